@@ -1,0 +1,61 @@
+// Integer geometry of the sheet: points and (x, y, width, height) rectangles in logical units.
+//
+// A rectangle is empty when its width or its height is not positive; the union of an empty
+// rectangle with another is the other. Rectangles are never normalised behind the caller's back:
+// dragging a handle across the opposite edge legitimately produces a negative width or height.
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QRectF>
+
+using Point = QPoint;
+
+// The (left, top, right, bottom) form, used for intersection tests.
+struct RECT {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    bool IsEmpty() const { return right <= left || bottom <= top; }
+    friend bool operator==(const RECT&, const RECT&) = default;
+};
+
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    constexpr Rect() = default;
+    constexpr Rect(int x_, int y_, int w, int h) : x(x_), y(y_), width(w), height(h) {}
+
+    int Right() const { return x + width; }
+    int Bottom() const { return y + height; }
+    bool IsEmpty() const { return width <= 0 || height <= 0; }
+    RECT ToRECT() const { return {x, y, x + width, y + height}; }
+    static Rect FromRECT(const RECT& r) { return {r.left, r.top, r.right - r.left, r.bottom - r.top}; }
+
+    // True when the rectangle (as left <= px < right, top <= py < bottom) contains the point.
+    bool Contains(Point p) const { return p.x() >= x && p.x() < x + width && p.y() >= y && p.y() < y + height; }
+
+    // Smallest rectangle covering both; an empty operand contributes nothing.
+    Rect Union(const Rect& other) const;
+    // Common part of both rectangles; empty (0, 0, 0, 0) when they do not meet.
+    Rect Intersect(const Rect& other) const;
+    bool Intersects(const Rect& other) const { return !Intersect(other).IsEmpty(); }
+
+    Rect Inflated(int dx, int dy) const { return {x - dx, y - dy, width + 2 * dx, height + 2 * dy}; }
+    Rect Offset(int dx, int dy) const { return {x + dx, y + dy, width, height}; }
+
+    // Qt forms for painting: the exact (x, y, width, height) area as floating-point.
+    QRectF ToQRectF() const { return QRectF(x, y, width, height); }
+    static Rect FromQRect(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+    QRect ToQRect() const { return QRect(x, y, width, height); }
+
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// Intersection of two RECTs; empty when they do not meet.
+RECT IntersectRECT(const RECT& a, const RECT& b);

@@ -1,0 +1,13 @@
+// Whether the application has a main window.
+//
+// Several behaviours only happen "when the application has a main window": labels and text boxes
+// measure their text, values are read from and pushed to the ribbon, the simulation notifies the
+// interface. The GUI sets this when its main frame exists; headless runs (the command-line tool,
+// most tests) leave it false. Tests that need the windowed behaviour set it themselves.
+#pragma once
+
+class MainWindowState {
+public:
+    static bool Exists();
+    static void SetExists(bool exists);
+};
