@@ -1,0 +1,10 @@
+// What an update rule says about a command's control: enabled, checked, radio-marked.
+#pragma once
+
+struct CommandState {
+    bool enabled = true;
+    bool checked = false;
+    bool radio = false;
+
+    friend bool operator==(const CommandState&, const CommandState&) = default;
+};
