@@ -17,10 +17,18 @@ public:
     enum Type { None = 0, Bool = 1, Float = 2, Int = 3, Color = 4, Text = 5 };
 
     explicit CKPropertyValue(int id = 0);
-    CKPropertyValue(const CKPropertyValue& other) = default;
-    // Copies the type, the identifier and the one value field the source's type uses; the other
-    // fields and the mixed mark of this record stay as they were.
+
+    // Copying a record into another carries only the type, the identifier and the one value field
+    // the source's type uses; the target's other fields and its mixed mark stay as they were.
+    // A copy-constructed record therefore starts fresh and then takes those fields.
+    CKPropertyValue(const CKPropertyValue& other);
+    CKPropertyValue& operator=(const CKPropertyValue& other);
     CKPropertyValue& CopyFrom(const CKPropertyValue& other);
+
+    // Moving relocates the whole record, so that growing, inserting into or erasing from a
+    // PropertyList keeps every entry intact, mixed mark included.
+    CKPropertyValue(CKPropertyValue&& other) noexcept = default;
+    CKPropertyValue& operator=(CKPropertyValue&& other) noexcept = default;
 
     // Setters used by GetProperties. The "Checked" forms set m_mixed first when the record already
     // holds a different value of the same type (the mixed check of the property tables).
@@ -34,6 +42,9 @@ public:
     void SetColorChecked(uint32_t argb);
     void SetText(const QString& text);
 
+    // Conversions used by SetProperties. AsInt limits to the upper bound and then raises to the
+    // lower one; AsFloat limits to the upper bound and replaces anything not above the lower
+    // bound (NaN included) by the lower bound.
     bool AsBool() const;
     int AsInt(int lower = std::numeric_limits<int>::min(), int upper = std::numeric_limits<int>::max()) const;
     float AsFloat(float lower = -std::numeric_limits<float>::max(),

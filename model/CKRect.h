@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class QPainterPath;
+
 class CKRect : public CKDrawObject {
     TL_DECLARE_CLASS(CKRect)
 public:
@@ -34,6 +36,11 @@ public:
     void SetTransformPoints(const PointList& points, const QTransform& matrix) override;
     void Serialize(CArchive& ar) override;
 
+    // Colours of the first program version's files are 0x00BBGGRR; ours are opaque ARGB.
+    static uint32_t FromLegacyColor(uint32_t colorRef);
+    // Legacy dash styles 1..4 are kept, any other value is solid (0).
+    static int FromLegacyDashStyle(int dashStyle);
+
     int m_id = 0;
     bool m_noLine = false;
     Rect m_rect;
@@ -48,4 +55,13 @@ public:
 protected:
     // Margin of the extended bounds: the pen width truncated when 9 or more, else 8.
     int ExtraMargin() const;
+    // The pen width truncated towards zero, kept within a range where sums with coordinates
+    // cannot overflow (a file may hold any float, NaN included, which counts as 0).
+    int TruncatedPenWidth() const;
+    // The 45 bytes shared by every shape derived from this one.
+    void SerializeCurrent(CArchive& ar);
+
+private:
+    QPainterPath OutlinePath() const;
+    void SerializeLegacy(CArchive& ar);
 };

@@ -7,9 +7,11 @@
 #include <QBrush>
 #include <QFont>
 #include <QImage>
+#include <QPainterPath>
 #include <QPen>
 #include <QTextOption>
 
+#include <cstdint>
 #include <vector>
 
 class QPainter;
@@ -42,14 +44,22 @@ struct DrawResources {
 };
 
 // Strokes the polyline through the points with the pen and draws its end cap at the last point.
+// The cap points away from the last point that differs from the end; a line whose points all
+// coincide has no direction and gets no cap.
 void DrawCappedPolyline(QPainter& g, const CapPen& pen, const std::vector<Point>& points);
+
+// The outline of an end cap in sheet units, for a line arriving at `end` from `from` and drawn
+// with the given pen width; empty for flat caps or when the two points coincide.
+QPainterPath EndCapPath(LineCap cap, QPointF from, QPointF end, qreal penWidth);
 
 // Pen of the given ARGB colour, width and dash style (0 solid, 1 dash, 2 dot, 3 dash-dot,
 // 4 dash-dot-dot; other values solid), with flat caps and the world as unit.
 QPen MakePen(uint32_t argb, float width, int dashStyle = 0);
 
-// Brush of a fill style code (see the fill table): hatches 0..52, gradients 200..205, solid
-// otherwise. Style -2 means "do not fill" and callers never ask for it.
+// Brush of a fill style code: hatches 0..52 (foreground = back colour, background = fill
+// colour), gradients 200..205 over the rectangle, solid fill colour otherwise. Style -2 means
+// "do not fill" and gives no brush. A gradient over an empty rectangle gives no brush either, so
+// the fill does nothing.
 QBrush CreateFillBrush(uint32_t fillColor, uint32_t backColor, const Rect& rect, int fillStyle);
 
 // ARGB (alpha in the top byte) to QColor.

@@ -72,6 +72,12 @@ public:
     void Skip(qsizetype bytes);
     // Reads exactly n raw bytes.
     QByteArray ReadBytes(qsizetype n);
+    // Throws an end-of-file error unless count elements of at least bytesEach bytes can remain;
+    // callers check a count read from the data before they allocate or loop on it.
+    void CheckCount(uint64_t count, qsizetype bytesEach);
+    // Decodes 8-bit text written in the Windows-1252 code page of the machines that wrote the
+    // oldest files.
+    static QString DecodeAnsi(const QByteArray& bytes);
 
     void WriteCount(uint32_t count);
     uint32_t ReadCount();
@@ -95,7 +101,15 @@ public:
     std::unordered_map<int, QString>* m_oldNames = nullptr;
 
 private:
-    // (implementation details belong to the archive's owner)
+    void Need(qsizetype bytes) const;
+    template <typename T> void Put(T v);
+    template <typename T> T Take();
+    uint32_t ReadStringLength(uint8_t first);
+    void WriteClass(const CRuntimeClass* cls);
+    const CRuntimeClass* ReadNewClass();
+    void WriteIndexTag(uint32_t index, bool isClass);
+    uint32_t ReadTag(bool& isClass, bool& isNewClass);
+
     Mode m_mode;
     QByteArray m_data;
     qsizetype m_pos = 0;
@@ -104,4 +118,6 @@ private:
     std::unordered_map<const CRuntimeClass*, uint32_t> m_storedClasses;
     std::vector<const CRuntimeClass*> m_loadedClasses; // by index; objects hold null
     std::vector<CObject*> m_loadedObjects;             // by index; class slots hold null
+    std::vector<int> m_loadedSchemas;                  // by index: schema of each class record
+    std::unordered_map<const CObject*, uint32_t> m_storedObjects;
 };

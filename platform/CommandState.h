@@ -5,6 +5,7 @@ struct CommandState {
     bool enabled = true;
     bool checked = false;
     bool radio = false;
+    bool indeterminate = false; // the third check state: the selected objects disagree
 
     friend bool operator==(const CommandState&, const CommandState&) = default;
 };

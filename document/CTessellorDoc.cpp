@@ -1,0 +1,517 @@
+#include "document/CTessellorDoc.h"
+
+#include "document/CKConversionPrompt.h"
+#include "document/CKRibbonValues.h"
+#include "model/CKConnector.h"
+#include "model/CKLabel.h"
+#include "model/CKNetMember.h"
+#include "model/CKPosition.h"
+#include "model/CKTransition.h"
+#include "model/ModelClasses.h"
+#include "platform/CArchive.h"
+#include "simulation/CKOutputTab.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr uint32_t kFormatMarker = 0xFFFFFFFFu;
+constexpr int kLegacyPlaceCounterBias = 1000000;
+
+// A Windows COLORREF 0x00BBGGRR as an opaque ARGB value.
+uint32_t LegacyColor(uint32_t colorref)
+{
+    return 0xFF000000u | ((colorref & 0xFFu) << 16) | (colorref & 0xFF00u) | ((colorref >> 16) & 0xFFu);
+}
+
+int ClampToInt(int64_t v)
+{
+    return int(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// The nearest multiple of g; a remainder of at least g / 2 goes away from zero.
+int SnapCoordinate(int v, int g)
+{
+    const int64_t value = v;
+    const int64_t r = value % g;
+    const int64_t h = g / 2;
+    if (value > 0)
+        return ClampToInt(r < h ? value - r : value - r + g);
+    const int64_t a = -r;
+    return ClampToInt(a < h ? value + a : value + a - g);
+}
+
+} // namespace
+
+const QString CTessellorDoc::ConversionMessage =
+    QStringLiteral("Old \"Tessellor1\" Document version will be converted by saving\r\n(no backward compatibility!)");
+
+CTessellorDoc::CTessellorDoc() : m_simulation(this)
+{
+    RegisterModelClasses();
+}
+
+CTessellorDoc::~CTessellorDoc()
+{
+    // The worker reads the objects, so it ends before they go.
+    if (m_simulation.IsRunning())
+        m_simulation.Stop();
+    ClearObjects();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Object store
+
+void CTessellorDoc::Append(CKDrawObject* object)
+{
+    m_objectPositions[object] = m_objects.insert(m_objects.end(), object);
+}
+
+std::list<CKDrawObject*>::iterator CTessellorDoc::PositionOf(CKDrawObject* object)
+{
+    const auto it = m_objectPositions.find(object);
+    return it == m_objectPositions.end() ? m_objects.end() : it->second;
+}
+
+void CTessellorDoc::AddObjects(const DrawObjectList& objects, CView* sender)
+{
+    if (objects.empty())
+        return;
+    for (CKDrawObject* object : objects) {
+        // An object taken back into the net is no longer a removed one (it must have one owner).
+        if (const auto removed = m_removedObjects.find(object); removed != m_removedObjects.end()) {
+            removed->second.release();
+            m_removedObjects.erase(removed);
+        }
+        object->SetID(++m_nextId);
+        Append(object);
+    }
+    SetModifiedFlag(true);
+    UpdateAllViews(sender, HintRedrawAll);
+}
+
+void CTessellorDoc::DeleteObjects(const DrawObjectList& objects)
+{
+    if (objects.empty())
+        return;
+    Rect area;
+    for (CKDrawObject* object : objects) {
+        Rect bounds;
+        area = area.Union(object->GetBounds(bounds, true));
+        if (object->IsKindOf(RUNTIME_CLASS(CKNetMember))) {
+            static_cast<CKNetMember*>(object)->DetachConnectors();
+        } else if (object->IsKindOf(RUNTIME_CLASS(CKConnector))) {
+            auto* arc = static_cast<CKConnector*>(object);
+            arc->SetTarget(nullptr, false);
+            arc->SetSource(nullptr, false);
+        }
+        if (const auto it = m_objectPositions.find(object); it != m_objectPositions.end()) {
+            m_objects.erase(it->second);
+            m_objectPositions.erase(it);
+        }
+        if (!m_removedObjects.count(object))
+            m_removedObjects.emplace(object, std::unique_ptr<CKDrawObject>(object));
+    }
+    SetModifiedFlag(true);
+    CKUpdateObject update(area);
+    UpdateAllViews(nullptr, HintRedrawObject, &update);
+}
+
+void CTessellorDoc::CollectWithLabels(DrawObjectList& objects)
+{
+    std::erase_if(objects, [](CKDrawObject* object) { return object->IsKindOf(RUNTIME_CLASS(CKLabel)); });
+    const size_t owners = objects.size();
+    for (size_t i = 0; i < owners; ++i) {
+        if (CKLabelMember* member = objects[i]->GetLabelMember()) {
+            for (CKLabel* label : member->m_labels)
+                if (label)
+                    objects.push_back(label);
+        }
+    }
+}
+
+void CTessellorDoc::RenameNetObjects(const DrawObjectList& objects)
+{
+    for (CKDrawObject* object : objects) {
+        if (object->IsKindOf(RUNTIME_CLASS(CKPosition)))
+            static_cast<CKPosition*>(object)->m_name = QStringLiteral("P%1").arg(++m_placeCounter);
+        else if (object->IsKindOf(RUNTIME_CLASS(CKTransition)))
+            static_cast<CKTransition*>(object)->m_name = QStringLiteral("T%1").arg(++m_transitionCounter);
+        else if (object->IsKindOf(RUNTIME_CLASS(CKConnector)))
+            static_cast<CKConnector*>(object)->m_name = QStringLiteral("A%1").arg(++m_arcCounter);
+    }
+}
+
+void CTessellorDoc::RelinkObjects(const DrawObjectList& objects, bool oldFormat)
+{
+    std::unordered_map<int, CKNetMember*> members;
+    std::unordered_map<int, CKLabelMember*> labelMembers;
+    for (CKDrawObject* object : objects) {
+        if (object->IsKindOf(RUNTIME_CLASS(CKNetMember)))
+            members[object->GetID()] = static_cast<CKNetMember*>(object);
+        if (CKLabelMember* member = object->GetLabelMember())
+            labelMembers[object->GetID()] = member;
+    }
+
+    if (oldFormat) {
+        for (CKDrawObject* object : objects)
+            if (object->IsKindOf(RUNTIME_CLASS(CKConnector)))
+                static_cast<CKConnector*>(object)->m_name = QStringLiteral("A%1").arg(++m_arcCounter);
+        for (const auto& [id, name] : m_oldNames)
+            if (const auto it = members.find(id); it != members.end())
+                it->second->m_name = name;
+        m_oldNames.clear();
+    }
+
+    DrawObjectList newLabels;
+    for (CKDrawObject* object : objects) {
+        if (object->IsKindOf(RUNTIME_CLASS(CKLabel))) {
+            auto* label = static_cast<CKLabel*>(object);
+            if (const auto it = labelMembers.find(label->m_ownerId); it != labelMembers.end())
+                label->SetOwner(it->second);
+        } else if (object->IsKindOf(RUNTIME_CLASS(CKConnector))) {
+            auto* arc = static_cast<CKConnector*>(object);
+            if (const auto it = members.find(arc->m_targetId); it != members.end())
+                arc->SetTarget(it->second, false);
+            if (const auto it = members.find(arc->m_sourceId); it != members.end())
+                arc->SetSource(it->second, false);
+            if (oldFormat) {
+                // Old files have no weight labels; every arc gets a hidden one.
+                newLabels.push_back(new CKLabel(arc, 1, false));
+                arc->UpdateLabelPositions();
+            }
+        }
+    }
+    AddObjects(newLabels);
+}
+
+CKNetMember* CTessellorDoc::NetMemberAt(Point point)
+{
+    for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it)
+        if ((*it)->IsKindOf(RUNTIME_CLASS(CKNetMember)) && (*it)->HitTest(point))
+            return static_cast<CKNetMember*>(*it);
+    return nullptr;
+}
+
+bool CTessellorDoc::CanConnect(CKConnector* arc, CKNetMember* member, int handle)
+{
+    return CKConnector::CanConnect(arc, member, handle);
+}
+
+void CTessellorDoc::ClearObjects()
+{
+    for (CKDrawObject* object : m_objects)
+        delete object;
+    m_objects.clear();
+    m_objectPositions.clear();
+    m_removedObjects.clear();
+}
+
+void CTessellorDoc::Renumber()
+{
+    m_nextId = 0;
+    m_objectPositions.clear();
+    for (auto it = m_objects.begin(); it != m_objects.end(); ++it) {
+        (*it)->SetID(++m_nextId);
+        m_objectPositions[*it] = it;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Listeners and host
+
+void CTessellorDoc::AddEditorListener(CKEditorEvent* listener)
+{
+    if (listener && std::find(m_editorEvents.begin(), m_editorEvents.end(), listener) == m_editorEvents.end())
+        m_editorEvents.push_back(listener);
+}
+
+void CTessellorDoc::RemoveEditorListener(CKEditorEvent* listener)
+{
+    std::erase(m_editorEvents, listener);
+}
+
+void CTessellorDoc::UpdateViews(int hint, CObject* object)
+{
+    UpdateAllViews(nullptr, hint, object);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lifecycle
+
+void CTessellorDoc::DeleteContents()
+{
+    if (m_simulation.IsRunning())
+        m_simulation.Stop();
+    UpdateAllViews(nullptr, HintContentsReplaced);
+    ClearObjects();
+    m_nextId = 0;
+    m_placeCounter = 0;
+    m_transitionCounter = 0;
+    m_arcCounter = 0;
+    m_paperColor = 0xFFFFFFFFu;
+    m_showGrid = true;
+    m_showLabels = true;
+    m_alignToGrid = true;
+    m_sheetWidth = 1000;
+    m_sheetHeight = 1500;
+    m_gridSpacing = 10;
+    PushSettings();
+    UpdateAllViews(nullptr, HintRedrawAll);
+}
+
+bool CTessellorDoc::OnNewDocument()
+{
+    return CDocument::OnNewDocument();
+}
+
+bool CTessellorDoc::OnSaveDocument(const QString& path)
+{
+    if (m_oldFormat) {
+        CKConversionPrompt* prompt = CKConversionPrompt::Instance();
+        if (prompt && !prompt->ConfirmConversion(ConversionMessage)) {
+            SetLastError(QStringLiteral("saving cancelled"));
+            return false;
+        }
+    }
+    if (!CDocument::OnSaveDocument(path))
+        return false;
+    m_oldFormat = false;
+    return true;
+}
+
+void CTessellorDoc::SetTitle(const QString& title)
+{
+    CDocument::SetTitle(title);
+    if (m_outputTab)
+        m_outputTab->SetLabel(title);
+}
+
+// ---------------------------------------------------------------------------------------------
+// File format
+
+void CTessellorDoc::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        StoreDocument(ar);
+        return;
+    }
+    LoadDocument(ar);
+    const DrawObjectList loaded(m_objects.begin(), m_objects.end());
+    RelinkObjects(loaded, m_oldFormat);
+    Renumber();
+    PushSettings();
+}
+
+void CTessellorDoc::StoreDocument(CArchive& ar)
+{
+    ar.WriteCount(kFormatMarker);
+    ar.WriteCount(FileVersion);
+    ar.WriteCount(static_cast<uint32_t>(m_objects.size()));
+    for (const CKDrawObject* object : m_objects)
+        ar.WriteObject(object);
+    m_simulation.Serialize(ar);
+    StoreSettings(ar);
+}
+
+void CTessellorDoc::LoadDocument(CArchive& ar)
+{
+    ar.m_oldNames = &m_oldNames;
+    const uint32_t first = ar.ReadCount();
+    if (first == kFormatMarker) {
+        m_oldFormat = false;
+        if (ar.ReadCount() != FileVersion)
+            return; // a version we do not know loads as an empty net
+        ReadObjectList(ar, ar.ReadCount());
+        m_simulation.Serialize(ar);
+        LoadSettings(ar);
+    } else {
+        m_oldFormat = true;
+        ReadObjectList(ar, first);
+        ReadLegacyTrailer(ar);
+    }
+    ar.m_oldNames = nullptr;
+}
+
+void CTessellorDoc::ReadObjectList(CArchive& ar, uint32_t count)
+{
+    // Every record takes at least its 2-byte class tag.
+    ar.CheckCount(count, 2);
+    for (uint32_t i = 0; i < count; ++i) {
+        CObject* object = ar.ReadObject(RUNTIME_CLASS(CKDrawObject));
+        // The list owns each object once; a null record or a second reference to an object
+        // already in it can only come from a damaged file.
+        if (!object)
+            throw CArchiveException(CArchiveException::BadIndex, "null object in the object list");
+        auto* drawObject = static_cast<CKDrawObject*>(object);
+        if (Contains(drawObject))
+            throw CArchiveException(CArchiveException::BadIndex, "object stored twice in the object list");
+        Append(drawObject);
+    }
+}
+
+void CTessellorDoc::StoreSettings(CArchive& ar)
+{
+    ar << int32_t(m_sheetWidth) << int32_t(m_sheetHeight) << int32_t(m_nextId) << int32_t(m_gridSpacing)
+       << m_showGrid << m_alignToGrid << m_showLabels << m_paperColor << int32_t(m_placeCounter)
+       << int32_t(m_transitionCounter) << int32_t(m_arcCounter);
+}
+
+void CTessellorDoc::LoadSettings(CArchive& ar)
+{
+    int32_t width, height, nextId, spacing, places, transitions, arcs;
+    ar >> width >> height >> nextId >> spacing >> m_showGrid >> m_alignToGrid >> m_showLabels >> m_paperColor >>
+        places >> transitions >> arcs;
+    m_sheetWidth = width;
+    m_sheetHeight = height;
+    m_nextId = nextId;
+    m_gridSpacing = spacing;
+    m_placeCounter = places;
+    m_transitionCounter = transitions;
+    m_arcCounter = arcs;
+}
+
+void CTessellorDoc::ReadLegacyTrailer(CArchive& ar)
+{
+    int32_t v[20];
+    for (int32_t& value : v)
+        ar >> value;
+    uint8_t b[10];
+    for (uint8_t& value : b)
+        ar >> value;
+    m_sheetWidth = v[0];
+    m_sheetHeight = v[1];
+    // Stored with a bias of 1000000; the subtraction wraps rather than overflow on damage.
+    m_placeCounter = int32_t(uint32_t(v[3]) - uint32_t(kLegacyPlaceCounterBias));
+    m_transitionCounter = v[4];
+    m_gridSpacing = v[5];
+    m_simulation.m_period = v[9];
+    m_simulation.m_time = v[10];
+    m_simulation.m_sampleTime = v[11];
+    m_paperColor = LegacyColor(uint32_t(v[12]));
+    m_showLabels = b[0] != 0;
+    m_showGrid = b[1] != 0;
+    m_alignToGrid = b[3] != 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings and commands
+
+void CTessellorDoc::SnapToGrid(Point& point) const
+{
+    // A spacing of 0 or less only comes from a damaged file; points then stay where they are.
+    if (!m_alignToGrid || m_gridSpacing <= 0)
+        return;
+    point = Point(SnapCoordinate(point.x(), m_gridSpacing), SnapCoordinate(point.y(), m_gridSpacing));
+}
+
+void CTessellorDoc::PushSettings()
+{
+    CKRibbonValues* ribbon = CKRibbonValues::Instance();
+    if (!ribbon)
+        return;
+    PropertyList values;
+    m_simulation.AppendProperties(values);
+    const auto addInt = [&values](int id, int value) {
+        CKPropertyValue v(id);
+        v.SetIntUnchecked(value);
+        values.push_back(v);
+    };
+    addInt(ID_GRID_SPACING, m_gridSpacing);
+    addInt(ID_SHEET_WIDTH, m_sheetWidth);
+    addInt(ID_SHEET_HEIGHT, m_sheetHeight);
+    CKPropertyValue paper(ID_PAPER_COLOR);
+    paper.SetColor(m_paperColor);
+    values.push_back(paper);
+    addInt(ID_SIM_SPEED, m_simulation.m_period);
+    ribbon->SetRibbonValues(values);
+}
+
+bool CTessellorDoc::ReadControl(CKPropertyValue& value) const
+{
+    CKRibbonValues* ribbon = CKRibbonValues::Instance();
+    if (!ribbon)
+        return false;
+    // A control that is not found leaves the record as created.
+    ribbon->GetRibbonValue(value);
+    return true;
+}
+
+void CTessellorDoc::SetBoundedSetting(int id, int& field, int lower, int upper, int hint)
+{
+    CKPropertyValue value(id);
+    if (!ReadControl(value))
+        return;
+    const int result = std::clamp(value.AsInt(), lower, upper);
+    value.SetInt(result);
+    field = result;
+    // Show the clamped value, so the edit never keeps a number that was not taken.
+    CKRibbonValues::Instance()->SetRibbonValues({value});
+    UpdateAllViews(nullptr, hint);
+}
+
+bool CTessellorDoc::OnCommand(int id)
+{
+    switch (id) {
+    case ID_VIEW_GRID:
+        m_showGrid = !m_showGrid;
+        UpdateAllViews(nullptr, HintRedrawAll);
+        return true;
+    case ID_ALIGN_GRID:
+        m_alignToGrid = !m_alignToGrid;
+        return true;
+    case ID_GRID_SPACING:
+        SetBoundedSetting(id, m_gridSpacing, 5, 50, HintRedrawAll);
+        return true;
+    case ID_SHEET_HEIGHT:
+        SetBoundedSetting(id, m_sheetHeight, 500, 5000, HintSheetSize);
+        return true;
+    case ID_SHEET_WIDTH:
+        SetBoundedSetting(id, m_sheetWidth, 500, 5000, HintSheetSize);
+        return true;
+    case ID_PAPER_COLOR: {
+        CKPropertyValue value(id);
+        if (ReadControl(value)) {
+            m_paperColor = value.m_color;
+            UpdateAllViews(nullptr, HintRedrawAll);
+        }
+        return true;
+    }
+    case ID_VIEW_LABELS:
+        m_showLabels = !m_showLabels;
+        UpdateAllViews(nullptr, HintRedrawAll);
+        return true;
+    case ID_SIM_SPEED: {
+        CKPropertyValue value(id);
+        if (ReadControl(value))
+            m_simulation.m_period = value.AsInt();
+        return true;
+    }
+    default:
+        if (id >= ID_SIM_FIRST && id <= ID_SIM_LAST)
+            return m_simulation.OnCommand(id);
+        return false;
+    }
+}
+
+CommandState CTessellorDoc::GetCommandState(int id) const
+{
+    CommandState state;
+    switch (id) {
+    case ID_VIEW_GRID:
+        state.checked = m_showGrid;
+        break;
+    case ID_ALIGN_GRID:
+        state.checked = m_alignToGrid;
+        break;
+    case ID_VIEW_LABELS:
+        state.checked = m_showLabels;
+        break;
+    default:
+        if (id >= ID_SIM_FIRST && id <= ID_SIM_LAST)
+            return m_simulation.GetCommandState(id);
+        break;
+    }
+    return state;
+}

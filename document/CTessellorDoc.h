@@ -1,0 +1,141 @@
+// The document of one net: owns every drawable object in drawing order, gives objects their
+// identifiers and net members their default names, keeps the lookup tables that make removal and
+// re-linking cheap, holds the sheet and grid settings, the simulation engine and the editor-event
+// listeners, and runs clearing, loading (with re-linking by identifier), saving (with the
+// conversion question for old-format files) and titling. It also handles its own commands
+// (grid, sheet, paper, labels, simulation speed) and routes the simulation commands.
+#pragma once
+
+#include "model/CKPropertyValue.h"
+#include "platform/CDocument.h"
+#include "platform/CommandState.h"
+#include "platform/Geometry.h"
+#include "simulation/CKSimulation.h"
+#include "simulation/CKSimulationHost.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class CArchive;
+class CKConnector;
+class CKDrawObject;
+class CKEditorEvent;
+class CKNetMember;
+class CKOutputTab;
+class CView;
+
+using DrawObjectList = std::vector<CKDrawObject*>;
+
+class CTessellorDoc : public CDocument, public CKSimulationHost {
+public:
+    // Update hints of UpdateAllViews.
+    enum Hint { HintRedrawAll = 0, HintContentsReplaced = 1, HintRedrawObject = 2, HintSheetSize = 3 };
+    // The document's own commands; 801..809 go to the simulation.
+    enum Command {
+        ID_VIEW_GRID = 481,
+        ID_ALIGN_GRID = 482,
+        ID_GRID_SPACING = 483,
+        ID_SHEET_HEIGHT = 484,
+        ID_SHEET_WIDTH = 485,
+        ID_PAPER_COLOR = 486,
+        ID_SIM_SPEED = 800,
+        ID_SIM_FIRST = 801,
+        ID_SIM_LAST = 809,
+        ID_VIEW_LABELS = 32829
+    };
+    static constexpr int FileVersion = 2;
+    // Message 143, asked before an old-format document is saved.
+    static const QString ConversionMessage;
+
+    CTessellorDoc();
+    ~CTessellorDoc() override;
+
+    // Object store.
+    // Appends the objects (in order) on top of the drawing order with fresh identifiers.
+    void AddObjects(const DrawObjectList& objects, CView* sender = nullptr);
+    // Takes the objects out of the net, detaching arcs; they stay alive until clearing.
+    void DeleteObjects(const DrawObjectList& objects);
+    // Drops labels from the list, then appends the labels of every owner left in it.
+    void CollectWithLabels(DrawObjectList& objects);
+    // Gives places, transitions and arcs of the list fresh default names.
+    void RenameNetObjects(const DrawObjectList& objects);
+    // Restores arc ends and label owners from their stored identifiers; with oldFormat also the
+    // legacy names, arc names and weight labels.
+    void RelinkObjects(const DrawObjectList& objects, bool oldFormat);
+    // The top-most net member hit by the point, or null.
+    CKNetMember* NetMemberAt(Point point);
+    // Whether the arc may attach the given end (handle) to the member.
+    bool CanConnect(CKConnector* arc, CKNetMember* member, int handle);
+    // Where the object lies in the drawing order; end() of m_objects when it is not in the net.
+    std::list<CKDrawObject*>::iterator PositionOf(CKDrawObject* object);
+    bool Contains(CKDrawObject* object) const { return m_objectPositions.count(object) != 0; }
+
+    // Settings.
+    void SnapToGrid(Point& point) const;
+    void PushSettings();
+
+    // Commands by numeric id; false for ids the document does not handle.
+    bool OnCommand(int id);
+    CommandState GetCommandState(int id) const;
+
+    // Editor-event listeners (the select tools of the views).
+    void AddEditorListener(CKEditorEvent* listener);
+    void RemoveEditorListener(CKEditorEvent* listener);
+    void SetOutputTab(CKOutputTab* tab) { m_outputTab = tab; }
+
+    // CKSimulationHost.
+    const std::list<CKDrawObject*>& GetObjectList() const override { return m_objects; }
+    const std::vector<CKEditorEvent*>& GetEditorListeners() const override { return m_editorEvents; }
+    CKOutputTab* GetOutputTab() const override { return m_outputTab; }
+    void UpdateViews(int hint, CObject* object) override;
+
+    // Framework overrides.
+    void DeleteContents() override;
+    bool OnNewDocument() override;
+    bool OnSaveDocument(const QString& path) override;
+    void SetTitle(const QString& title) override;
+    void Serialize(CArchive& ar) override;
+
+    // Fields.
+    bool m_showGrid = true;
+    bool m_showLabels = true;
+    bool m_oldFormat = false;
+    int m_gridSpacing = 10;
+    int m_sheetWidth = 0;
+    int m_sheetHeight = 0;
+    std::unordered_map<CKDrawObject*, std::unique_ptr<CKDrawObject>> m_removedObjects;
+    std::list<CKDrawObject*> m_objects; // owning; deleted by DeleteContents
+    std::unordered_map<CKDrawObject*, std::list<CKDrawObject*>::iterator> m_objectPositions;
+    QUuid m_pasteSource;
+    int m_pasteCount = 0;
+    int m_nextId = 0;
+    int m_placeCounter = 0;
+    int m_transitionCounter = 0;
+    int m_arcCounter = 0;
+    bool m_alignToGrid = true;
+    uint32_t m_paperColor = 0xFF000000u;
+    std::unordered_map<int, QString> m_oldNames;
+    CKSimulation m_simulation;
+    std::vector<CKEditorEvent*> m_editorEvents;
+    CKOutputTab* m_outputTab = nullptr;
+
+private:
+    void Append(CKDrawObject* object);
+    void ClearObjects();
+    void StoreDocument(CArchive& ar);
+    void LoadDocument(CArchive& ar);
+    void ReadObjectList(CArchive& ar, uint32_t count);
+    void ReadLegacyTrailer(CArchive& ar);
+    void StoreSettings(CArchive& ar);
+    void LoadSettings(CArchive& ar);
+    void Renumber();
+    // Reads control id from the ribbon into value; false without a main window.
+    bool ReadControl(CKPropertyValue& value) const;
+    void SetBoundedSetting(int id, int& field, int lower, int upper, int hint);
+};

@@ -1,0 +1,604 @@
+#include "model/CKConnector.h"
+
+#include "model/CKLabel.h"
+#include "model/CKNetMember.h"
+#include "model/CKPosition.h"
+#include "model/CKTransition.h"
+#include "model/DrawResources.h"
+#include "model/SelectionStyle.h"
+#include "platform/CArchive.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+TL_IMPLEMENT_SERIAL(CKConnector, CKDrawObject, 2, true)
+
+namespace {
+
+constexpr int kCurrentSchema = 2;
+constexpr int kIconSize = 16;
+constexpr int kLongSegment = 10;  // a last segment this long in x or y gets its end cap
+constexpr int kExtraMargin = 8;   // extended bounds cover the handle squares
+constexpr qreal kHitWidth = 4.0;
+constexpr qreal kHitFlatness = 0.25;
+constexpr int kTokenDiameter = 10;
+
+enum PropertyId {
+    WeightId = 522,
+    KindId = 523,
+    NameId = 525,
+    NameLabelShownId = 616,
+    WeightLabelShownId = 617,
+};
+
+// Values computed in 64 bits from coordinates of a damaged file can leave the int range.
+int ClampToInt(int64_t value)
+{
+    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max()));
+}
+
+int Midpoint(int a, int b)
+{
+    const int64_t lo = std::min(a, b);
+    const int64_t hi = std::max(a, b);
+    return ClampToInt(lo + (hi - lo) / 2);
+}
+
+Rect HandleSquare(Point p, int size)
+{
+    return Rect(ClampToInt(int64_t{p.x()} - size / 2), ClampToInt(int64_t{p.y()} - size / 2), size, size);
+}
+
+void RemoveFirst(std::vector<CKConnector*>& arcs, CKConnector* arc)
+{
+    const auto it = std::find(arcs.begin(), arcs.end(), arc);
+    if (it != arcs.end())
+        arcs.erase(it);
+}
+
+bool IsPlace(const CKNetMember* member) { return member && member->IsKindOf(RUNTIME_CLASS(CKPosition)); }
+bool IsTransition(const CKNetMember* member) { return member && member->IsKindOf(RUNTIME_CLASS(CKTransition)); }
+
+// A place may only meet a transition and a transition only a place; other members meet anything.
+bool KindsFit(const CKNetMember* member, const CKNetMember* otherEnd)
+{
+    if (IsPlace(member))
+        return IsTransition(otherEnd);
+    if (IsTransition(member))
+        return IsPlace(otherEnd);
+    return true;
+}
+
+QPolygonF ToPolygon(const PointList& points)
+{
+    QPolygonF polygon;
+    polygon.reserve(static_cast<qsizetype>(points.size()));
+    for (const Point& p : points)
+        polygon.append(QPointF(p));
+    return polygon;
+}
+
+} // namespace
+
+CKConnector::CKConnector() = default;
+
+CKConnector::CKConnector(Point pressPoint) : m_points{pressPoint, pressPoint} {}
+
+void CKConnector::SetID(int id)
+{
+    m_id = id;
+    for (CKLabel* label : m_labels)
+        if (label)
+            label->m_ownerId = id;
+}
+
+int CKConnector::GetID() const { return m_id; }
+
+CKLabelMember* CKConnector::GetLabelMember() { return this; }
+
+// ---------------------------------------------------------------------------------------------
+// Painting
+
+void CKConnector::Draw(QPainter& g, const DrawResources& res)
+{
+    const int n = VertexCount();
+    if (n < 2)
+        return;
+    const Point& from = m_points[n - 2];
+    const Point& to = m_points[n - 1];
+    // A cap on a very short last segment would hide the segment, so short ends stay plain.
+    const bool isLong = std::abs(int64_t{to.x()} - from.x()) >= kLongSegment ||
+                        std::abs(int64_t{to.y()} - from.y()) >= kLongSegment;
+    const CapPen* pen = nullptr;
+    switch (m_kind) {
+    case Inhibitor:
+        pen = isLong ? &res.circlePen : &res.plainPen;
+        break;
+    case Test:
+        pen = isLong ? &res.dashedArrowPen : &res.dashedPen;
+        break;
+    default:
+        pen = isLong ? &res.arrowPen : &res.plainPen;
+        break;
+    }
+    DrawCappedPolyline(g, *pen, m_points);
+
+    if (!m_source || !m_target) {
+        const int x = ClampToInt(int64_t{Midpoint(from.x(), to.x())} - kIconSize / 2);
+        const int y = ClampToInt(int64_t{Midpoint(from.y(), to.y())} - kIconSize / 2);
+        g.drawImage(QRectF(x, y, kIconSize, kIconSize), res.unconnectedIcon);
+    }
+}
+
+void CKConnector::DrawSelection(QPainter& g, const SelectionStyle& style)
+{
+    g.save();
+    if (style.IsOutlineOnly()) {
+        if (VertexCount() >= 2) {
+            g.setPen(style.dottedOutlinePen);
+            g.setBrush(Qt::NoBrush);
+            g.drawPolyline(ToPolygon(m_points));
+        }
+    } else {
+        std::vector<QRect> squares;
+        Rect square;
+        for (int handle = 1; GetHandleRect(square, handle); ++handle)
+            squares.push_back(square.ToQRect());
+        for (const QRect& r : squares)
+            g.fillRect(r, style.handleBrush);
+        g.setPen(style.handlePen);
+        g.setBrush(Qt::NoBrush);
+        g.drawRects(squares.data(), static_cast<int>(squares.size()));
+    }
+    g.restore();
+}
+
+void CKConnector::DrawToken(QPainter& g, const DrawResources& res) const
+{
+    g.save();
+    g.setPen(Qt::NoPen);
+    g.setBrush(res.tokenBrush);
+    const Rect r = GetTokenRect();
+    g.drawEllipse(QRectF(r.x, r.y, kTokenDiameter, kTokenDiameter));
+    g.restore();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Geometry and hit testing
+
+Rect CKConnector::VertexBox() const
+{
+    if (m_points.empty())
+        return Rect();
+    int64_t left = m_points.front().x(), right = left;
+    int64_t top = m_points.front().y(), bottom = top;
+    for (const Point& p : m_points) {
+        left = std::min<int64_t>(left, p.x());
+        right = std::max<int64_t>(right, p.x());
+        top = std::min<int64_t>(top, p.y());
+        bottom = std::max<int64_t>(bottom, p.y());
+    }
+    return Rect(static_cast<int>(left), static_cast<int>(top), ClampToInt(right - left), ClampToInt(bottom - top));
+}
+
+const Rect& CKConnector::GetBounds(Rect& out, bool withExtras)
+{
+    out = VertexBox();
+    if (withExtras) {
+        Rect labels;
+        out = Rect(ClampToInt(int64_t{out.x} - kExtraMargin), ClampToInt(int64_t{out.y} - kExtraMargin),
+                   ClampToInt(int64_t{out.width} + 2 * kExtraMargin),
+                   ClampToInt(int64_t{out.height} + 2 * kExtraMargin))
+                  .Union(GetLabelsBounds(labels));
+    }
+    return out;
+}
+
+// A pasted arc keeps its vertices; its members re-route the ends.
+void CKConnector::SetPlacement(const Rect&) {}
+
+void CKConnector::SetDefaultGeometry()
+{
+    if (m_points.empty())
+        return;
+    const Point first = m_points.front();
+    m_points = {first, Point(ClampToInt(int64_t{first.x()} + 100), first.y())};
+}
+
+bool CKConnector::HitTest(Point point)
+{
+    if (VertexCount() < 2)
+        return false;
+    QPainterPath path;
+    path.addPolygon(ToPolygon(m_points));
+    QPainterPathStroker stroker;
+    stroker.setWidth(kHitWidth);
+    stroker.setCapStyle(Qt::FlatCap);
+    stroker.setJoinStyle(Qt::MiterJoin);
+    stroker.setCurveThreshold(kHitFlatness);
+    return stroker.createStroke(path).contains(QPointF(point));
+}
+
+bool CKConnector::IntersectsRect(const RECT& rect)
+{
+    if (m_points.empty())
+        return false;
+    return !IntersectRECT(VertexBox().ToRECT(), rect).IsEmpty();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Handles and vertices
+
+bool CKConnector::GetHandleRect(Rect& out, int handle)
+{
+    const int n = VertexCount();
+    if (handle <= 0 || handle / 2 > n - 1) {
+        out = Rect();
+        return false;
+    }
+    const int k = handle / 2;
+    if (handle % 2 == 1) {
+        out = HandleSquare(m_points[k], 8);
+    } else {
+        const Point& a = m_points[k - 1];
+        const Point& b = m_points[k];
+        out = HandleSquare(Point(Midpoint(a.x(), b.x()), Midpoint(a.y(), b.y())), 6);
+    }
+    return true;
+}
+
+CursorShape CKConnector::GetHandleCursor(Point point)
+{
+    if (HitTestHandle(point) == 0)
+        return std::nullopt;
+    return Qt::SizeAllCursor;
+}
+
+void CKConnector::MoveHandle(Point point, int handle)
+{
+    const int n = VertexCount();
+    if (n < 2 || handle < 0 || handle / 2 > n - 1)
+        return;
+    if (handle == 0)
+        m_points[1] = point;
+    else if (handle % 2 == 1)
+        m_points[handle / 2] = point;
+
+    // An attached end that is being dragged is left where the pointer put it; the tool decides
+    // on release whether it attaches. Every other change re-routes the ends.
+    const bool lastVertex = handle == 2 * n - 1;
+    if (lastVertex ? !m_target : !(handle == 1 && m_source))
+        UpdateEnds();
+    UpdateLabelPositions();
+}
+
+bool CKConnector::InsertPoint(int& handle, Point point)
+{
+    // Only the midpoint handles of existing segments (2 .. 2n - 2) take a new vertex.
+    const int n = VertexCount();
+    if (handle < 2 || handle % 2 != 0 || handle / 2 > n - 1)
+        return false;
+    m_points.insert(m_points.begin() + handle / 2, point);
+    UpdateEnds();
+    UpdateLabelPositions();
+    handle += 1;
+    return true;
+}
+
+bool CKConnector::RemovePoint(int handle)
+{
+    const int n = VertexCount();
+    if (handle < 1 || handle % 2 != 1 || handle / 2 >= n || n <= 2)
+        return false;
+    m_points.erase(m_points.begin() + handle / 2);
+    UpdateEnds();
+    UpdateLabelPositions();
+    return true;
+}
+
+void CKConnector::GetTransformPoints(PointList& out)
+{
+    out.clear();
+    const int first = m_source ? 1 : 0;
+    const int count = VertexCount() - first - (m_target ? 1 : 0);
+    if (count > 0)
+        out.assign(m_points.begin() + first, m_points.begin() + first + count);
+}
+
+void CKConnector::SetTransformPoints(const PointList& points, const QTransform& matrix)
+{
+    if (points.empty())
+        return;
+    // The attached ends are not moved here: the members re-route them when they move.
+    const int first = m_source ? 1 : 0;
+    const int room = std::max(0, VertexCount() - first);
+    const int count = std::min(room, static_cast<int>(points.size()));
+    for (int i = 0; i < count; ++i)
+        m_points[first + i] = matrix.map(points[i]);
+    UpdateLabelPositions();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Properties
+
+bool CKConnector::GetProperties(PropertyList& values)
+{
+    bool applied = false;
+    for (CKPropertyValue& value : values) {
+        switch (value.m_id) {
+        case WeightId:
+            value.SetInt(m_weight);
+            break;
+        case KindId:
+            value.SetInt(m_kind);
+            break;
+        case NameId:
+            value.SetText(m_name);
+            break;
+        case NameLabelShownId:
+            if (!m_labels[0])
+                continue;
+            value.SetBoolChecked(m_labels[0]->m_visible);
+            break;
+        case WeightLabelShownId:
+            if (!m_labels[0] || !m_labels[1])
+                continue;
+            value.SetBoolChecked(m_labels[1]->m_visible);
+            break;
+        default:
+            continue;
+        }
+        applied = true;
+    }
+    return applied;
+}
+
+bool CKConnector::SetProperties(const PropertyList& values)
+{
+    bool applied = false;
+    for (const CKPropertyValue& value : values) {
+        switch (value.m_id) {
+        case WeightId:
+            m_weight = value.AsInt();
+            break;
+        case KindId:
+            m_kind = value.AsInt(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+            break;
+        case NameId:
+            m_name = value.AsText();
+            UpdateLabelSizes();
+            break;
+        case NameLabelShownId:
+            if (!m_labels[0])
+                continue;
+            m_labels[0]->m_visible = value.AsBool();
+            break;
+        case WeightLabelShownId:
+            if (!m_labels[0] || !m_labels[1])
+                continue;
+            m_labels[1]->m_visible = value.AsBool();
+            break;
+        default:
+            continue;
+        }
+        applied = true;
+    }
+    return applied;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Storage
+
+void CKConnector::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << int32_t(m_id);
+        ar.WritePoints(m_points);
+        ar << int32_t(m_targetId) << int32_t(m_sourceId) << int32_t(m_kind) << int32_t(m_weight);
+        return;
+    }
+    if (ar.GetObjectSchema() != kCurrentSchema) {
+        SerializeLegacy(ar);
+        return;
+    }
+    int32_t id = 0, targetId = 0, sourceId = 0, kind = 0, weight = 0;
+    ar >> id;
+    m_points = ar.ReadPoints();
+    ar >> targetId >> sourceId >> kind >> weight;
+    m_id = id;
+    m_targetId = targetId;
+    m_sourceId = sourceId;
+    m_kind = kind;
+    m_weight = weight;
+}
+
+// Layout of the program's first version: the ends and the weight come first, the vertices last.
+void CKConnector::SerializeLegacy(CArchive& ar)
+{
+    int32_t id = 0, sourceId = 0, targetId = 0, weight = 0;
+    uint16_t kind = 0;
+    ar.Skip(8 * 4);
+    ar >> id >> sourceId >> targetId >> weight;
+    ar.Skip(4 + 2);
+    ar >> kind;
+    ar.Skip(3 * 2 + 5 + 8);
+    m_points = ar.ReadPoints();
+    m_id = id;
+    m_sourceId = sourceId;
+    m_targetId = targetId;
+    m_weight = weight;
+    m_kind = kind;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Labels
+
+bool CKConnector::GetLabelText(QString& text, int index)
+{
+    if (index == 0) {
+        text = m_name;
+        return true;
+    }
+    if (index == 1) {
+        text = QString::number(m_weight);
+        return true;
+    }
+    return false;
+}
+
+Point CKConnector::LastSegmentMiddle() const
+{
+    const int n = VertexCount();
+    const Point& a = m_points[n - 2];
+    const Point& b = m_points[n - 1];
+    return Point(Midpoint(a.x(), b.x()), Midpoint(a.y(), b.y()));
+}
+
+void CKConnector::UpdateLabelPositions()
+{
+    if (VertexCount() < 2)
+        return;
+    const Point middle = LastSegmentMiddle();
+    if (m_labels[0]) {
+        m_labels[0]->m_rect.x = middle.x();
+        m_labels[0]->m_rect.y = ClampToInt(int64_t{middle.y()} - 15);
+    }
+    if (m_labels[1]) {
+        m_labels[1]->m_rect.x = middle.x();
+        m_labels[1]->m_rect.y = ClampToInt(int64_t{middle.y()} + 5);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ends
+
+void CKConnector::SetSource(CKNetMember* member, bool forget)
+{
+    if (member && member == m_source)
+        return;
+    if (m_source) {
+        if (!member)
+            m_sourceId = forget ? 0 : m_source->GetID();
+        RemoveFirst(m_source->m_outputArcs, this);
+        m_source = nullptr;
+    }
+    if (member) {
+        m_sourceId = member->GetID();
+        member->m_outputArcs.push_back(this);
+        m_source = member;
+    }
+}
+
+void CKConnector::SetTarget(CKNetMember* member, bool forget)
+{
+    if (member && member == m_target)
+        return;
+    if (m_target) {
+        if (!member)
+            m_targetId = forget ? 0 : m_target->GetID();
+        RemoveFirst(m_target->m_inputArcs, this);
+        m_target = nullptr;
+    }
+    if (member) {
+        m_targetId = member->GetID();
+        member->m_inputArcs.push_back(this);
+        m_target = member;
+    }
+}
+
+void CKConnector::UpdateEnds()
+{
+    const int n = VertexCount();
+    if (n < 2)
+        return;
+    if (m_target)
+        m_target->GetBorderPoint(m_points[n - 2], m_points[n - 1]);
+    if (m_source)
+        m_source->GetBorderPoint(m_points[1], m_points[0]);
+    UpdateLabelPositions();
+}
+
+bool CKConnector::CanConnect(CKConnector* arc, CKNetMember* member, int handle)
+{
+    if (!arc || !member)
+        return false;
+    const int lastHandle = 2 * arc->VertexCount() - 1;
+    if (handle == lastHandle) {
+        if (member == arc->m_target || !arc->m_source)
+            return true;
+        for (const CKConnector* other : member->m_inputArcs)
+            if (other && other->m_source == arc->m_source)
+                return false;
+        return KindsFit(member, arc->m_source);
+    }
+    if (handle != 1 || member == arc->m_source)
+        return true;
+    if (!arc->m_target)
+        return true;
+    for (const CKConnector* other : member->m_outputArcs)
+        if (other && other->m_target == arc->m_target)
+            return false;
+    return KindsFit(member, arc->m_target);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Token animation
+
+double CKConnector::SegmentLength(int index) const
+{
+    if (index < 0 || index + 1 >= VertexCount())
+        return 0.0;
+    const double dx = double(m_points[index + 1].x()) - m_points[index].x();
+    const double dy = double(m_points[index + 1].y()) - m_points[index].y();
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+void CKConnector::StartTokenAnimation()
+{
+    m_tokenSegment = 0;
+    m_tokenTravelled = 0.0;
+    m_tokenTotalLength = 0.0;
+    for (int i = 0; i + 1 < VertexCount(); ++i)
+        m_tokenTotalLength += SegmentLength(i);
+    m_tokenSegmentLength = SegmentLength(0);
+    if (!m_points.empty())
+        m_tokenPosition = m_points.front();
+}
+
+void CKConnector::AdvanceTokenAnimation(int steps)
+{
+    const int n = VertexCount();
+    const int k = m_tokenSegment;
+    if (steps < 1 || k < 0 || k + 1 >= n)
+        return;
+    m_tokenTravelled += m_tokenTotalLength / steps;
+    const double length = m_tokenSegmentLength;
+    const Point& a = m_points[k];
+    const Point& b = m_points[k + 1];
+    if (length > 0.0) {
+        const double along = std::min(length, m_tokenTravelled);
+        m_tokenPosition = Point(static_cast<int>(a.x() + (double(b.x()) - a.x()) * along / length),
+                                static_cast<int>(a.y() + (double(b.y()) - a.y()) * along / length));
+    } else {
+        // A segment of zero length has no direction: the token rests on its (single) point.
+        m_tokenPosition = b;
+    }
+    if (m_tokenTravelled >= length && k < n - 2) {
+        m_tokenSegment = k + 1;
+        m_tokenTravelled -= length;
+        m_tokenSegmentLength = SegmentLength(k + 1);
+    }
+}
+
+Rect CKConnector::GetTokenRect() const
+{
+    return Rect(ClampToInt(int64_t{m_tokenPosition.x()} - kTokenDiameter / 2),
+                ClampToInt(int64_t{m_tokenPosition.y()} - kTokenDiameter / 2), kTokenDiameter, kTokenDiameter);
+}

@@ -1,0 +1,198 @@
+// Per-paint drawing resources and the pen, cap and fill-brush helpers shared by the shapes.
+#include "model/DrawResources.h"
+
+#include "model/HatchPatterns.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <array>
+#include <cmath>
+
+// Outside any namespace: the resource initialiser of the model library's icons.
+static void InitModelResources()
+{
+    Q_INIT_RESOURCE(model);
+}
+
+namespace {
+
+constexpr uint32_t kMarkColor = 0xFFA9A9A9u;
+constexpr float kMarkWidth = 2.0f;
+constexpr int kDash = 1;
+
+QFont ArialFont(bool bold)
+{
+    // The style hint lets the font matching fall back to the generic sans-serif family where
+    // Arial (or a metric-compatible substitute) is not installed.
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(8.0);
+    font.setBold(bold);
+    return font;
+}
+
+QImage LoadIcon(const QString& path)
+{
+    static const bool initialised = (InitModelResources(), true);
+    Q_UNUSED(initialised);
+    QImage icon(path);
+    return icon.isNull() ? icon : icon.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+CapPen MarkPen(int dashStyle, LineCap cap)
+{
+    return CapPen{MakePen(kMarkColor, kMarkWidth, dashStyle), cap};
+}
+
+QColor Mix(const QColor& a, const QColor& b, qreal t)
+{
+    const auto channel = [t](int x, int y) { return qRound(x + (y - x) * t); };
+    return QColor(channel(a.red(), b.red()), channel(a.green(), b.green()), channel(a.blue(), b.blue()),
+                  channel(a.alpha(), b.alpha()));
+}
+
+// Share of the end colour at position t (0..1) of a bell-shaped blend with its peak at the
+// middle: an S-curve of the normal distribution up to the middle, mirrored after it.
+qreal BellBlend(qreal t)
+{
+    constexpr qreal k = 4.0;
+    const qreal u = t <= 0.5 ? t / 0.5 : (1.0 - t) / 0.5;
+    const qreal edge = std::erf(k / 2);
+    return (std::erf(k * (u - 0.5)) + edge) / (2 * edge);
+}
+
+// A gradient whose colour lines run across the given angle (degrees, clockwise since y points
+// down) and which spans the rectangle from its first corner to the opposite one along it.
+QLinearGradient AngledGradient(const Rect& rect, qreal degrees)
+{
+    const qreal radians = degrees * M_PI / 180.0;
+    const QPointF dir(std::cos(radians), std::sin(radians));
+    const QRectF r = rect.ToQRectF();
+    const std::array<QPointF, 4> corners = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
+    QPointF start = corners[0];
+    qreal lo = QPointF::dotProduct(start, dir);
+    qreal hi = lo;
+    for (const QPointF& corner : corners) {
+        const qreal along = QPointF::dotProduct(corner, dir);
+        if (along < lo) {
+            lo = along;
+            start = corner;
+        }
+        hi = std::max(hi, along);
+    }
+    QLinearGradient gradient(start, start + dir * (hi - lo));
+    gradient.setSpread(QGradient::RepeatSpread);
+    return gradient;
+}
+
+QBrush GradientBrush(const QColor& fill, const QColor& back, const Rect& rect, int fillStyle)
+{
+    // A gradient needs an area to run over; without one the fill does nothing.
+    if (rect.IsEmpty())
+        return QBrush(Qt::NoBrush);
+    static constexpr qreal kAngles[] = {0, 45, 90, 135, 0, 90};
+    QLinearGradient gradient = AngledGradient(rect, kAngles[fillStyle - 200]);
+    if (fillStyle < 204) {
+        gradient.setColorAt(0.0, fill);
+        gradient.setColorAt(1.0, back);
+    } else {
+        constexpr int kStops = 16;
+        for (int i = 0; i <= kStops; ++i) {
+            const qreal t = qreal(i) / kStops;
+            gradient.setColorAt(t, Mix(back, fill, BellBlend(t)));
+        }
+    }
+    return QBrush(gradient);
+}
+
+} // namespace
+
+DrawResources::DrawResources()
+    : regularFont(ArialFont(false)),
+      boldFont(ArialFont(true)),
+      blackBrush(ArgbColor(0xFF000000u)),
+      centredFormat(Qt::AlignCenter),
+      arrowPen(MarkPen(0, LineCap::Arrow)),
+      plainPen(MarkPen(0, LineCap::Flat)),
+      dashedArrowPen(MarkPen(kDash, LineCap::Arrow)),
+      dashedPen(MarkPen(kDash, LineCap::Flat)),
+      circlePen(MarkPen(0, LineCap::Circle)),
+      tokenBrush(ArgbColor(kMarkColor)),
+      unconnectedIcon(LoadIcon(QStringLiteral(":/icons/194.png"))),
+      timerIcon(LoadIcon(QStringLiteral(":/icons/196.png")))
+{
+}
+
+QPainterPath EndCapPath(LineCap cap, QPointF from, QPointF end, qreal penWidth)
+{
+    QPainterPath path;
+    const QPointF delta = end - from;
+    const qreal length = std::hypot(delta.x(), delta.y());
+    if (cap == LineCap::Flat || length == 0.0)
+        return path;
+    // Cap coordinates: y runs along the line towards its end, x across it, both scaled by the
+    // pen width, the origin at the end point.
+    const QPointF along = delta / length * penWidth;
+    const QPointF across(-along.y(), along.x());
+    const auto map = [&](qreal x, qreal y) { return end + across * x + along * y; };
+    if (cap == LineCap::Arrow) {
+        path.moveTo(map(-1, -6));
+        path.lineTo(map(1, -6));
+        path.lineTo(map(0, -2));
+        path.closeSubpath();
+    } else {
+        path.addEllipse(map(0, -1), penWidth, penWidth);
+    }
+    return path;
+}
+
+void DrawCappedPolyline(QPainter& g, const CapPen& pen, const std::vector<Point>& points)
+{
+    if (points.empty())
+        return;
+    g.save();
+    g.setPen(pen.pen);
+    g.setBrush(Qt::NoBrush);
+    g.drawPolyline(points.data(), static_cast<int>(points.size()));
+    const Point end = points.back();
+    for (auto it = points.rbegin(); it != points.rend(); ++it) {
+        if (*it == end)
+            continue;
+        QPen capPen = pen.pen;
+        capPen.setStyle(Qt::SolidLine);
+        capPen.setJoinStyle(Qt::MiterJoin);
+        g.strokePath(EndCapPath(pen.endCap, QPointF(*it), QPointF(end), pen.pen.widthF()), capPen);
+        break;
+    }
+    g.restore();
+}
+
+QPen MakePen(uint32_t argb, float width, int dashStyle)
+{
+    static constexpr Qt::PenStyle kStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                               Qt::DashDotDotLine};
+    QPen pen(ArgbColor(argb), width);
+    pen.setStyle(dashStyle >= 0 && dashStyle <= 4 ? kStyles[dashStyle] : Qt::SolidLine);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
+}
+
+QBrush CreateFillBrush(uint32_t fillColor, uint32_t backColor, const Rect& rect, int fillStyle)
+{
+    const QColor fill = ArgbColor(fillColor);
+    const QColor back = ArgbColor(backColor);
+    if (fillStyle == -2)
+        return QBrush(Qt::NoBrush);
+    if (HatchPatterns::IsHatchStyle(fillStyle))
+        return QBrush(HatchPatterns::Tile(fillStyle, back, fill));
+    if (fillStyle >= 200 && fillStyle <= 205)
+        return GradientBrush(fill, back, rect, fillStyle);
+    return QBrush(fill);
+}
+
+QColor ArgbColor(uint32_t argb)
+{
+    return QColor::fromRgba(static_cast<QRgb>(argb));
+}

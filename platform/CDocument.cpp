@@ -1,0 +1,125 @@
+#include "platform/CDocument.h"
+
+#include "platform/CArchive.h"
+#include "platform/CView.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <new>
+
+void CDocument::SetTitle(const QString& title)
+{
+    m_title = title;
+}
+
+void CDocument::SetPathName(const QString& path)
+{
+    m_pathName = path;
+    SetTitle(QFileInfo(path).fileName());
+}
+
+void CDocument::SetModifiedFlag(bool modified)
+{
+    m_modified = modified;
+}
+
+void CDocument::AddView(CView* view)
+{
+    if (view && std::find(m_views.begin(), m_views.end(), view) == m_views.end())
+        m_views.push_back(view);
+}
+
+void CDocument::RemoveView(CView* view)
+{
+    m_views.erase(std::remove(m_views.begin(), m_views.end(), view), m_views.end());
+}
+
+void CDocument::UpdateAllViews(CView* sender, int hint, CObject* object)
+{
+    // A copy, because a view may leave the document while it handles the update.
+    const std::vector<CView*> views = m_views;
+    for (CView* view : views)
+        if (view != sender && std::find(m_views.begin(), m_views.end(), view) != m_views.end())
+            view->OnUpdate(sender, hint, object);
+}
+
+bool CDocument::OnNewDocument()
+{
+    DeleteContents();
+    SetModifiedFlag(false);
+    m_lastError.clear();
+    return true;
+}
+
+bool CDocument::LoadFromBytes(const QByteArray& bytes)
+{
+    DeleteContents();
+    SetModifiedFlag(false);
+    m_lastError.clear();
+    try {
+        CArchive ar(CArchive::load, bytes);
+        Serialize(ar);
+    } catch (const CArchiveException& e) {
+        m_lastError = QString::fromStdString(e.what());
+    } catch (const std::bad_alloc&) {
+        m_lastError = QStringLiteral("not enough memory");
+    }
+    if (m_lastError.isEmpty())
+        return true;
+    DeleteContents();
+    SetModifiedFlag(false);
+    return false;
+}
+
+QByteArray CDocument::SaveToBytes()
+{
+    CArchive ar(CArchive::store);
+    Serialize(ar);
+    return ar.Data();
+}
+
+bool CDocument::OnOpenDocument(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        DeleteContents();
+        SetModifiedFlag(false);
+        m_lastError = file.errorString();
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        DeleteContents();
+        SetModifiedFlag(false);
+        m_lastError = file.errorString();
+        return false;
+    }
+    if (!LoadFromBytes(bytes))
+        return false;
+    SetPathName(path);
+    return true;
+}
+
+bool CDocument::OnSaveDocument(const QString& path)
+{
+    m_lastError.clear();
+    const QByteArray bytes = SaveToBytes();
+    // The target is replaced only by a complete file; on any failure it stays as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        m_lastError = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    SetModifiedFlag(false);
+    SetPathName(path);
+    return true;
+}
+
+void CDocument::OnCloseDocument()
+{
+    DeleteContents();
+}

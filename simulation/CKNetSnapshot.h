@@ -1,0 +1,98 @@
+// The net as the firing step sees it: flat arrays built from the places, transitions and arcs
+// when the simulation is switched on.
+//
+// The step reads and changes these arrays rather than the net objects, so that a fast step walks
+// contiguous memory and allocates nothing. Flush copies the state back into the objects, where
+// painting, the redraw notification and saving read it; Reload takes it from the objects again
+// after they were reset. Only the thread performing steps uses the arrays.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <vector>
+
+class CKConnector;
+class CKDrawObject;
+class CKPosition;
+class CKTransition;
+
+class CKNetSnapshot {
+public:
+    // An arc of a transition whose far end is a place.
+    struct Arc {
+        int place;
+        int weight;
+        int kind;
+        CKConnector* arc;
+    };
+    // One arc of a place around which a conflict is resolved.
+    struct SiteArc {
+        int transition;  // -1 when the arc's far end is not a transition of the snapshot
+        bool competitor; // a normal arc with both ends
+    };
+    // A place where a candidate may meet its competitors: its output arcs (branch) or its input
+    // arcs (meet), in the place's order.
+    struct Site {
+        int place;
+        bool meet;
+        std::vector<SiteArc> arcs;
+    };
+    // A normal arc of a candidate into or out of a place that other arcs share.
+    struct Claim {
+        int place;
+        int weight;
+        bool input;
+    };
+    // Changed-mark operation on a transition since the last flush.
+    enum Mark : uint8_t { MarkNone = 0, MarkSet = 1, MarkCleared = 2 };
+
+    // Counting pass, snapshot pass and conflict analysis over the top-level objects. Fills the
+    // engine's pointer arrays too, each allocated once.
+    void Build(const std::list<CKDrawObject*>& objects, std::vector<CKPosition*>& positions,
+               std::vector<CKTransition*>& transitions, std::vector<CKTransition*>& candidates);
+    // Takes tokens, counters, remaining times and flags from the objects.
+    void Reload();
+    // Writes the state into the objects and hands the changed marks on to them.
+    void Flush();
+
+    int PlaceCount() const { return static_cast<int>(m_places.size()); }
+    int TransitionCount() const { return static_cast<int>(m_transitions.size()); }
+
+    std::vector<CKPosition*> m_places;
+    std::vector<CKTransition*> m_transitions;
+
+    // Places.
+    std::vector<int> m_tokens;
+    std::vector<int> m_capacity;
+    std::vector<int> m_placeCounter;
+    std::vector<uint8_t> m_placeChanged;
+
+    // Transitions: arcs of transition t are m_inputs[m_inputBegin[t] .. m_inputBegin[t + 1]).
+    std::vector<int> m_inputBegin;
+    std::vector<int> m_outputBegin;
+    std::vector<Arc> m_inputs;
+    std::vector<Arc> m_outputs;
+    std::vector<int> m_timingKind;
+    std::vector<int> m_firstParam;
+    std::vector<int> m_secondParam;
+    std::vector<int> m_remaining;
+    std::vector<int> m_counter;
+    std::vector<uint8_t> m_enabled;
+    std::vector<uint8_t> m_timing;
+    std::vector<uint8_t> m_mark;
+    // Timed transitions, for the waiting step.
+    std::vector<int> m_timed;
+
+    // Conflict candidates (transition indexes) with their sites: branch sites of candidate c are
+    // m_sites[m_siteBegin[c] .. m_meetBegin[c]), meet sites up to m_siteBegin[c + 1].
+    std::vector<int> m_candidates;
+    std::vector<int> m_siteBegin;
+    std::vector<int> m_meetBegin;
+    std::vector<Site> m_sites;
+    // Claims of candidate c: m_claims[m_claimBegin[c] .. m_claimBegin[c + 1]).
+    std::vector<int> m_claimBegin;
+    std::vector<Claim> m_claims;
+    // Per place: tokens taken and room used by the transitions accepted so far in a step.
+    std::vector<int64_t> m_claimedTokens;
+    std::vector<int64_t> m_claimedRoom;
+};

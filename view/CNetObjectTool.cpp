@@ -1,0 +1,128 @@
+// Creation of places, transitions and arcs.
+#include "view/CNetObjectTool.h"
+
+#include "document/CTessellorDoc.h"
+#include "model/CKConnector.h"
+#include "model/CKLabel.h"
+#include "model/CKPosition.h"
+#include "model/CKTransition.h"
+#include "view/CSelectTool.h"
+#include "view/CTessellorView.h"
+
+namespace {
+
+Rect BoundsOf(CKDrawObject* object)
+{
+    Rect bounds;
+    object->GetBounds(bounds, true);
+    return bounds;
+}
+
+// Label 0 (the name) and label 1 (the property) of a new member, placed around it.
+std::vector<CKDrawObject*> WithLabels(CKDrawObject* object, CKLabelMember* member, bool nameShown)
+{
+    auto* name = new CKLabel(member, 0, nameShown);
+    auto* property = new CKLabel(member, 1, false);
+    member->UpdateLabelSizes();
+    member->UpdateLabelPositions();
+    return {name, property, object};
+}
+
+} // namespace
+
+CNetObjectTool::CNetObjectTool(CTessellorView* view) : CTracker(view) {}
+
+void CNetObjectTool::OnLButtonDown(int keyFlags, QPoint clientPoint)
+{
+    Point point = clientPoint;
+    m_view->ClientToLogical(point);
+    CSelectTool* select = m_view->GetSelectTool();
+    if (PressIsOnSelection(point)) {
+        select->OnLButtonDown(keyFlags, clientPoint);
+        return;
+    }
+    // The net must not change under a running simulation.
+    if (m_view->IsSimulationOn())
+        return;
+    const int tool = m_view->GetCurrentTool();
+    std::vector<CKDrawObject*> objects =
+        tool == CTessellorView::ID_TOOL_ARC ? CreateArc(point) : CreateMember(tool, point);
+    if (objects.empty())
+        return;
+
+    CTessellorDoc* document = GetDocument();
+    document->AddObjects(objects, GetSender());
+    m_object = objects.back();
+    select->Select(m_object);
+    m_pressPoint = point;
+    if (auto* arc = dynamic_cast<CKConnector*>(m_object))
+        TrackArc(keyFlags, arc);
+    document->UpdateAllViews(nullptr, CTessellorDoc::HintRedrawObject, m_object);
+    m_object = nullptr;
+}
+
+std::vector<CKDrawObject*> CNetObjectTool::CreateMember(int toolId, Point point)
+{
+    CTessellorDoc* document = GetDocument();
+    CKNetMember* member = nullptr;
+    if (toolId == CTessellorView::ID_TOOL_POSITION) {
+        member = new CKPosition;
+        member->m_name = QStringLiteral("P%1").arg(++document->m_placeCounter);
+    } else if (toolId == CTessellorView::ID_TOOL_TRANSITION) {
+        member = new CKTransition;
+        member->m_name = QStringLiteral("T%1").arg(++document->m_transitionCounter);
+    } else {
+        return {};
+    }
+    document->SnapToGrid(point);
+    member->m_center = point;
+    return WithLabels(member, member, true);
+}
+
+std::vector<CKDrawObject*> CNetObjectTool::CreateArc(Point point)
+{
+    CTessellorDoc* document = GetDocument();
+    auto* arc = new CKConnector(point);
+    arc->m_name = QStringLiteral("A%1").arg(++document->m_arcCounter);
+    std::vector<CKDrawObject*> objects = WithLabels(arc, arc, false);
+    CKNetMember* member = document->NetMemberAt(point);
+    if (member && document->CanConnect(arc, member, 1)) {
+        arc->SetSource(member, true);
+        arc->UpdateEnds();
+    }
+    return objects;
+}
+
+void CNetObjectTool::TrackArc(int keyFlags, CKConnector* arc)
+{
+    CTessellorDoc* document = GetDocument();
+    const int result = Track(keyFlags, m_pressPoint, false);
+    const Rect before = BoundsOf(arc);
+    if (result == Clicked) {
+        arc->SetDefaultGeometry();
+        document->UpdateAllViews(nullptr, CTessellorDoc::HintRedrawObject, arc);
+    } else {
+        document->UpdateAllViews(GetSender(), CTessellorDoc::HintRedrawObject, arc);
+    }
+    arc->UpdateEnds();
+    InvalidateLogical(before.Union(BoundsOf(arc)));
+}
+
+void CNetObjectTool::OnUpdate(QPainter*, int)
+{
+    auto* arc = dynamic_cast<CKConnector*>(m_object);
+    if (!arc)
+        return;
+    CTessellorDoc* document = GetDocument();
+    const Rect before = BoundsOf(arc);
+    const int endHandle = 2 * static_cast<int>(arc->m_points.size()) - 1;
+    CKNetMember* member = document->NetMemberAt(m_currentPoint);
+    if (member && document->CanConnect(arc, member, endHandle)) {
+        arc->SetTarget(member, true);
+        arc->UpdateEnds();
+    } else {
+        arc->SetTarget(nullptr, true);
+        arc->MoveHandle(m_currentPoint, 0);
+    }
+    InvalidateLogical(before.Union(BoundsOf(arc)));
+}

@@ -1,0 +1,29 @@
+// Creates places, transitions and arcs, each with its two labels and a fresh default name. An
+// arc starts on the member under the press and is dragged to the member it should end on.
+#pragma once
+
+#include "view/CTracker.h"
+
+#include <vector>
+
+class CKConnector;
+class CKDrawObject;
+
+class CNetObjectTool : public CTracker {
+public:
+    explicit CNetObjectTool(CTessellorView* view);
+
+    // A left-button press at a point in client pixels with the view's current tool.
+    void OnLButtonDown(int keyFlags, QPoint clientPoint);
+
+    void OnUpdate(QPainter* dc, int flags) override;
+
+    CKDrawObject* m_object = nullptr;
+    Point m_pressPoint;
+
+private:
+    // Builds the object for the tool with its labels, in the order they join the document.
+    std::vector<CKDrawObject*> CreateMember(int toolId, Point point);
+    std::vector<CKDrawObject*> CreateArc(Point point);
+    void TrackArc(int keyFlags, CKConnector* arc);
+};

@@ -1,0 +1,470 @@
+// Selection, selection gestures and the operations on the selected objects.
+#include "view/CSelectTool.h"
+
+#include "document/CKRibbonValues.h"
+#include "document/CTessellorDoc.h"
+#include "model/CKConnector.h"
+#include "model/CKLabel.h"
+#include "model/CKNetMember.h"
+#include "model/SelectionStyle.h"
+#include "view/CInplaceEdit.h"
+#include "view/CTessellorView.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr int FirstObjectValue = 500;
+constexpr int LastObjectValue = 525;
+constexpr int PositionIds[] = {518, 519, 520, 521};
+
+Rect BoundsOf(CKDrawObject* object, bool withExtras)
+{
+    Rect bounds;
+    object->GetBounds(bounds, withExtras);
+    return bounds;
+}
+
+bool IsLabel(const CKDrawObject* object)
+{
+    return object->IsKindOf(RUNTIME_CLASS(CKLabel));
+}
+
+void PushToRibbon(const PropertyList& values)
+{
+    if (CKRibbonValues* ribbon = CKRibbonValues::Instance())
+        ribbon->SetRibbonValues(values);
+}
+
+} // namespace
+
+CSelectTool::CSelectTool(CTessellorView* view) : CTracker(view) {}
+
+CSelectTool::~CSelectTool()
+{
+    Unregister();
+}
+
+void CSelectTool::Register(CTessellorDoc* document)
+{
+    if (document == m_registeredDocument)
+        return;
+    Unregister();
+    m_registeredDocument = document;
+    if (document)
+        document->AddEditorListener(this);
+}
+
+void CSelectTool::Unregister()
+{
+    if (m_registeredDocument)
+        m_registeredDocument->RemoveEditorListener(this);
+    m_registeredDocument = nullptr;
+}
+
+void CSelectTool::InvalidateLogicalRect(const Rect& rect) const
+{
+    m_view->InvalidateLogicalRect(rect);
+}
+
+void CSelectTool::ClearPreview() const
+{
+    m_view->ClearPreviewStore();
+}
+
+bool CSelectTool::IsSelectable(CKDrawObject* object) const
+{
+    return !IsLabel(object) || GetDocument()->m_showLabels;
+}
+
+Rect CSelectTool::SelectionBounds(bool withExtras) const
+{
+    Rect bounds;
+    for (CKDrawObject* object : m_selection)
+        bounds = bounds.Union(BoundsOf(object, withExtras));
+    return bounds;
+}
+
+// ---- press and gestures ------------------------------------------------------------------------
+
+void CSelectTool::OnLButtonDown(int keyFlags, QPoint clientPoint)
+{
+    m_mode = ModeBand;
+    m_handle = 0;
+    m_candidates.clear();
+    Point point = clientPoint;
+    m_view->ClientToLogical(point);
+
+    if (!m_view->IsSimulationOn())
+        ChooseMode(point);
+    if (m_mode != ModeBand)
+        RunGesture(keyFlags, point);
+    else
+        SelectByClickOrBand(keyFlags, point);
+    UpdatePositionFields();
+}
+
+void CSelectTool::ChooseMode(Point point)
+{
+    if (m_frameShown) {
+        m_handle = HitTestFrameHandle(point);
+        if (m_handle >= 1) {
+            m_mode = ModeResizeFrame;
+            return;
+        }
+        for (CKDrawObject* object : m_selection) {
+            if (object->HitTest(point)) {
+                m_mode = ModeMoveMany;
+                return;
+            }
+        }
+    } else if (m_selection.size() == 1) {
+        CKDrawObject* object = m_selection.front();
+        m_lastUpdatePoint = point;
+        m_handle = object->HitTestHandle(point);
+        const Rect before = BoundsOf(object, true);
+        if (object->InsertPoint(m_handle, point)) {
+            InvalidateLogicalRect(before.Union(BoundsOf(object, true)));
+            GetDocument()->SetModifiedFlag(true);
+        }
+        if (m_handle > 0)
+            m_mode = ModeHandle;
+        else if (object->HitTest(point))
+            m_mode = ModeMoveOne;
+    }
+}
+
+bool CSelectTool::IsArcEndHandle(CKDrawObject* object, int handle) const
+{
+    auto* arc = dynamic_cast<CKConnector*>(object);
+    if (!arc)
+        return false;
+    const int count = static_cast<int>(arc->m_points.size());
+    return handle == 1 || handle == 2 * count - 1;
+}
+
+Rect CSelectTool::AffectedBounds() const
+{
+    return SelectionBounds(true);
+}
+
+void CSelectTool::RunGesture(int keyFlags, Point point)
+{
+    const Rect before = AffectedBounds();
+    const bool snap = !(m_mode == ModeHandle && IsArcEndHandle(m_selection.front(), m_handle));
+    m_moved = false;
+    Track(keyFlags, point, snap);
+    if (!m_moved)
+        return;
+    CTessellorDoc* document = GetDocument();
+    document->SetModifiedFlag(true);
+    CKUpdateObject update(before.Union(AffectedBounds()));
+    document->UpdateAllViews(m_view, CTessellorDoc::HintRedrawObject, &update);
+}
+
+void CSelectTool::SelectByClickOrBand(int keyFlags, Point point)
+{
+    ClearSelection(true);
+    const bool simulating = m_view->IsSimulationOn();
+    if (simulating || Track(keyFlags, point, false) != Released) {
+        if (!simulating)
+            ClickSelect(point);
+    } else {
+        BandSelect(BandRect());
+    }
+    // The band's candidates were only feedback: repaint where their marks were.
+    Rect candidates;
+    for (CKDrawObject* object : m_candidates)
+        candidates = candidates.Union(BoundsOf(object, true));
+    m_candidates.clear();
+    InvalidateLogicalRect(candidates.Union(SelectionBounds(true)));
+    SelectionChanged();
+}
+
+void CSelectTool::ClickSelect(Point point)
+{
+    const auto& objects = GetDocument()->m_objects;
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+        if (IsSelectable(*it) && (*it)->HitTest(point)) {
+            m_selection.push_back(*it);
+            return;
+        }
+    }
+}
+
+void CSelectTool::BandSelect(const Rect& band)
+{
+    ClearSelection(false);
+    const RECT area = band.ToRECT();
+    for (CKDrawObject* object : GetDocument()->m_objects)
+        if (IsSelectable(object) && object->IntersectsRect(area))
+            m_selection.push_back(object);
+}
+
+// ---- gesture steps -----------------------------------------------------------------------------
+
+void CSelectTool::OnUpdate(QPainter* dc, int flags)
+{
+    switch (m_mode) {
+    case ModeBand:
+        UpdateBand();
+        if (BandRect() == Rect())
+            return;
+        break;
+    case ModeHandle:
+        UpdateHandle(flags);
+        break;
+    case ModeMoveOne:
+        UpdateMoveOne(flags);
+        break;
+    default:
+        UpdateFrame(flags);
+        break;
+    }
+    CTracker::OnUpdate(dc, flags);
+}
+
+void CSelectTool::UpdateBand()
+{
+    Rect old;
+    for (CKDrawObject* object : m_candidates)
+        old = old.Union(BoundsOf(object, true));
+    InvalidateLogicalRect(old);
+    m_candidates.clear();
+
+    const Rect band = BandRect();
+    if (band == Rect())
+        return;
+    const RECT area = band.ToRECT();
+    Rect found;
+    for (CKDrawObject* object : GetDocument()->m_objects) {
+        if (IsSelectable(object) && object->IntersectsRect(area)) {
+            m_candidates.push_back(object);
+            found = found.Union(BoundsOf(object, true));
+        }
+    }
+    InvalidateLogicalRect(found);
+}
+
+void CSelectTool::UpdateFrame(int flags)
+{
+    if (!m_frameShown)
+        return;
+    if (flags & UpdateBegin) {
+        m_savedBounds.clear();
+        m_savedPoints.clear();
+        for (CKDrawObject* object : m_selection) {
+            m_savedBounds.push_back(BoundsOf(object, false));
+            PointList points;
+            object->GetTransformPoints(points);
+            m_savedPoints.push_back(std::move(points));
+        }
+        return;
+    }
+    if (!(flags & UpdateDraw) || m_savedPoints.size() != m_selection.size())
+        return;
+    // Labels and attached arcs move with the objects and may lie outside the frame.
+    Rect changed = SelectionBounds(true);
+    for (size_t i = 0; i < m_selection.size(); ++i)
+        m_selection[i]->SetTransformPoints(m_savedPoints[i], m_matrix);
+    InvalidateLogicalRect(changed.Union(SelectionBounds(true)));
+}
+
+void CSelectTool::UpdateMoveOne(int flags)
+{
+    CKDrawObject* object = m_selection.front();
+    if (flags & UpdateBegin) {
+        m_savedPoints.assign(1, PointList());
+        object->GetTransformPoints(m_savedPoints.front());
+        return;
+    }
+    if (!(flags & UpdateDraw) || m_savedPoints.size() != 1)
+        return;
+    const Rect before = BoundsOf(object, true);
+    object->SetTransformPoints(m_savedPoints.front(), m_matrix);
+    InvalidateLogicalRect(before.Union(BoundsOf(object, true)));
+}
+
+void CSelectTool::UpdateHandle(int flags)
+{
+    if (!(flags & UpdateDraw))
+        return;
+    CKDrawObject* object = m_selection.front();
+    const Rect before = BoundsOf(object, true);
+    if (IsArcEndHandle(object, m_handle))
+        DragArcEnd(static_cast<CKConnector*>(object));
+    else
+        object->MoveHandle(m_currentPoint, m_handle);
+    InvalidateLogicalRect(before.Union(BoundsOf(object, true)));
+}
+
+void CSelectTool::DragArcEnd(CKConnector* arc)
+{
+    CTessellorDoc* document = GetDocument();
+    const bool start = m_handle == 1;
+    CKNetMember* member = document->NetMemberAt(m_currentPoint);
+    if (member && document->CanConnect(arc, member, m_handle)) {
+        if (start)
+            arc->SetSource(member, true);
+        else
+            arc->SetTarget(member, true);
+        arc->UpdateEnds();
+        return;
+    }
+    if (start)
+        arc->SetSource(nullptr, true);
+    else
+        arc->SetTarget(nullptr, true);
+    arc->MoveHandle(m_currentPoint, m_handle);
+}
+
+// ---- drawing -----------------------------------------------------------------------------------
+
+void CSelectTool::DrawFeedback(QPainter& g)
+{
+    SelectionStyle style;
+    style.flags = m_selection.size() >= 2 ? SelectionStyle::OutlineOnly : 0;
+    const bool clipped = g.hasClipping();
+    const QRectF clip = g.clipBoundingRect();
+    for (CKDrawObject* object : m_selection) {
+        const Rect bounds = BoundsOf(object, true);
+        if (!clipped || clip.intersects(bounds.ToQRectF()))
+            object->DrawSelection(g, style);
+    }
+    if (m_tracking && m_mode == ModeBand) {
+        SelectionStyle candidateStyle;
+        candidateStyle.flags = style.flags | SelectionStyle::OutlineOnly;
+        for (CKDrawObject* object : m_candidates)
+            object->DrawSelection(g, candidateStyle);
+    }
+    DrawTrackerFeedback(g);
+}
+
+// ---- selection ---------------------------------------------------------------------------------
+
+void CSelectTool::ClearSelection(bool redraw)
+{
+    if (m_inplaceEdit && m_inplaceEdit->IsEditing())
+        m_inplaceEdit->EndEdit();
+    if (m_selection.empty())
+        return;
+    ClearPreview();
+    if (redraw) {
+        Rect area = SelectionBounds(true);
+        if (m_frameShown)
+            area = area.Union(m_frame.Inflated(5, 5));
+        InvalidateLogicalRect(area);
+    }
+    m_selection.clear();
+    if (redraw)
+        SelectionChanged();
+}
+
+bool CSelectTool::Select(CKDrawObject* object)
+{
+    if (!object || !IsSelectable(object))
+        return false;
+    ClearSelection(true);
+    if (!GetDocument()->Contains(object))
+        return false;
+    m_selection.push_back(object);
+    InvalidateLogicalRect(BoundsOf(object, true));
+    SelectionChanged();
+    return true;
+}
+
+bool CSelectTool::SelectList(const DrawObjectList& objects)
+{
+    Rect area = SelectionBounds(true);
+    if (m_frameShown)
+        area = area.Union(m_frame.Inflated(5, 5));
+    ClearSelection(false);
+    for (CKDrawObject* object : objects)
+        if (IsSelectable(object))
+            m_selection.push_back(object);
+    InvalidateLogicalRect(area.Union(SelectionBounds(true)));
+    SelectionChanged();
+    return !objects.empty();
+}
+
+void CSelectTool::ForgetObjects()
+{
+    m_selection.clear();
+    m_candidates.clear();
+    m_savedBounds.clear();
+    m_savedPoints.clear();
+    SelectionChanged();
+}
+
+bool CSelectTool::ApplyProperty(const CKPropertyValue& value)
+{
+    ClearPreview();
+    if (m_selection.empty())
+        return false;
+    const PropertyList values{value};
+    Rect changed;
+    for (CKDrawObject* object : m_selection) {
+        changed = changed.Union(BoundsOf(object, true));
+        object->SetProperties(values);
+        changed = changed.Union(BoundsOf(object, true));
+    }
+    InvalidateLogicalRect(changed);
+    CTessellorDoc* document = GetDocument();
+    document->SetModifiedFlag(true);
+    CKUpdateObject update(changed);
+    document->UpdateAllViews(m_view, CTessellorDoc::HintRedrawObject, &update);
+    return true;
+}
+
+void CSelectTool::DeleteSelection()
+{
+    ClearPreview();
+    if (m_selection.empty())
+        return;
+    DrawObjectList doomed = m_selection;
+    CTessellorDoc* document = GetDocument();
+    document->CollectWithLabels(doomed);
+    if (m_frameShown)
+        InvalidateLogicalRect(m_frame.Inflated(5, 5));
+    document->DeleteObjects(doomed);
+    m_selection.clear();
+    SelectionChanged();
+}
+
+void CSelectTool::SelectionChanged()
+{
+    if (!m_selection.empty()) {
+        PropertyList values;
+        for (int id = FirstObjectValue; id <= LastObjectValue; ++id)
+            values.emplace_back(id);
+        for (CKDrawObject* object : m_selection)
+            object->GetProperties(values);
+        PushToRibbon(values);
+    }
+
+    m_frameShown = false;
+    if (m_selection.size() >= 2) {
+        const Rect frame = SelectionBounds(false);
+        if (frame.width > 0 && frame.height > 0) {
+            m_frameShown = true;
+            m_frame = m_frameAtStart = frame;
+        }
+    }
+}
+
+void CSelectTool::UpdatePositionFields()
+{
+    if (m_frameShown || m_selection.size() != 1)
+        return;
+    PropertyList values;
+    for (int id : PositionIds)
+        values.emplace_back(id);
+    if (m_selection.front()->GetProperties(values))
+        PushToRibbon(values);
+}
+
+void CSelectTool::OnEditorEvent(int code)
+{
+    if (code == SimulationStarted)
+        ClearSelection(true);
+}

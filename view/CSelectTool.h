@@ -1,0 +1,82 @@
+// The selection of one net view and every gesture that works on it: click and rubber-band
+// selection, moving one or several objects, dragging one handle (re-attaching arc ends), resizing
+// a multi-selection by its frame, applying a property to the selection and deleting it.
+//
+// The document tells it through the editor-event interface when a simulation starts, so that
+// editing ends with the selection cleared.
+#pragma once
+
+#include "model/CKPropertyValue.h"
+#include "model/CKDrawObject.h"
+#include "simulation/CKEditorEvent.h"
+#include "view/CTracker.h"
+
+#include <vector>
+
+class CInplaceEdit;
+class CKConnector;
+
+using DrawObjectList = std::vector<CKDrawObject*>;
+
+class CSelectTool : public CTracker, public CKEditorEvent {
+public:
+    explicit CSelectTool(CTessellorView* view);
+    ~CSelectTool() override;
+
+    // Adds this tool to the document's editor-event listeners; it leaves them when destroyed or
+    // when registered with another document.
+    void Register(CTessellorDoc* document);
+    // Leaves the listeners of the registered document (for a document that goes away first).
+    void Unregister();
+
+    void SetInplaceEdit(CInplaceEdit* edit) { m_inplaceEdit = edit; }
+    CInplaceEdit* GetInplaceEdit() const { return m_inplaceEdit; }
+
+    // A left-button press at a point in client pixels.
+    void OnLButtonDown(int keyFlags, QPoint clientPoint);
+    void DrawFeedback(QPainter& g);
+
+    void ClearSelection(bool redraw);
+    bool Select(CKDrawObject* object);
+    bool SelectList(const DrawObjectList& objects);
+    bool ApplyProperty(const CKPropertyValue& value);
+    void DeleteSelection();
+    void SelectionChanged();
+    void UpdatePositionFields();
+
+    // Drops the selection and the band candidates without redrawing (the contents are replaced).
+    void ForgetObjects();
+
+    const DrawObjectList& GetSelection() const { return m_selection; }
+    const DrawObjectList& GetCandidates() const { return m_candidates; }
+
+    void OnUpdate(QPainter* dc, int flags) override;
+    void OnEditorEvent(int code) override;
+
+    DrawObjectList m_selection;
+    DrawObjectList m_candidates;
+    std::vector<Rect> m_savedBounds;
+    std::vector<PointList> m_savedPoints;
+    CInplaceEdit* m_inplaceEdit = nullptr;
+
+private:
+    void ChooseMode(Point point);
+    void RunGesture(int keyFlags, Point point);
+    void SelectByClickOrBand(int keyFlags, Point point);
+    void ClickSelect(Point point);
+    void BandSelect(const Rect& band);
+    bool IsSelectable(CKDrawObject* object) const;
+    bool IsArcEndHandle(CKDrawObject* object, int handle) const;
+    void DragArcEnd(CKConnector* arc);
+    void UpdateBand();
+    void UpdateFrame(int flags);
+    void UpdateMoveOne(int flags);
+    void UpdateHandle(int flags);
+    Rect SelectionBounds(bool withExtras) const;
+    Rect AffectedBounds() const;
+    void InvalidateLogicalRect(const Rect& rect) const;
+    void ClearPreview() const;
+
+    CTessellorDoc* m_registeredDocument = nullptr;
+    Rect m_boundsBeforeGesture;
+};

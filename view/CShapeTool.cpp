@@ -1,0 +1,87 @@
+// Creation of the plain drawing shapes by press and drag.
+#include "view/CShapeTool.h"
+
+#include "document/CKRibbonValues.h"
+#include "document/CTessellorDoc.h"
+#include "model/CKPoly.h"
+#include "model/CKText.h"
+#include "view/CSelectTool.h"
+#include "view/CTessellorView.h"
+
+namespace {
+
+Rect BoundsOf(CKDrawObject* object)
+{
+    Rect bounds;
+    object->GetBounds(bounds, true);
+    return bounds;
+}
+
+} // namespace
+
+CShapeTool::CShapeTool(CTessellorView* view) : CTracker(view) {}
+
+CKDrawObject* CShapeTool::CreateShape(int toolId, Point point)
+{
+    switch (toolId) {
+    case CTessellorView::ID_TOOL_RECTANGLE:
+        return new CKRect(point, CKRect::Rectangle);
+    case CTessellorView::ID_TOOL_ROUNDRECT:
+        return new CKRect(point, CKRect::RoundRectangle);
+    case CTessellorView::ID_TOOL_ELLIPSE:
+        return new CKRect(point, CKRect::Ellipse);
+    case CTessellorView::ID_TOOL_LINE:
+        return new CKPoly(point, false);
+    case CTessellorView::ID_TOOL_POLYGON:
+        return new CKPoly(point, true);
+    case CTessellorView::ID_TOOL_TEXT:
+        return new CKText(point);
+    default:
+        return nullptr;
+    }
+}
+
+void CShapeTool::OnLButtonDown(int keyFlags, QPoint clientPoint)
+{
+    Point point = clientPoint;
+    m_view->ClientToLogical(point);
+    CSelectTool* select = m_view->GetSelectTool();
+    if (PressIsOnSelection(point)) {
+        select->OnLButtonDown(keyFlags, clientPoint);
+        return;
+    }
+    // The net must not change under a running simulation.
+    if (m_view->IsSimulationOn())
+        return;
+    CTessellorDoc* document = GetDocument();
+    document->SnapToGrid(point);
+    m_object = CreateShape(m_view->GetCurrentTool(), point);
+    if (!m_object)
+        return;
+    document->AddObjects({m_object}, GetSender());
+    select->Select(m_object);
+
+    m_pressPoint = point;
+    if (Track(keyFlags, point, true) == Clicked) {
+        m_object->SetDefaultGeometry();
+        document->UpdateAllViews(nullptr, CTessellorDoc::HintRedrawObject, m_object);
+    } else {
+        document->UpdateAllViews(GetSender(), CTessellorDoc::HintRedrawObject, m_object);
+    }
+    m_object = nullptr;
+}
+
+void CShapeTool::OnUpdate(QPainter*, int flags)
+{
+    if (!m_object || !(flags & UpdateDraw))
+        return;
+    const Rect before = BoundsOf(m_object);
+    InvalidateLogical(before);
+    m_object->MoveHandle(m_currentPoint, 0);
+    InvalidateLogical(before.Union(BoundsOf(m_object)));
+
+    PropertyList size{CKPropertyValue(520), CKPropertyValue(521)};
+    CKRibbonValues* ribbon = CKRibbonValues::Instance();
+    if (ribbon && m_object->GetProperties(size))
+        ribbon->SetRibbonValues(size);
+}

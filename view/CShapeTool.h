@@ -1,0 +1,23 @@
+// Creates the plain drawing shapes (rectangle, rounded rectangle, ellipse, line, polygon, text
+// box) with a press and a drag; a click without a drag gives the shape its default size.
+#pragma once
+
+#include "view/CTracker.h"
+
+class CKDrawObject;
+
+class CShapeTool : public CTracker {
+public:
+    explicit CShapeTool(CTessellorView* view);
+
+    // A left-button press at a point in client pixels with the view's current tool.
+    void OnLButtonDown(int keyFlags, QPoint clientPoint);
+
+    void OnUpdate(QPainter* dc, int flags) override;
+
+    // The shape for a tool id at a point, or null for an id that creates no shape.
+    static CKDrawObject* CreateShape(int toolId, Point point);
+
+    CKDrawObject* m_object = nullptr;
+    Point m_pressPoint;
+};

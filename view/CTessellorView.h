@@ -1,0 +1,161 @@
+// The window in which one document's net is shown and edited.
+//
+// Paints the sheet, the grid, every drawable object and the editing feedback; routes mouse
+// presses to the current editing tool; owns the tools and the in-place text editor; handles the
+// editing commands by their numeric ids, each with its update rule; and prints. Several views
+// may show one document, each with its own zoom, tool and selection.
+#pragma once
+
+#include "model/CKPropertyValue.h"
+#include "platform/CView.h"
+#include "platform/CommandState.h"
+#include "view/CZoomView.h"
+
+#include <QCursor>
+#include <QRectF>
+
+#include <memory>
+#include <vector>
+
+class CKArrangeTool;
+class CKClipboardTool;
+class CInplaceEdit;
+class CNetObjectTool;
+class CObject;
+class CSelectTool;
+class CShapeTool;
+class CTessellorDoc;
+class QPainter;
+class QPrinter;
+
+class CTessellorView : public CZoomView, public CView {
+    Q_OBJECT
+public:
+    // Tool ids (the view's current tool is one of the command ids 32880..32980).
+    enum Tool {
+        ID_TOOL_FIRST = 32880,
+        ID_TOOL_SELECT = 32881,
+        ID_TOOL_RECTANGLE = 32884,
+        ID_TOOL_LINE = 32885,
+        ID_TOOL_POSITION = 32886,
+        ID_TOOL_TRANSITION = 32887,
+        ID_TOOL_ARC = 32889,
+        ID_TOOL_TEXT = 32890,
+        ID_TOOL_POLYGON = 32891,
+        ID_TOOL_ELLIPSE = 32892,
+        ID_TOOL_ROUNDRECT = 32893,
+        ID_TOOL_LAST = 32980
+    };
+    enum Command {
+        ID_EDIT_CLEAR = 57632,
+        ID_EDIT_COPY = 57634,
+        ID_EDIT_CUT = 57635,
+        ID_EDIT_PASTE = 57637,
+        ID_EDIT_SELECT_ALL = 57642,
+        ID_FILE_PRINT = 57607,
+        ID_FILE_PRINT_DIRECT = 57608,
+        ID_FILE_PRINT_PREVIEW = 57609,
+        ID_CANCEL = 335,
+        ID_PROPERTY_FIRST = 500,
+        ID_PROPERTY_LAST = 525,
+        ID_TOGGLE_FIRST = 600,
+        ID_TOGGLE_LAST = 617,
+        ID_ARRANGE_FIRST = 820,
+        ID_ARRANGE_LAST = 823
+    };
+    // Update hints of the document.
+    enum Hint { HintRedrawAll = 0, HintContentsReplaced = 1, HintRedrawObject = 2, HintSheetSize = 3 };
+
+    // What one paint of the sheet includes; the view, printing and the render command share it.
+    struct PaintOptions {
+        bool printing = false;
+        bool workspace = true;   // fill around the sheet with the workspace colour
+        int zoom = 100;          // decides whether the grid is drawn
+        CSelectTool* selectTool = nullptr; // selection feedback (never when printing)
+    };
+
+    // Registers with the document; the view is removed from it again when destroyed.
+    explicit CTessellorView(CTessellorDoc* document, QWidget* parent = nullptr);
+    ~CTessellorView() override;
+
+    CTessellorDoc* GetDocument() const { return m_document; }
+
+    // The framework hooks.
+    void OnInitialUpdate();
+    void OnUpdate(CView* sender, int hint, CObject* object) override;
+
+    // Converts a logical rectangle to client pixels and invalidates it; nothing for an empty one.
+    void InvalidateLogicalRect(const Rect& rect);
+
+    int GetCurrentTool() const { return m_currentTool; }
+    void SetCurrentTool(int id);
+    Point GetMousePosition() const { return m_mousePosition; }
+    bool IsSimulationOn() const;
+
+    CSelectTool* GetSelectTool() const { return m_selectTool.get(); }
+    CShapeTool* GetShapeTool() const { return m_shapeTool.get(); }
+    CNetObjectTool* GetNetObjectTool() const { return m_netObjectTool.get(); }
+    CKClipboardTool* GetClipboardTool() const { return m_clipboardTool.get(); }
+    CKArrangeTool* GetArrangeTool() const { return m_arrangeTool.get(); }
+    CInplaceEdit* GetInplaceEdit() const { return m_inplaceEdit.get(); }
+
+    // Commands by numeric id (the zoom commands included); false for ids the view does not know.
+    bool OnCommand(int id) override;
+    CommandState GetCommandState(int id) const override;
+
+    // Live preview of ribbon galleries and colour buttons on the selection.
+    bool BeginPreview(int id);
+    void ShowPreview(const CKPropertyValue& value);
+    void EndPreview();
+    // Forgets the values saved by BeginPreview (the selection or its values changed for good).
+    void ClearPreviewStore() { m_previewStore.clear(); }
+
+    // The cursor for the current mouse position, selection and tool.
+    QCursor GetCursor() const;
+
+    // Paints the part of the sheet inside the logical clip rectangle; the painter already maps
+    // logical units to its device.
+    static void DrawSheet(QPainter& g, CTessellorDoc& document, const QRectF& logicalClip,
+                          const PaintOptions& options);
+    // Prints the sheet on one page, fitted whole.
+    void PrintSheet(QPrinter* printer);
+    void OnFilePrint();
+    void OnFilePrintPreview();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void OnCancel();
+    void OnSelectAll();
+    void OnDelete();
+    void OnCopy();
+    void OnCut();
+    void OnPaste();
+    void OnPropertyValue(int id);
+    void OnPropertyToggle(int id);
+    CommandState PropertyState(int id, bool toggle) const;
+    bool ClipboardHasNet() const;
+    bool HasSelection() const;
+    void PrepareForPrinting();
+    void UpdateCursor();
+    void InvalidateClient();
+
+    CTessellorDoc* m_document;
+    int m_currentTool = ID_TOOL_SELECT;
+    Point m_mousePosition;
+    std::unique_ptr<CInplaceEdit> m_inplaceEdit;
+    std::unique_ptr<CSelectTool> m_selectTool;
+    std::unique_ptr<CShapeTool> m_shapeTool;
+    std::unique_ptr<CNetObjectTool> m_netObjectTool;
+    std::unique_ptr<CKClipboardTool> m_clipboardTool;
+    std::unique_ptr<CKArrangeTool> m_arrangeTool;
+    // One entry per selected object: its values before a ribbon preview began.
+    std::vector<PropertyList> m_previewStore;
+};

@@ -1,0 +1,191 @@
+#include "view/CZoomView.h"
+
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QRubberBand>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+// Resources of a static library must be registered by hand, outside any namespace.
+static void InitViewResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(view);
+        return true;
+    }();
+    (void)done;
+}
+
+namespace {
+
+// A cursor picture of ours with its hot spot, or the arrow when the picture is missing.
+QCursor LoadCursor(const char* path, int hotX, int hotY)
+{
+    InitViewResources();
+    const QPixmap picture(QString::fromLatin1(path));
+    return picture.isNull() ? QCursor(Qt::ArrowCursor) : QCursor(picture, hotX, hotY);
+}
+
+} // namespace
+
+CZoomView::CZoomView(QWidget* parent)
+    : COXZoomView(parent),
+      m_zoomInCursor(LoadCursor(":/cursors/zoomin.png", 13, 13)),
+      m_zoomOutCursor(LoadCursor(":/cursors/zoomout.png", 13, 13))
+{
+}
+
+CZoomView::~CZoomView() = default;
+
+void CZoomView::ClientToLogical(Point& point) const
+{
+    point = DeviceToLogical(point);
+}
+
+void CZoomView::LogicalToClient(Rect& rect) const
+{
+    const QPoint topLeft = LogicalToDevice(Point(rect.x, rect.y));
+    const qint64 right = qint64(rect.x) + rect.width;
+    const qint64 bottom = qint64(rect.y) + rect.height;
+    const QPoint bottomRight = LogicalToDevice(Point(int(std::clamp<qint64>(right, INT_MIN, INT_MAX)),
+                                                     int(std::clamp<qint64>(bottom, INT_MIN, INT_MAX))));
+    rect = Rect(topLeft.x(), topLeft.y(), bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y());
+}
+
+bool CZoomView::IsZoomCommand(int id)
+{
+    return id == ID_VIEW_ZOOMIN || id == ID_VIEW_ZOOMOUT || id == ID_VIEW_ZOOMOFF || id == ID_VIEW_ZOOMTOFIT;
+}
+
+bool CZoomView::OnCommand(int id)
+{
+    switch (id) {
+    case ID_VIEW_ZOOMIN: OnZoomIn(); return true;
+    case ID_VIEW_ZOOMOUT: OnZoomOut(); return true;
+    case ID_VIEW_ZOOMOFF: OnZoomOff(); return true;
+    case ID_VIEW_ZOOMTOFIT: OnZoomToFit(); return true;
+    default: return false;
+    }
+}
+
+CommandState CZoomView::GetCommandState(int id) const
+{
+    CommandState state;
+    switch (id) {
+    case ID_VIEW_ZOOMIN: state.checked = m_zoomMode == ZoomModeIn; break;
+    case ID_VIEW_ZOOMOUT: state.checked = m_zoomMode == ZoomModeOut; break;
+    case ID_VIEW_ZOOMOFF: state.enabled = GetZoomPercent() != 100; break;
+    default: break;
+    }
+    return state;
+}
+
+void CZoomView::OnZoomIn()
+{
+    m_zoomMode = m_zoomMode == ZoomModeIn ? ZoomModeNone : ZoomModeIn;
+}
+
+void CZoomView::OnZoomOut()
+{
+    m_zoomMode = m_zoomMode == ZoomModeOut ? ZoomModeNone : ZoomModeOut;
+}
+
+void CZoomView::OnZoomOff()
+{
+    m_zoomMode = ZoomModeNone;
+    SetZoomPercent(100);
+}
+
+void CZoomView::OnZoomToFit()
+{
+    m_zoomMode = ZoomModeNone;
+    ZoomToFit();
+}
+
+void CZoomView::ZoomModeButtonDown(QPoint client)
+{
+    if (m_zoomMode == ZoomModeOut) {
+        SetZoomPercent(GetZoomPercent() / 2);
+        return;
+    }
+    if (m_zoomMode != ZoomModeIn)
+        return;
+    m_banding = true;
+    m_bandStart = client;
+    if (!m_band)
+        m_band = new QRubberBand(QRubberBand::Rectangle, viewport());
+    m_band->setGeometry(QRect(client, QSize()));
+    m_band->show();
+}
+
+void CZoomView::ZoomBandMove(QPoint client)
+{
+    if (m_banding && m_band)
+        m_band->setGeometry(QRect(m_bandStart, client).normalized());
+}
+
+void CZoomView::ZoomBandEnd(QPoint client)
+{
+    if (!m_banding)
+        return;
+    m_banding = false;
+    if (m_band)
+        m_band->hide();
+    const QRect band = QRect(m_bandStart, QSize(client.x() - m_bandStart.x(), client.y() - m_bandStart.y()));
+    const QRect normalised = band.normalized();
+    if (normalised.width() > 0 && normalised.height() > 0)
+        ZoomToDeviceRect(normalised);
+}
+
+void CZoomView::mousePressEvent(QMouseEvent* event)
+{
+    if (m_zoomMode != ZoomModeNone && event->button() == Qt::LeftButton) {
+        ZoomModeButtonDown(event->position().toPoint());
+        event->accept();
+        return;
+    }
+    if (m_banding && event->button() == Qt::RightButton) {
+        // The right button cancels the band, as it cancels every drag.
+        m_banding = false;
+        if (m_band)
+            m_band->hide();
+        event->accept();
+        return;
+    }
+    COXZoomView::mousePressEvent(event);
+}
+
+void CZoomView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_banding) {
+        ZoomBandMove(event->position().toPoint());
+        event->accept();
+        return;
+    }
+    COXZoomView::mouseMoveEvent(event);
+}
+
+void CZoomView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_banding && event->button() == Qt::LeftButton) {
+        ZoomBandEnd(event->position().toPoint());
+        event->accept();
+        return;
+    }
+    COXZoomView::mouseReleaseEvent(event);
+}
+
+void CZoomView::wheelEvent(QWheelEvent* event)
+{
+    if (event->modifiers() == Qt::ControlModifier && event->buttons() == Qt::NoButton) {
+        const int delta = event->angleDelta().y();
+        const int k = int(std::lround(-double(delta) * WheelScrollLines() / 120.0));
+        SetZoomPercent(GetZoomPercent() - 10 * k);
+        event->accept();
+        return;
+    }
+    COXZoomView::wheelEvent(event);
+}

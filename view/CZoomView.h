@@ -1,0 +1,65 @@
+// The zoom modes and zoom commands of a sheet view, and the two coordinate conversions every
+// editing tool uses.
+//
+// While a zoom mode is on, a left press zooms instead of editing: zoom-in drags a rubber band and
+// fills the window with it, zoom-out halves the zoom. Ctrl with the wheel zooms by 10 % a line.
+#pragma once
+
+#include "platform/CommandState.h"
+#include "view/COXZoomView.h"
+
+#include <QCursor>
+
+class QRubberBand;
+
+class CZoomView : public COXZoomView {
+    Q_OBJECT
+public:
+    enum ZoomMode { ZoomModeNone = 0, ZoomModeIn = 1, ZoomModeOut = 2 };
+    enum Command { ID_VIEW_ZOOMIN = 32794, ID_VIEW_ZOOMOUT = 32798, ID_VIEW_ZOOMOFF = 32797,
+                   ID_VIEW_ZOOMTOFIT = 478 };
+
+    explicit CZoomView(QWidget* parent = nullptr);
+    ~CZoomView() override;
+
+    int GetZoomMode() const { return m_zoomMode; }
+
+    // Client pixels -> logical units, in place.
+    void ClientToLogical(Point& point) const;
+    // Logical rectangle -> client pixels, in place (both corners converted).
+    void LogicalToClient(Rect& rect) const;
+
+    // The zoom commands by id; false for ids that are not zoom commands.
+    virtual bool OnCommand(int id);
+    virtual CommandState GetCommandState(int id) const;
+    static bool IsZoomCommand(int id);
+
+    void OnZoomIn();
+    void OnZoomOut();
+    void OnZoomOff();
+    void OnZoomToFit();
+
+    const QCursor& GetZoomInCursor() const { return m_zoomInCursor; }
+    const QCursor& GetZoomOutCursor() const { return m_zoomOutCursor; }
+
+protected:
+    // Left press while a zoom mode is on: starts the zoom-in band or zooms out.
+    void ZoomModeButtonDown(QPoint client);
+    // True while a zoom-in band is being dragged; the band follows the moves and the release.
+    bool IsBanding() const { return m_banding; }
+    void ZoomBandMove(QPoint client);
+    void ZoomBandEnd(QPoint client);
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    int m_zoomMode = ZoomModeNone;
+    QCursor m_zoomInCursor;
+    QCursor m_zoomOutCursor;
+    bool m_banding = false;
+    QPoint m_bandStart;
+    QRubberBand* m_band = nullptr;
+};

@@ -1,0 +1,95 @@
+// The contract of one modal mouse gesture: the loop reports each step to these operations.
+//
+// A tracker is told when the gesture begins, about every mouse and key message while it runs,
+// about any other event, and asks to be updated (feedback drawn, pointer moved, gesture ended).
+// The defaults end the gesture on the left button's release (1, or 2 with Ctrl) and cancel it on
+// the right button or Esc (-1). CTracker runs the loop itself.
+#pragma once
+
+#include "platform/Geometry.h"
+
+#include <Qt>
+
+class QEvent;
+class QPainter;
+class QWidget;
+
+class QTracker {
+public:
+    // Results of a tracking loop.
+    enum Result {
+        Aborted = -2,   // capture lost, already captured elsewhere, or a modal window took over
+        Cancelled = -1, // right button or Esc
+        Continue = 0,
+        Released = 1,         // left button released after a move
+        ReleasedWithCtrl = 2, // the same with Ctrl held at the release
+        Clicked = 3           // released without a move
+    };
+
+    // Mouse-key state of a mouse message (the low 7 bits of the update flags).
+    enum KeyFlags {
+        KeyLButton = 0x01,
+        KeyRButton = 0x02,
+        KeyShift = 0x04,
+        KeyControl = 0x08,
+        KeyMButton = 0x10,
+        KeyXButton1 = 0x20,
+        KeyXButton2 = 0x40,
+        KeyMask = 0x7F
+    };
+
+    // Update flags.
+    enum UpdateFlags {
+        UpdateDraw = 0x0400,
+        UpdateBegin = 0x0800,
+        UpdateMoved = 0x2000,
+        UpdateEnd = 0x4000,
+        UpdateBeginFlags = UpdateDraw | UpdateBegin, // 0x0C00
+        UpdateMoveFlags = UpdateDraw | UpdateMoved   // 0x2400
+    };
+
+    // Messages seen by the loop.
+    enum Message {
+        MouseMove,
+        LButtonDown,
+        LButtonUp,
+        LButtonDblClk,
+        RButtonDown,
+        RButtonUp,
+        RButtonDblClk,
+        MButtonDown,
+        MButtonUp,
+        MButtonDblClk,
+        XButtonDown,
+        XButtonUp,
+        XButtonDblClk,
+        MouseWheel,
+        KeyDown,
+        KeyUp
+    };
+
+    QTracker() = default;
+    QTracker(const QTracker&) = delete;
+    QTracker& operator=(const QTracker&) = delete;
+    virtual ~QTracker() = default;
+
+    // A non-zero result ends the gesture before it starts and is the loop's result.
+    virtual int OnBeginTrack(int keyFlags, int x, int y);
+    // Its value is the loop's result.
+    virtual int OnEndTrack(int result);
+    virtual int OnMouseMessage(int message, int keyFlags, int x, int y);
+    virtual int OnKeyMessage(int message, int keyCode, int repeatCount, int keyData);
+    virtual int OnOtherMessage(QEvent* event);
+    // The painter is always null: feedback is drawn by invalidating and repainting.
+    virtual void OnUpdate(QPainter* dc, int flags);
+
+    // Key flags of a mouse state, as mouse messages carry them.
+    static int KeyFlagsOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+
+    Point m_currentPoint;
+    Point m_previousPoint;
+    Point m_startPoint;
+    QWidget* m_window = nullptr;
+    bool m_tracking = false;
+    bool m_moved = false;
+};
