@@ -1,15 +1,86 @@
 // tessellor-cli: loads, dumps, converts and simulates nets without a window.
-#include <QCoreApplication>
+//
+// A headless run has no main window, so nothing reads or shows ribbon values and the simulation
+// sends no notifications. Fonts and images still need a GUI application object, which runs on
+// the offscreen platform unless the caller chose another.
+#include "cli/Commands.h"
+#include "document/CTessellorDoc.h"
 
-#include <cstring>
-#include <iostream>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+namespace {
+
+const char* const kUsage =
+    "usage: tessellor-cli COMMAND [ARGS]\n"
+    "\n"
+    "commands:\n"
+    "  dump FILE            print the net in FILE as JSON on standard output\n"
+    "  convert IN OUT       read IN (current or first-version layout), write OUT in the current layout\n"
+    "  simulate ...         run the token game on a net\n"
+    "  render ...           draw a net into an image\n"
+    "\n"
+    "options:\n"
+    "  --help               show this text\n"
+    "  --version            show the version\n";
+
+void PrintError(const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+}
+
+} // namespace
+
+int UsageError(const QString& message)
+{
+    if (!message.isEmpty())
+        PrintError(QStringLiteral("tessellor-cli: %1\n").arg(message));
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+int FileError(const QString& path, const QString& reason)
+{
+    QString line = QStringLiteral("tessellor-cli: %1: %2").arg(path, reason);
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    PrintError(line + QLatin1Char('\n'));
+    return 1;
+}
+
+bool LoadNet(CTessellorDoc& document, const QString& path)
+{
+    if (document.OnOpenDocument(path))
+        return true;
+    FileError(path, document.LastError());
+    return false;
+}
 
 int main(int argc, char** argv)
 {
-    if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::cout << "tessellor-cli " << TESSELLOR_VERSION << "\n";
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty())
+        return UsageError(QStringLiteral("no command given"));
+
+    const QString command = args.takeFirst();
+    if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
+        std::fputs(kUsage, stdout);
         return 0;
     }
-    std::cerr << "usage: tessellor-cli --version\n";
-    return 2;
+    if (command == QLatin1String("--version")) {
+        std::printf("tessellor-cli %s\n", TESSELLOR_VERSION);
+        return 0;
+    }
+    if (command == QLatin1String("dump"))
+        return RunDump(args);
+    if (command == QLatin1String("convert"))
+        return RunConvert(args);
+    if (command == QLatin1String("simulate"))
+        return RunSimulate(args);
+    if (command == QLatin1String("render"))
+        return RunRender(args);
+    return UsageError(QStringLiteral("unknown command \"%1\"").arg(command));
 }

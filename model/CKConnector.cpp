@@ -27,6 +27,7 @@ constexpr int kLongSegment = 10;  // a last segment this long in x or y gets its
 constexpr int kExtraMargin = 8;   // extended bounds cover the handle squares
 constexpr qreal kHitWidth = 4.0;
 constexpr qreal kHitFlatness = 0.25;
+constexpr qreal kHitMiterLimit = 10.0; // the usual default of pens with mitred joins
 constexpr int kTokenDiameter = 10;
 
 enum PropertyId {
@@ -222,6 +223,7 @@ bool CKConnector::HitTest(Point point)
     stroker.setWidth(kHitWidth);
     stroker.setCapStyle(Qt::FlatCap);
     stroker.setJoinStyle(Qt::MiterJoin);
+    stroker.setMiterLimit(kHitMiterLimit);
     stroker.setCurveThreshold(kHitFlatness);
     return stroker.createStroke(path).contains(QPointF(point));
 }

@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QPolygon>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -58,7 +57,8 @@ void CKPoly::RecalcBounds()
         bottom = std::max(bottom, p.y());
     }
     // Differences in 64 bits: vertices from a damaged file may span more than the int range.
-    m_rect = Rect(left, top, static_cast<int>(int64_t{right} - left), static_cast<int>(int64_t{bottom} - top));
+    m_rect =
+        Rect(left, top, static_cast<int>(int64_t{right} - left), static_cast<int>(int64_t{bottom} - top));
 }
 
 int CKPoly::HighestHandle() const
@@ -266,19 +266,48 @@ bool CKPoly::GetProperty(CKPropertyValue& value) const
 {
     const bool area = m_points.size() > 2;
     switch (value.m_id) {
-    case 504: value.SetColor(m_lineColor); return true;
-    case 505: if (area) value.SetColor(m_fillColor); return area;
-    case 506: value.SetFloatChecked(m_penWidth); return true;
-    case 508: if (area) value.SetColor(m_backColor); return area;
-    case 509: if (area) value.SetInt(m_fillStyle); return area;
-    case 518: value.SetInt(m_rect.x); return true;
-    case 519: value.SetInt(m_rect.y); return true;
-    case 520: value.SetInt(m_rect.width); return true;
-    case 521: value.SetInt(m_rect.height); return true;
-    case 524: value.SetInt(m_dashStyle); return true;
-    case 601: value.SetBoolChecked(m_noLine); return true;
-    case 615: if (area) value.SetBoolChecked(m_closed); return area;
-    default: return false;
+    case 504:
+        value.SetColor(m_lineColor);
+        return true;
+    case 505:
+        if (area)
+            value.SetColor(m_fillColor);
+        return area;
+    case 506:
+        value.SetFloatChecked(m_penWidth);
+        return true;
+    case 508:
+        if (area)
+            value.SetColor(m_backColor);
+        return area;
+    case 509:
+        if (area)
+            value.SetInt(m_fillStyle);
+        return area;
+    case 518:
+        value.SetInt(m_rect.x);
+        return true;
+    case 519:
+        value.SetInt(m_rect.y);
+        return true;
+    case 520:
+        value.SetInt(m_rect.width);
+        return true;
+    case 521:
+        value.SetInt(m_rect.height);
+        return true;
+    case 524:
+        value.SetInt(m_dashStyle);
+        return true;
+    case 601:
+        value.SetBoolChecked(m_noLine);
+        return true;
+    case 615:
+        if (area)
+            value.SetBoolChecked(m_closed);
+        return area;
+    default:
+        return false;
     }
 }
 
@@ -322,9 +351,14 @@ bool CKPoly::SetProperty(const CKPropertyValue& value)
         m_dashStyle = value.AsInt();
         m_noLine = false;
         return true;
-    case 601: m_noLine = value.AsBool(); return true;
-    case 615: m_closed = value.AsBool(); return true;
-    default: return false; // 518 to 521 are read only
+    case 601:
+        m_noLine = value.AsBool();
+        return true;
+    case 615:
+        m_closed = value.AsBool();
+        return true;
+    default:
+        return false; // 518 to 521 are read only
     }
 }
 

@@ -48,29 +48,32 @@ void CKPosition::DrawTokens(QPainter& g, const DrawResources& res, const Rect& b
     const uint32_t count = static_cast<uint32_t>(tokens); // negative counts show as a number
     if (count == 0)
         return;
-    const uint32_t s = static_cast<uint32_t>(m_size);
-    const int cx = m_center.x();
-    const int cy = m_center.y();
-    auto dot = [&](int x, int y, int diameter) { g.drawEllipse(QRectF(x, y, diameter, diameter)); };
+    // Wider arithmetic: a damaged size or centre far off the sheet must not overflow.
+    const int64_t s = static_cast<uint32_t>(m_size);
+    const int64_t cx = m_center.x();
+    const int64_t cy = m_center.y();
+    auto dot = [&](int64_t x, int64_t y, int64_t diameter) {
+        g.drawEllipse(QRectF(qreal(x), qreal(y), qreal(diameter), qreal(diameter)));
+    };
     g.setPen(Qt::NoPen);
     g.setBrush(res.tokenBrush);
     if (count == 1) {
-        const int q = static_cast<int>(s / 4);
+        const int64_t q = s / 4;
         dot(cx - q, cy - q, 2 * q);
     } else if (count == 2 || count == 3) {
-        const int g6 = static_cast<int>(s / 6);
-        const int f = static_cast<int>(s / 5);
-        const int y = count == 2 ? cy - g6 : cy;
+        const int64_t g6 = s / 6;
+        const int64_t f = s / 5;
+        const int64_t y = count == 2 ? cy - g6 : cy;
         dot(cx - f - g6, y, 2 * g6);
         dot(cx - f - g6 + 2 * f, y, 2 * g6);
         if (count == 3)
-            dot(cx - g6, cy - static_cast<int>(s / 3), 2 * g6);
+            dot(cx - g6, cy - s / 3, 2 * g6);
     } else if (count == 4) {
-        const int h = static_cast<int>(s / 7);
-        const int a = static_cast<int>(s / 6);
-        const int t = static_cast<int>(s / 3);
-        const int left = cx - a - h;
-        const int bottom = cy + a - h;
+        const int64_t h = s / 7;
+        const int64_t a = s / 6;
+        const int64_t t = s / 3;
+        const int64_t left = cx - a - h;
+        const int64_t bottom = cy + a - h;
         dot(left, bottom, 2 * h);
         dot(left + t, bottom, 2 * h);
         dot(left + t, bottom - t, 2 * h);
@@ -172,18 +175,20 @@ void CKPosition::GetBorderPoint(Point from, Point& out)
     const int half = static_cast<int>(s / 2);
     const int cx = m_center.x();
     const int cy = m_center.y();
+    // Sums wrap like the box's own arithmetic instead of overflowing.
+    auto along = [](int base, int delta) { return static_cast<int>(int64_t(base) + delta); };
     const float r = static_cast<float>(s) * 0.5f;
     const float dx = static_cast<float>(from.x()) - static_cast<float>(cx);
     const float dy = static_cast<float>(from.y()) - static_cast<float>(cy);
     if (dx == 0.0f) {
         if (dy > 0.0f)
-            out = Point(cx, cy + half);
+            out = Point(cx, along(cy, half));
         else if (dy < 0.0f)
-            out = Point(cx, cy - half);
+            out = Point(cx, along(cy, -half));
         return;
     }
     if (dy == 0.0f) {
-        out = Point(dx > 0.0f ? cx + half : cx - half, cy);
+        out = Point(along(cx, dx > 0.0f ? half : -half), cy);
         return;
     }
     const float k = dy / dx;

@@ -9,7 +9,6 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -177,19 +176,48 @@ bool CKText::GetProperties(PropertyList& values)
 bool CKText::GetProperty(CKPropertyValue& value) const
 {
     switch (value.m_id) {
-    case 510: value.SetText(m_fontName); return true;
-    case 511: value.SetInt(static_cast<int>(std::isnan(m_fontSize) ? 0.0f : std::clamp(m_fontSize, -2e9f, 2e9f))); return true;
-    case 512: value.SetColor(m_textColor); return true;
-    case 517: value.SetText(m_text); return true;
-    case 602: value.SetBoolChecked((m_fontStyle & Bold) != 0); return true;
-    case 603: value.SetBoolChecked((m_fontStyle & Italic) != 0); return true;
-    case 604: value.SetBoolChecked((m_fontStyle & Underline) != 0); return true;
-    case 605: value.SetBoolChecked((m_fontStyle & StrikeOut) != 0); return true;
-    case 606: value.SetBoolChecked(m_autoSize); return true;
-    case 607: case 608: case 609: value.SetBoolChecked(m_hAlign == value.m_id - 607); return true;
-    case 610: case 611: case 612: value.SetBoolChecked(m_vAlign == value.m_id - 610); return true;
-    case 613: case 614: return true; // actions: nothing to report
-    default: return false;
+    case 510:
+        value.SetText(m_fontName);
+        return true;
+    case 511:
+        value.SetInt(static_cast<int>(std::isnan(m_fontSize) ? 0.0f : std::clamp(m_fontSize, -2e9f, 2e9f)));
+        return true;
+    case 512:
+        value.SetColor(m_textColor);
+        return true;
+    case 517:
+        value.SetText(m_text);
+        return true;
+    case 602:
+        value.SetBoolChecked((m_fontStyle & Bold) != 0);
+        return true;
+    case 603:
+        value.SetBoolChecked((m_fontStyle & Italic) != 0);
+        return true;
+    case 604:
+        value.SetBoolChecked((m_fontStyle & Underline) != 0);
+        return true;
+    case 605:
+        value.SetBoolChecked((m_fontStyle & StrikeOut) != 0);
+        return true;
+    case 606:
+        value.SetBoolChecked(m_autoSize);
+        return true;
+    case 607:
+    case 608:
+    case 609:
+        value.SetBoolChecked(m_hAlign == value.m_id - 607);
+        return true;
+    case 610:
+    case 611:
+    case 612:
+        value.SetBoolChecked(m_vAlign == value.m_id - 610);
+        return true;
+    case 613:
+    case 614:
+        return true; // actions: nothing to report
+    default:
+        return false;
     }
 }
 
@@ -207,21 +235,52 @@ bool CKText::SetProperties(const PropertyList& values)
 bool CKText::SetProperty(const CKPropertyValue& value)
 {
     switch (value.m_id) {
-    case 510: m_fontName = value.AsText(); return true;
-    case 511: m_fontSize = value.AsFloat(6.0f, 1e37f); return true;
-    case 512: m_textColor = value.m_color; return true;
-    case 517: m_text = value.AsText(); return true;
-    case 602: SetStyleBit(Bold, value.AsBool()); return true;
-    case 603: SetStyleBit(Italic, value.AsBool()); return true;
-    case 604: SetStyleBit(Underline, value.AsBool()); return true;
-    case 605: SetStyleBit(StrikeOut, value.AsBool()); return true;
-    case 606: m_autoSize = value.AsBool(); return true;
+    case 510:
+        m_fontName = value.AsText();
+        return true;
+    case 511:
+        m_fontSize = value.AsFloat(6.0f, 1e37f);
+        return true;
+    case 512:
+        m_textColor = value.m_color;
+        return true;
+    case 517:
+        m_text = value.AsText();
+        return true;
+    case 602:
+        SetStyleBit(Bold, value.AsBool());
+        return true;
+    case 603:
+        SetStyleBit(Italic, value.AsBool());
+        return true;
+    case 604:
+        SetStyleBit(Underline, value.AsBool());
+        return true;
+    case 605:
+        SetStyleBit(StrikeOut, value.AsBool());
+        return true;
+    case 606:
+        m_autoSize = value.AsBool();
+        return true;
     // The alignment buttons work as radio groups: the button itself is the value.
-    case 607: case 608: case 609: m_hAlign = value.m_id - 607; return true;
-    case 610: case 611: case 612: m_vAlign = value.m_id - 610; return true;
-    case 613: m_fontSize = m_fontSize > 72.0f ? 72.0f : m_fontSize + 1.0f; return true;
-    case 614: m_fontSize = m_fontSize < 4.0f ? 4.0f : m_fontSize - 1.0f; return true;
-    default: return false;
+    case 607:
+    case 608:
+    case 609:
+        m_hAlign = value.m_id - 607;
+        return true;
+    case 610:
+    case 611:
+    case 612:
+        m_vAlign = value.m_id - 610;
+        return true;
+    case 613:
+        m_fontSize = m_fontSize > 72.0f ? 72.0f : m_fontSize + 1.0f;
+        return true;
+    case 614:
+        m_fontSize = m_fontSize < 4.0f ? 4.0f : m_fontSize - 1.0f;
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -47,9 +47,9 @@ void CKTransition::Draw(QPainter& g, const DrawResources& res)
 
 void CKTransition::DrawTimerIcon(QPainter& g, const DrawResources& res, const Rect& box) const
 {
-    const int x = box.x + box.width / 2 - kIconSize / 2;
-    const int y = box.y + box.height / 2 - kIconSize / 2;
-    g.drawImage(QRectF(x, y, kIconSize, kIconSize), res.timerIcon);
+    const int64_t x = int64_t(box.x) + box.width / 2 - kIconSize / 2;
+    const int64_t y = int64_t(box.y) + box.height / 2 - kIconSize / 2;
+    g.drawImage(QRectF(qreal(x), qreal(y), kIconSize, kIconSize), res.timerIcon);
 }
 
 void CKTransition::DrawSelection(QPainter& g, const SelectionStyle& style) { style.DrawOutline(g, GetBox()); }
@@ -150,17 +150,21 @@ void CKTransition::GetBorderPoint(Point from, Point& out)
     const float d = std::sqrt(dx * dx + dy * dy);
     if (d == 0.0f)
         return; // no direction: like a place, leave the point as it is
+    if (halfW == 0.0f) {
+        out = m_center; // a bar of size 0 is just its centre; the angles below would be 0 / 0
+        return;
+    }
     const float a = std::acos(std::min(1.0f, std::fabs(dy) / d));
     const float limit = 1.57f - std::atan(halfH / halfW);
     if (a < limit) {
         const float o = halfH * std::tan(a);
         const float left = static_cast<float>(r.x) + halfW;
-        out.setY(dy < 0.0f ? r.y : r.y + r.height);
+        out.setY(dy < 0.0f ? r.y : static_cast<int>(int64_t(r.y) + r.height));
         out.setX(TruncateToInt(dx > 0.0f ? left + o : left - o));
     } else {
         const float o = halfW / std::tan(a);
         const float top = static_cast<float>(r.y) + halfH;
-        out.setX(dx < 0.0f ? r.x : r.x + r.width);
+        out.setX(dx < 0.0f ? r.x : static_cast<int>(int64_t(r.x) + r.width));
         out.setY(TruncateToInt(dy > 0.0f ? top + o : top - o));
     }
 }

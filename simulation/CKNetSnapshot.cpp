@@ -83,7 +83,6 @@ void CKNetSnapshot::Build(const std::list<CKDrawObject*>& objects, std::vector<C
     m_timed.clear();
     m_candidates.clear();
     m_siteBegin.assign(1, 0);
-    m_meetBegin.clear();
     m_sites.clear();
     m_claimBegin.assign(1, 0);
     m_claims.clear();
@@ -144,7 +143,6 @@ void CKNetSnapshot::Build(const std::list<CKDrawObject*>& objects, std::vector<C
                     m_claims.push_back({in.place, in.weight, true});
             }
         }
-        m_meetBegin.push_back(static_cast<int>(m_sites.size()));
         for (int i = m_outputBegin[t]; i < m_outputBegin[t + 1]; ++i) {
             const Arc& out = m_outputs[i];
             if (positions[out.place]->m_inputArcs.size() > 1) {

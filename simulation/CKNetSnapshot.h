@@ -83,11 +83,10 @@ public:
     // Timed transitions, for the waiting step.
     std::vector<int> m_timed;
 
-    // Conflict candidates (transition indexes) with their sites: branch sites of candidate c are
-    // m_sites[m_siteBegin[c] .. m_meetBegin[c]), meet sites up to m_siteBegin[c + 1].
+    // Conflict candidates (transition indexes) with their sites: those of candidate c are
+    // m_sites[m_siteBegin[c] .. m_siteBegin[c + 1]), branch sites before meet sites.
     std::vector<int> m_candidates;
     std::vector<int> m_siteBegin;
-    std::vector<int> m_meetBegin;
     std::vector<Site> m_sites;
     // Claims of candidate c: m_claims[m_claimBegin[c] .. m_claimBegin[c + 1]).
     std::vector<int> m_claimBegin;

@@ -704,30 +704,21 @@ void CKSimulation::ResolveConflicts(bool fast)
     CKNetSnapshot& net = m_net;
     for (size_t c = 0; c < net.m_candidates.size(); ++c) {
         const int t = net.m_candidates[c];
-        for (int s = net.m_siteBegin[c]; s < net.m_siteBegin[c + 1]; ++s) {
-            // A candidate resolved as the competitor of an earlier one is not examined again,
-            // and one that lost at an earlier site of its own stops here.
-            if (!net.m_enabled[t] || net.m_mark[t] != CKNetSnapshot::MarkSet)
-                break;
+        // A candidate resolved as the competitor of an earlier one has lost its changed mark and
+        // is not examined again.
+        if (!net.m_enabled[t] || net.m_mark[t] != CKNetSnapshot::MarkSet)
+            continue;
+        for (int s = net.m_siteBegin[c]; s < net.m_siteBegin[c + 1]; ++s)
             ResolveSite(net.m_sites[s], fast);
-        }
     }
 }
 
 void CKSimulation::ResolveSite(const CKNetSnapshot::Site& site, bool fast)
 {
     CKNetSnapshot& net = m_net;
-    // At most one competitor per arc; a fixed buffer would do, but sites are rare and small.
     int competitors = 0;
-    int first = -1;
-    for (const CKNetSnapshot::SiteArc& arc : site.arcs) {
-        if (arc.competitor && net.m_enabled[arc.transition]) {
-            if (competitors == 0)
-                first = arc.transition;
-            ++competitors;
-        }
-    }
-    (void)first;
+    for (const CKNetSnapshot::SiteArc& arc : site.arcs)
+        competitors += arc.competitor && net.m_enabled[arc.transition] ? 1 : 0;
     if (competitors < 2)
         return;
 
@@ -955,17 +946,18 @@ void CKSimulation::ConsumeAndProduce(bool& moved, bool& dead)
 
 void CKSimulation::WaitStep(bool moved, bool& dead)
 {
-    if (!moved) {
-        const int sample = m_sampleTime;
-        for (int t : m_net.m_timed) {
-            if (!m_net.m_timing[t])
-                continue;
-            dead = false;
-            m_net.m_remaining[t] -= sample;
-        }
+    // A step that moved tokens takes no time.
+    if (moved)
+        return;
+    const int sample = m_sampleTime;
+    for (int t : m_net.m_timed) {
+        if (!m_net.m_timing[t])
+            continue;
+        dead = false;
+        m_net.m_remaining[t] -= sample;
     }
     if (!dead)
-        m_time = WrappingAdd(m_time, m_sampleTime);
+        m_time = WrappingAdd(m_time, sample);
 }
 
 void CKSimulation::Check(bool fast, bool dead, bool& done)

@@ -5,10 +5,11 @@
 
 #include <QFont>
 #include <QObject>
+#include <QPlainTextEdit>
 #include <QPointer>
 
 class CTessellorView;
-class QPlainTextEdit;
+
 
 class CInplaceEdit : public QObject {
 public:

@@ -5,6 +5,7 @@
 #include "model/CKConnector.h"
 #include "model/CKLabel.h"
 #include "model/DrawResources.h"
+#include "simulation/CKSimulationNotifier.h"
 #include "view/CInplaceEdit.h"
 #include "view/CKArrangeTool.h"
 #include "view/CKClipboardTool.h"
@@ -20,10 +21,12 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -160,8 +163,7 @@ void CTessellorView::OnUpdate(CView* /*sender*/, int hint, CObject* object)
 {
     switch (hint) {
     case HintContentsReplaced:
-        m_selectTool->ForgetObjects();
-        m_selectTool->SelectionChanged();
+        m_selectTool->ForgetObjects(); // runs SelectionChanged as well
         return;
     case HintRedrawObject:
         if (auto* drawObject = dynamic_cast<CKDrawObject*>(object))
@@ -171,10 +173,10 @@ void CTessellorView::OnUpdate(CView* /*sender*/, int hint, CObject* object)
         return;
     case HintSheetSize:
         SetSheetSize(m_document->m_sheetWidth, m_document->m_sheetHeight);
-        InvalidateClient();
+        InvalidateClientArea(QRect());
         return;
     default:
-        InvalidateClient();
+        InvalidateClientArea(QRect());
         return;
     }
 }
@@ -186,12 +188,15 @@ void CTessellorView::InvalidateLogicalRect(const Rect& rect)
     Rect client = rect;
     LogicalToClient(client);
     // One more pixel each side for antialiased edges that round outwards.
-    viewport()->update(client.ToQRect().normalized().adjusted(-1, -1, 1, 1));
+    InvalidateClientArea(client.ToQRect().normalized().adjusted(-1, -1, 1, 1));
 }
 
-void CTessellorView::InvalidateClient()
+void CTessellorView::InvalidateClientArea(const QRect& area)
 {
-    viewport()->update();
+    if (area.isNull())
+        viewport()->update();
+    else
+        viewport()->update(area);
 }
 
 void CTessellorView::SetCurrentTool(int id)
@@ -256,6 +261,36 @@ void CTessellorView::paintEvent(QPaintEvent* event)
     options.zoom = GetZoomPercent();
     options.selectTool = m_selectTool.get();
     DrawSheet(g, *m_document, transform.inverted().mapRect(QRectF(dc.ClipBox())), options);
+}
+
+bool CTessellorView::RenderSheet(CTessellorDoc& document, int zoom, QImage& image, QString& error)
+{
+    zoom = std::clamp(zoom, MinZoom, MaxZoom);
+    const qint64 width = (qint64(document.m_sheetWidth) * zoom + 99) / 100;
+    const qint64 height = (qint64(document.m_sheetHeight) * zoom + 99) / 100;
+    if (width <= 0 || height <= 0) {
+        error = QStringLiteral("the sheet is empty (%1 x %2)").arg(document.m_sheetWidth).arg(document.m_sheetHeight);
+        return false;
+    }
+    if (width > MaxRenderExtent || height > MaxRenderExtent) {
+        error = QStringLiteral("the image would be %1 x %2 pixels; at most %3 pixels a side can be rendered")
+                    .arg(width).arg(height).arg(MaxRenderExtent);
+        return false;
+    }
+    image = QImage(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        error = QStringLiteral("not enough memory for a %1 x %2 image").arg(width).arg(height);
+        return false;
+    }
+    image.fill(Qt::white);
+    QPainter g(&image);
+    const double scale = zoom / 100.0;
+    g.setTransform(QTransform::fromScale(scale, scale));
+    PaintOptions options;
+    options.workspace = false;
+    options.zoom = zoom;
+    DrawSheet(g, document, QRectF(0, 0, document.m_sheetWidth, document.m_sheetHeight), options);
+    return true;
 }
 
 // ---- Printing -------------------------------------------------------------------------------

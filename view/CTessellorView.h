@@ -25,6 +25,7 @@ class CObject;
 class CSelectTool;
 class CShapeTool;
 class CTessellorDoc;
+class QImage;
 class QPainter;
 class QPrinter;
 
@@ -117,12 +118,20 @@ public:
     // logical units to its device.
     static void DrawSheet(QPainter& g, CTessellorDoc& document, const QRectF& logicalClip,
                           const PaintOptions& options);
+    // Paints the whole sheet at a zoom (clamped to 10..1000) into a new image, without selection
+    // feedback. False with a one-line reason when the sheet is empty or the image would be larger
+    // than MaxRenderExtent pixels a side or cannot be allocated.
+    static constexpr int MaxRenderExtent = 20000;
+    static bool RenderSheet(CTessellorDoc& document, int zoom, QImage& image, QString& error);
     // Prints the sheet on one page, fitted whole.
     void PrintSheet(QPrinter* printer);
     void OnFilePrint();
     void OnFilePrintPreview();
 
 protected:
+    // Every repaint request of the view ends here; a null area means the whole client area.
+    virtual void InvalidateClientArea(const QRect& area);
+
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -145,7 +154,6 @@ private:
     bool HasSelection() const;
     void PrepareForPrinting();
     void UpdateCursor();
-    void InvalidateClient();
 
     CTessellorDoc* m_document;
     int m_currentTool = ID_TOOL_SELECT;

@@ -190,6 +190,21 @@ TEST(ConnectorEnds, UpdateEndsPutsTheEndsOnTheOutlinesAndMovesTheLabels)
     EXPECT_EQ(arc->m_points.back(), Point(88, 60)); // left edge of the bar
 }
 
+TEST(ConnectorEnds, DraggingANewArcKeepsItsStartOnTheSourceOutline)
+{
+    auto place = MakeMember<CKPosition>(1, {0, 0}, 20);
+    CKConnector arc({0, 0});
+    arc.SetSource(place.get(), false);
+    arc.UpdateEnds();
+    EXPECT_EQ(arc.m_points, (PointList{{0, 0}, {0, 0}})); // no direction yet: left as it was
+
+    arc.MoveHandle({50, 0}, 0); // the creation handle drags the second vertex
+    EXPECT_EQ(arc.m_points, (PointList{{10, 0}, {50, 0}}));
+    arc.MoveHandle({-30, 0}, 1); // the attached start follows the pointer until released
+    EXPECT_EQ(arc.m_points, (PointList{{-30, 0}, {50, 0}}));
+    arc.SetSource(nullptr, true);
+}
+
 TEST(ConnectorEnds, SetIdReachesTheLabels)
 {
     CKConnector arc({0, 0});
@@ -439,6 +454,35 @@ TEST_F(ConnectorDrawTest, TheTokenIsADotOfDiameterTenOnItsPosition)
     EXPECT_EQ(image.pixel(20, 26), 0xFFA9A9A9u);
     EXPECT_EQ(image.pixel(20, 23), 0xFFFFFFFFu);
     EXPECT_EQ(image.pixel(26, 36), 0xFFFFFFFFu);
+}
+
+TEST_F(ConnectorDrawTest, SelectionShowsHandlesOrOnlyADottedOutline)
+{
+    auto arc = MakeArc({{20, 60}, {100, 60}});
+    SelectionStyle style;
+    QImage handles = BlankImage();
+    {
+        QPainter g(&handles);
+        arc->DrawSelection(g, style);
+    }
+    // Handle pen corners of the squares of handles 1 (vertex), 2 (midpoint) and 3 (vertex).
+    EXPECT_EQ(handles.pixel(16, 56), 0xFF0000FFu);
+    EXPECT_EQ(handles.pixel(57, 57), 0xFF0000FFu);
+    EXPECT_EQ(handles.pixel(96, 56), 0xFF0000FFu);
+    EXPECT_EQ(handles.pixel(40, 60), 0xFFFFFFFFu); // no line between the handles
+
+    style.flags = SelectionStyle::OutlineOnly;
+    QImage outline = BlankImage();
+    {
+        QPainter g(&outline);
+        arc->DrawSelection(g, style);
+    }
+    EXPECT_EQ(outline.pixel(16, 56), 0xFFFFFFFFu);
+    int violet = 0;
+    for (int x = 20; x < 100; ++x)
+        violet += outline.pixel(x, 60) == 0xFFEE82EEu ? 1 : 0;
+    EXPECT_GT(violet, 20);
+    EXPECT_LT(violet, 70); // dotted, not solid
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,11 +7,9 @@
 #include "model/SelectionStyle.h"
 #include "platform/CArchive.h"
 
-#include <gtest/gtest.h>
-
 #include <QImage>
 #include <QPainter>
-
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -59,11 +57,18 @@ struct HandleCase {
 TEST(PolyHandles, NumberingOfOpenAndClosedShapes)
 {
     const HandleCase cases[] = {
-        {false, 0, false, {}},      {false, -1, false, {}},    {false, 1, true, {0, 0}},
-        {false, 2, true, {5, 0}},   {false, 3, true, {10, 0}}, {false, 4, true, {-1, 10}},
-        {false, 5, true, {-11, 20}}, {false, 6, false, {}},
+        {false, 0, false, {}},
+        {false, -1, false, {}},
+        {false, 1, true, {0, 0}},
+        {false, 2, true, {5, 0}},
+        {false, 3, true, {10, 0}},
+        {false, 4, true, {-1, 10}},
+        {false, 5, true, {-11, 20}},
+        {false, 6, false, {}},
         // The closed polygon adds the midpoint of its closing segment from the last vertex to the first.
-        {true, 5, true, {-11, 20}}, {true, 6, true, {-6, 10}}, {true, 7, false, {}},
+        {true, 5, true, {-11, 20}},
+        {true, 6, true, {-6, 10}},
+        {true, 7, false, {}},
     };
     for (const HandleCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "closed " << c.closed << " handle " << c.handle);
@@ -166,8 +171,8 @@ TEST(PolyVertices, RemovePointKeepsAtLeastTwoVertices)
 {
     for (bool closed : {false, true}) {
         auto poly = MakePoly({{0, 0}, {100, 0}, {100, 100}}, closed);
-        EXPECT_FALSE(poly->RemovePoint(2));  // a midpoint
-        EXPECT_FALSE(poly->RemovePoint(7));  // no fourth vertex
+        EXPECT_FALSE(poly->RemovePoint(2)); // a midpoint
+        EXPECT_FALSE(poly->RemovePoint(7)); // no fourth vertex
         EXPECT_FALSE(poly->RemovePoint(-1));
         ASSERT_TRUE(poly->RemovePoint(3));
         EXPECT_EQ(poly->m_points, (std::vector<Point>{{0, 0}, {100, 100}}));
@@ -373,8 +378,8 @@ TEST(PolyDraw, InvisiblePolygonStillShowsItsHandles)
         QPainter painter(&image);
         polygon->DrawSelection(painter, SelectionStyle());
     }
-    EXPECT_NE(image.pixel(10, 10), 0xFFFFFFFFu);  // vertex 1
-    EXPECT_NE(image.pixel(10, 60), 0xFFFFFFFFu);  // the closing midpoint
+    EXPECT_NE(image.pixel(10, 10), 0xFFFFFFFFu); // vertex 1
+    EXPECT_NE(image.pixel(10, 60), 0xFFFFFFFFu); // the closing midpoint
     EXPECT_EQ(image.pixel(40, 40), 0xFFFFFFFFu);
 }
 
@@ -442,7 +447,9 @@ TEST_F(PolySerialize, LineKeepsItsClassName)
     line.RecalcBounds();
     CArchive out(CArchive::store);
     out.WriteObject(&line);
-    EXPECT_EQ(out.Data().mid(4, 8), QByteArray("\x06\x00" "CKLine", 8));
+    EXPECT_EQ(out.Data().mid(4, 8), QByteArray("\x06\x00"
+                                               "CKLine",
+                                               8));
     auto back = ReadBack<CKLine>(out.Data());
     ASSERT_TRUE(back);
     EXPECT_EQ(back->m_points, line.m_points);

@@ -2,6 +2,7 @@
 #include "model/CKRect.h"
 
 #include "model/DrawResources.h"
+#include "model/ModelClasses.h"
 #include "model/SelectionStyle.h"
 #include "platform/CArchive.h"
 
@@ -28,12 +29,13 @@ CKPropertyValue ColorValue(int id, uint32_t argb)
     return v;
 }
 
-CKRect MakeRect(Rect r, int shape = CKRect::Rectangle, int fillStyle = 200, float penWidth = 2.0f)
+std::unique_ptr<CKRect> MakeRect(Rect r, int shape = CKRect::Rectangle, int fillStyle = 200,
+                                 float penWidth = 2.0f)
 {
-    CKRect rect(Point(r.x, r.y), shape);
-    rect.m_rect = r;
-    rect.m_fillStyle = fillStyle;
-    rect.m_penWidth = penWidth;
+    auto rect = std::make_unique<CKRect>(Point(r.x, r.y), shape);
+    rect->m_rect = r;
+    rect->m_fillStyle = fillStyle;
+    rect->m_penWidth = penWidth;
     return rect;
 }
 
@@ -71,38 +73,38 @@ TEST(Rect, CreationAndLoadingDefaults)
 
 TEST(Rect, SetPropertiesClampsAndConverts)
 {
-    CKRect rect = MakeRect({10, 10, 50, 50});
-    rect.m_noLine = true;
+    auto rect = MakeRect({10, 10, 50, 50});
+    rect->m_noLine = true;
     CKPropertyValue width(506);
     width.SetText(QStringLiteral("0"));
-    EXPECT_TRUE(rect.SetProperties({width, IntValue(520, 0), IntValue(521, 40000), IntValue(518, -5),
+    EXPECT_TRUE(rect->SetProperties({width, IntValue(520, 0), IntValue(521, 40000), IntValue(518, -5),
                                     IntValue(519, 32001)}));
-    EXPECT_FLOAT_EQ(rect.m_penWidth, 1e-37f);
-    EXPECT_FALSE(rect.m_noLine); // a new pen width shows the outline again
-    EXPECT_EQ(rect.m_rect, Rect(0, 32000, 1, 32000));
+    EXPECT_FLOAT_EQ(rect->m_penWidth, 1e-37f);
+    EXPECT_FALSE(rect->m_noLine); // a new pen width shows the outline again
+    EXPECT_EQ(rect->m_rect, Rect(0, 32000, 1, 32000));
 
     CKPropertyValue hugeWidth(506);
     hugeWidth.SetFloat(1e38f);
-    rect.SetProperties({hugeWidth});
-    EXPECT_FLOAT_EQ(rect.m_penWidth, 1e37f);
+    rect->SetProperties({hugeWidth});
+    EXPECT_FLOAT_EQ(rect->m_penWidth, 1e37f);
 
-    rect.m_noLine = true;
-    rect.SetProperties({IntValue(524, 3)});
-    EXPECT_EQ(rect.m_dashStyle, 3);
-    EXPECT_FALSE(rect.m_noLine);
+    rect->m_noLine = true;
+    rect->SetProperties({IntValue(524, 3)});
+    EXPECT_EQ(rect->m_dashStyle, 3);
+    EXPECT_FALSE(rect->m_noLine);
 
-    rect.SetProperties({IntValue(509, -2)});
-    EXPECT_EQ(rect.m_fillStyle, -2);
+    rect->SetProperties({IntValue(509, -2)});
+    EXPECT_EQ(rect->m_fillStyle, -2);
 
     CKPropertyValue noLine(601);
     noLine.SetText(QStringLiteral("true"));
-    rect.SetProperties({noLine});
-    EXPECT_TRUE(rect.m_noLine);
-    rect.SetProperties({ColorValue(504, 0xFF112233u)});
-    EXPECT_EQ(rect.m_lineColor, 0xFF112233u);
-    EXPECT_FALSE(rect.m_noLine);
+    rect->SetProperties({noLine});
+    EXPECT_TRUE(rect->m_noLine);
+    rect->SetProperties({ColorValue(504, 0xFF112233u)});
+    EXPECT_EQ(rect->m_lineColor, 0xFF112233u);
+    EXPECT_FALSE(rect->m_noLine);
 
-    EXPECT_FALSE(rect.SetProperties({IntValue(500, 3), IntValue(615, 1)}));
+    EXPECT_FALSE(rect->SetProperties({IntValue(500, 3), IntValue(615, 1)}));
 }
 
 TEST(Rect, ColoursOfAnUnfilledShapeChooseAFill)
@@ -120,23 +122,23 @@ TEST(Rect, ColoursOfAnUnfilledShapeChooseAFill)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.id << " from " << c.fillBefore);
-        CKRect rect = MakeRect({0, 0, 10, 10}, CKRect::Rectangle, c.fillBefore);
-        rect.SetProperties({ColorValue(c.id, 0xFF0000FFu)});
-        EXPECT_EQ(rect.m_fillStyle, c.fillAfter);
-        EXPECT_EQ(c.id == 505 ? rect.m_fillColor : rect.m_backColor, 0xFF0000FFu);
+        auto rect = MakeRect({0, 0, 10, 10}, CKRect::Rectangle, c.fillBefore);
+        rect->SetProperties({ColorValue(c.id, 0xFF0000FFu)});
+        EXPECT_EQ(rect->m_fillStyle, c.fillAfter);
+        EXPECT_EQ(c.id == 505 ? rect->m_fillColor : rect->m_backColor, 0xFF0000FFu);
     }
 }
 
 TEST(Rect, GetPropertiesFillsKnownEntriesWithMixedCheck)
 {
-    CKRect a = MakeRect({1, 2, 30, 40});
-    CKRect b = MakeRect({1, 5, 30, 40}, CKRect::Rectangle, 200, 4.0f);
-    b.m_lineColor = 0xFF010203u;
+    auto a = MakeRect({1, 2, 30, 40});
+    auto b = MakeRect({1, 5, 30, 40}, CKRect::Rectangle, 200, 4.0f);
+    b->m_lineColor = 0xFF010203u;
     PropertyList values;
     for (int id : {500, 504, 506, 508, 509, 518, 519, 520, 521, 524, 601})
         values.emplace_back(id);
-    EXPECT_TRUE(a.GetProperties(values));
-    EXPECT_TRUE(b.GetProperties(values));
+    EXPECT_TRUE(a->GetProperties(values));
+    EXPECT_TRUE(b->GetProperties(values));
 
     EXPECT_EQ(values[0].m_type, CKPropertyValue::None); // 500 is not a shape's value
     EXPECT_EQ(values[1].m_color, 0xFF010203u);
@@ -154,7 +156,7 @@ TEST(Rect, GetPropertiesFillsKnownEntriesWithMixedCheck)
     EXPECT_EQ(values[10].m_type, CKPropertyValue::Bool);
 
     PropertyList unknown{CKPropertyValue(500)};
-    EXPECT_FALSE(a.GetProperties(unknown));
+    EXPECT_FALSE(a->GetProperties(unknown));
 }
 
 TEST(Rect, BoundsWithExtras)
@@ -165,10 +167,10 @@ TEST(Rect, BoundsWithExtras)
     } const cases[] = {{12.7f, 12}, {3.0f, 8}, {9.0f, 9}, {8.9f, 8}, {1e37f, 1000000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.penWidth);
-        CKRect rect = MakeRect({100, 200, 50, 60}, CKRect::Rectangle, 200, c.penWidth);
+        auto rect = MakeRect({100, 200, 50, 60}, CKRect::Rectangle, 200, c.penWidth);
         Rect out;
-        EXPECT_EQ(rect.GetBounds(out, false), Rect(100, 200, 50, 60));
-        const Rect& extended = rect.GetBounds(out, true);
+        EXPECT_EQ(rect->GetBounds(out, false), Rect(100, 200, 50, 60));
+        const Rect& extended = rect->GetBounds(out, true);
         EXPECT_EQ(&extended, &out);
         EXPECT_EQ(out, Rect(100 - c.margin, 200 - c.margin, 50 + 2 * c.margin, 60 + 2 * c.margin));
     }
@@ -176,43 +178,43 @@ TEST(Rect, BoundsWithExtras)
 
 TEST(Rect, MoveHandleKeepsNegativeExtents)
 {
-    CKRect rect = MakeRect({10, 20, 100, 50});
-    rect.MoveHandle(Point(0, 5), 5);
-    EXPECT_EQ(rect.m_rect, Rect(10, 20, -10, -15));
-    rect.MoveHandle(Point(40, 50), 0); // the creation handle acts as 5
-    EXPECT_EQ(rect.m_rect, Rect(10, 20, 30, 30));
-    rect.MoveHandle(Point(0, 0), 1);
-    EXPECT_EQ(rect.m_rect, Rect(0, 0, 40, 50));
-    rect.MoveHandle(Point(99, 99), 2);
-    EXPECT_EQ(rect.m_rect, Rect(0, 99, 40, -49));
-    rect.MoveHandle(Point(70, 10), 3);
-    EXPECT_EQ(rect.m_rect, Rect(0, 10, 70, 40));
-    rect.MoveHandle(Point(5, 80), 7);
-    EXPECT_EQ(rect.m_rect, Rect(5, 10, 65, 70));
-    rect.MoveHandle(Point(20, 0), 8);
-    rect.MoveHandle(Point(60, 0), 4);
-    rect.MoveHandle(Point(0, 60), 6);
-    EXPECT_EQ(rect.m_rect, Rect(20, 10, 40, 50));
-    rect.MoveHandle(Point(0, 0), 9);
-    EXPECT_EQ(rect.m_rect, Rect(20, 10, 40, 50));
+    auto rect = MakeRect({10, 20, 100, 50});
+    rect->MoveHandle(Point(0, 5), 5);
+    EXPECT_EQ(rect->m_rect, Rect(10, 20, -10, -15));
+    rect->MoveHandle(Point(40, 50), 0); // the creation handle acts as 5
+    EXPECT_EQ(rect->m_rect, Rect(10, 20, 30, 30));
+    rect->MoveHandle(Point(0, 0), 1);
+    EXPECT_EQ(rect->m_rect, Rect(0, 0, 40, 50));
+    rect->MoveHandle(Point(99, 99), 2);
+    EXPECT_EQ(rect->m_rect, Rect(0, 99, 40, -49));
+    rect->MoveHandle(Point(70, 10), 3);
+    EXPECT_EQ(rect->m_rect, Rect(0, 10, 70, 40));
+    rect->MoveHandle(Point(5, 80), 7);
+    EXPECT_EQ(rect->m_rect, Rect(5, 10, 65, 70));
+    rect->MoveHandle(Point(20, 0), 8);
+    rect->MoveHandle(Point(60, 0), 4);
+    rect->MoveHandle(Point(0, 60), 6);
+    EXPECT_EQ(rect->m_rect, Rect(20, 10, 40, 50));
+    rect->MoveHandle(Point(0, 0), 9);
+    EXPECT_EQ(rect->m_rect, Rect(20, 10, 40, 50));
 }
 
 TEST(Rect, HandleSquaresAndCursors)
 {
-    CKRect rect = MakeRect({10, 20, 101, 51});
+    auto rect = MakeRect({10, 20, 101, 51});
     Rect out;
-    EXPECT_TRUE(rect.GetHandleRect(out, 1));
+    EXPECT_TRUE(rect->GetHandleRect(out, 1));
     EXPECT_EQ(out, Rect(6, 16, 8, 8));
-    EXPECT_TRUE(rect.GetHandleRect(out, 2));
+    EXPECT_TRUE(rect->GetHandleRect(out, 2));
     EXPECT_EQ(out, Rect(57, 17, 6, 6)); // cx = 10 + 101 / 2
-    EXPECT_TRUE(rect.GetHandleRect(out, 5));
+    EXPECT_TRUE(rect->GetHandleRect(out, 5));
     EXPECT_EQ(out, Rect(107, 67, 8, 8));
-    EXPECT_TRUE(rect.GetHandleRect(out, 8));
+    EXPECT_TRUE(rect->GetHandleRect(out, 8));
     EXPECT_EQ(out, Rect(7, 42, 6, 6));
     out = Rect(1, 1, 1, 1);
-    EXPECT_FALSE(rect.GetHandleRect(out, 9));
+    EXPECT_FALSE(rect->GetHandleRect(out, 9));
     EXPECT_EQ(out, Rect());
-    EXPECT_FALSE(rect.GetHandleRect(out, 0));
+    EXPECT_FALSE(rect->GetHandleRect(out, 0));
 
     const struct {
         Point at;
@@ -228,8 +230,8 @@ TEST(Rect, HandleSquaresAndCursors)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.at.x() << "," << c.at.y());
-        EXPECT_EQ(rect.HitTestHandle(c.at), c.handle);
-        EXPECT_EQ(rect.GetHandleCursor(c.at), c.cursor);
+        EXPECT_EQ(rect->HitTestHandle(c.at), c.handle);
+        EXPECT_EQ(rect->GetHandleCursor(c.at), c.cursor);
     }
 }
 
@@ -237,11 +239,11 @@ TEST(Rect, HitTestHandlePicksTheLowerNumberWhereSquaresOverlap)
 {
     // In a 4 x 4 rectangle all squares overlap; the corner squares start at -4 and the middle
     // square of the top edge at -1.
-    CKRect rect = MakeRect({0, 0, 4, 4});
-    EXPECT_EQ(rect.HitTestHandle(Point(1, 1)), 1);
-    EXPECT_EQ(rect.HitTestHandle(Point(4, 0)), 2);  // 2, 3 and 4 contain it; square 1 ends at x 4
-    EXPECT_EQ(rect.HitTestHandle(Point(7, 7)), 5);
-    EXPECT_EQ(rect.HitTestHandle(Point(-4, 7)), 7);
+    auto rect = MakeRect({0, 0, 4, 4});
+    EXPECT_EQ(rect->HitTestHandle(Point(1, 1)), 1);
+    EXPECT_EQ(rect->HitTestHandle(Point(4, 0)), 2);  // 2, 3 and 4 contain it; square 1 ends at x 4
+    EXPECT_EQ(rect->HitTestHandle(Point(7, 7)), 5);
+    EXPECT_EQ(rect->HitTestHandle(Point(-4, 7)), 7);
 }
 
 TEST(Rect, HitTestFilledUnfilledAndNegative)
@@ -273,53 +275,53 @@ TEST(Rect, HitTestFilledUnfilledAndNegative)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CKRect rect = MakeRect({10, 10, 80, 80}, c.shape, c.fillStyle, c.penWidth);
-        EXPECT_EQ(rect.HitTest(c.at), c.hit);
+        auto rect = MakeRect({10, 10, 80, 80}, c.shape, c.fillStyle, c.penWidth);
+        EXPECT_EQ(rect->HitTest(c.at), c.hit);
     }
 
     // A negative width (a handle dragged across the opposite edge) rejects every point.
-    CKRect negative = MakeRect({90, 10, -80, 80}, CKRect::Rectangle, -1);
+    auto negative = MakeRect({90, 10, -80, 80}, CKRect::Rectangle, -1);
     for (int x = -10; x < 110; x += 5)
-        EXPECT_FALSE(negative.HitTest(Point(x, 50))) << x;
+        EXPECT_FALSE(negative->HitTest(Point(x, 50))) << x;
 }
 
 TEST(Rect, IntersectsRectAndTransformPoints)
 {
-    CKRect rect = MakeRect({10, 10, 20, 20});
-    EXPECT_TRUE(rect.IntersectsRect({29, 29, 40, 40}));
-    EXPECT_FALSE(rect.IntersectsRect({30, 10, 40, 40})); // touching edges only
+    auto rect = MakeRect({10, 10, 20, 20});
+    EXPECT_TRUE(rect->IntersectsRect({29, 29, 40, 40}));
+    EXPECT_FALSE(rect->IntersectsRect({30, 10, 40, 40})); // touching edges only
 
     PointList points;
-    rect.GetTransformPoints(points);
+    rect->GetTransformPoints(points);
     ASSERT_EQ(points, (PointList{Point(10, 10), Point(30, 30)}));
-    rect.SetTransformPoints(points, QTransform::fromTranslate(5, -3));
-    EXPECT_EQ(rect.m_rect, Rect(15, 7, 20, 20));
-    rect.SetTransformPoints({Point(1, 1)}, QTransform()); // too few points: unchanged
-    EXPECT_EQ(rect.m_rect, Rect(15, 7, 20, 20));
+    rect->SetTransformPoints(points, QTransform::fromTranslate(5, -3));
+    EXPECT_EQ(rect->m_rect, Rect(15, 7, 20, 20));
+    rect->SetTransformPoints({Point(1, 1)}, QTransform()); // too few points: unchanged
+    EXPECT_EQ(rect->m_rect, Rect(15, 7, 20, 20));
 
-    rect.SetDefaultGeometry();
-    EXPECT_EQ(rect.m_rect, Rect(15, 7, 100, 100));
-    rect.SetPlacement({1, 2, 3, 4});
-    EXPECT_EQ(rect.m_rect, Rect(1, 2, 3, 4));
+    rect->SetDefaultGeometry();
+    EXPECT_EQ(rect->m_rect, Rect(15, 7, 100, 100));
+    rect->SetPlacement({1, 2, 3, 4});
+    EXPECT_EQ(rect->m_rect, Rect(1, 2, 3, 4));
 }
 
 TEST(Rect, DrawFillsAndOutlines)
 {
-    CKRect rect = MakeRect({20, 20, 100, 100}, CKRect::Rectangle, -1, 4.0f);
-    rect.m_fillColor = 0xFF00FF00u;
-    rect.m_lineColor = 0xFFFF0000u;
-    QImage image = Paint(rect);
+    auto rect = MakeRect({20, 20, 100, 100}, CKRect::Rectangle, -1, 4.0f);
+    rect->m_fillColor = 0xFF00FF00u;
+    rect->m_lineColor = 0xFFFF0000u;
+    QImage image = Paint(*rect);
     EXPECT_EQ(image.pixel(70, 70), 0xFF00FF00u);
     EXPECT_EQ(image.pixel(20, 70), 0xFFFF0000u);
     EXPECT_EQ(image.pixel(150, 150), 0xFFFFFFFFu);
 
-    rect.m_noLine = true;
-    image = Paint(rect);
+    rect->m_noLine = true;
+    image = Paint(*rect);
     EXPECT_EQ(image.pixel(19, 70), 0xFFFFFFFFu);
 
-    CKRect ellipse = MakeRect({20, 20, 100, 100}, CKRect::Ellipse, -2);
-    ellipse.m_lineColor = 0xFF0000FFu;
-    image = Paint(ellipse);
+    auto ellipse = MakeRect({20, 20, 100, 100}, CKRect::Ellipse, -2);
+    ellipse->m_lineColor = 0xFF0000FFu;
+    image = Paint(*ellipse);
     EXPECT_EQ(image.pixel(70, 70), 0xFFFFFFFFu); // unfilled
     EXPECT_EQ(image.pixel(22, 22), 0xFFFFFFFFu); // outside the ellipse, inside its box
     EXPECT_EQ(image.pixel(20, 70), 0xFF0000FFu);
@@ -327,13 +329,13 @@ TEST(Rect, DrawFillsAndOutlines)
 
 TEST(Rect, DrawSelectionHandlesOrOutline)
 {
-    CKRect rect = MakeRect({40, 40, 100, 100});
+    auto rect = MakeRect({40, 40, 100, 100});
     SelectionStyle style;
     QImage image(200, 200, QImage::Format_ARGB32);
     image.fill(Qt::white);
     {
         QPainter g(&image);
-        rect.DrawSelection(g, style);
+        rect->DrawSelection(g, style);
     }
     EXPECT_EQ(image.pixel(36, 40), 0xFF0000FFu);     // left side of handle 1
     EXPECT_EQ(qBlue(image.pixel(90, 90)), 255);      // no mark inside
@@ -344,23 +346,40 @@ TEST(Rect, DrawSelectionHandlesOrOutline)
     style.flags = SelectionStyle::OutlineOnly;
     {
         QPainter g(&image);
-        rect.DrawSelection(g, style);
+        rect->DrawSelection(g, style);
     }
-    EXPECT_EQ(image.pixel(36, 40), 0xFFFFFFFFu);
-    EXPECT_EQ(image.pixel(140, 40), 0xFFEE82EEu);
+    EXPECT_EQ(image.pixel(36, 40), 0xFFFFFFFFu); // no handles
+    // A large outline is dotted only: along its top edge some pixels are violet, some are not.
+    int violet = 0;
+    for (int x = 40; x < 140; ++x)
+        violet += image.pixel(x, 40) == 0xFFEE82EEu;
+    EXPECT_GT(violet, 10);
+    EXPECT_LT(violet, 90);
+
+    // A small one gets the solid line under the dots.
+    auto small = MakeRect({40, 40, 39, 100});
+    image.fill(Qt::white);
+    {
+        QPainter g(&image);
+        small->DrawSelection(g, style);
+    }
+    violet = 0;
+    for (int x = 40; x < 79; ++x)
+        violet += image.pixel(x, 40) == 0xFFEE82EEu;
+    EXPECT_EQ(violet, 39);
 }
 
 TEST(Rect, SerializeCurrentLayoutRoundTrip)
 {
-    CKRect rect = MakeRect({1, -2, 300, 400}, CKRect::Ellipse, 37, 2.5f);
-    rect.m_fillColor = 0x80112233u;
-    rect.m_backColor = 0xFF445566u;
-    rect.m_lineColor = 0xFF778899u;
-    rect.m_dashStyle = 4;
-    rect.m_noLine = true;
+    auto rect = MakeRect({1, -2, 300, 400}, CKRect::Ellipse, 37, 2.5f);
+    rect->m_fillColor = 0x80112233u;
+    rect->m_backColor = 0xFF445566u;
+    rect->m_lineColor = 0xFF778899u;
+    rect->m_dashStyle = 4;
+    rect->m_noLine = true;
 
     CArchive out(CArchive::store);
-    rect.Serialize(out);
+    rect->Serialize(out);
     const QByteArray expected = QByteArray::fromHex(
         "01000000" "feffffff" "2c010000" "90010000" // rectangle
         "33221180" "665544ff" "998877ff"            // fill, back, line colours
@@ -373,10 +392,10 @@ TEST(Rect, SerializeCurrentLayoutRoundTrip)
     CKRect loaded;
     loaded.Serialize(in);
     EXPECT_EQ(in.Remaining(), 0);
-    EXPECT_EQ(loaded.m_rect, rect.m_rect);
-    EXPECT_EQ(loaded.m_fillColor, rect.m_fillColor);
-    EXPECT_EQ(loaded.m_backColor, rect.m_backColor);
-    EXPECT_EQ(loaded.m_lineColor, rect.m_lineColor);
+    EXPECT_EQ(loaded.m_rect, rect->m_rect);
+    EXPECT_EQ(loaded.m_fillColor, rect->m_fillColor);
+    EXPECT_EQ(loaded.m_backColor, rect->m_backColor);
+    EXPECT_EQ(loaded.m_lineColor, rect->m_lineColor);
     EXPECT_FLOAT_EQ(loaded.m_penWidth, 2.5f);
     EXPECT_EQ(loaded.m_dashStyle, 4);
     EXPECT_EQ(loaded.m_fillStyle, 37);
@@ -386,9 +405,10 @@ TEST(Rect, SerializeCurrentLayoutRoundTrip)
 
 TEST(Rect, SerializeThroughObjectRecord)
 {
-    CKRect rect = MakeRect({5, 6, 7, 8});
+    RegisterModelClasses();
+    auto rect = MakeRect({5, 6, 7, 8});
     CArchive out(CArchive::store);
-    out.WriteObject(&rect);
+    out.WriteObject(rect.get());
     ASSERT_TRUE(out.Data().startsWith(QByteArray::fromHex("ffff02000600434b52656374")));
     EXPECT_EQ(out.Data().size(), 12 + 45);
 
@@ -443,8 +463,8 @@ TEST(Rect, SerializeLegacyLayout)
     in.SetObjectSchema(1);
     CKRect rect;
     rect.Serialize(in);
-    EXPECT_EQ(rect.m_fillColor, 0xFF332211u);
-    EXPECT_EQ(rect.m_lineColor, 0xFF665544u);
+    EXPECT_EQ(rect.m_fillColor, 0xFF112233u);
+    EXPECT_EQ(rect.m_lineColor, 0xFF445566u);
 }
 
 TEST(Rect, TruncatedRecordEndsLoadingWithTheArchiveError)

@@ -1,0 +1,206 @@
+// Painting, hit testing and band selection over a large net: 2 500 places, 2 500 transitions and
+// 5 000 arcs, each with its two labels, laid out on a grid and painted into an offscreen image
+// the size of a 1600 x 1000 window, at 100 % and fitted to the window.
+#include "document/CTessellorDoc.h"
+#include "model/CKConnector.h"
+#include "model/CKLabel.h"
+#include "model/CKPosition.h"
+#include "model/CKTransition.h"
+#include "platform/MainWindowState.h"
+#include "view/CSelectTool.h"
+#include "view/CTessellorView.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QMouseEvent>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int Columns = 100; // 50 rows of places and transitions, alternating
+constexpr int Spacing = 60;
+const QSize Window(1600, 1000);
+
+std::vector<CKDrawObject*> WithLabels(CKDrawObject* object, CKLabelMember* member, bool nameShown)
+{
+    auto* name = new CKLabel(member, 0, nameShown);
+    auto* property = new CKLabel(member, 1, true);
+    member->UpdateLabelSizes();
+    member->UpdateLabelPositions();
+    return {name, property, object};
+}
+
+CKConnector* Connect(CKNetMember* from, CKNetMember* to, int index)
+{
+    auto* arc = new CKConnector(from->m_center);
+    arc->m_name = QStringLiteral("A%1").arg(index);
+    arc->SetSource(from, true);
+    arc->SetTarget(to, true);
+    arc->UpdateEnds();
+    return arc;
+}
+
+// Places and transitions alternate along rows; each transition takes one arc from the place to
+// its left and gives one to the place to its right (wrapping), so there are two arcs per
+// transition.
+std::unique_ptr<CTessellorDoc> MakeNet()
+{
+    auto document = std::make_unique<CTessellorDoc>();
+    document->OnNewDocument();
+    document->m_sheetWidth = 2 * Columns * Spacing + Spacing;
+    document->m_sheetHeight = 50 * Spacing + Spacing;
+    std::vector<CKDrawObject*> objects;
+    std::vector<CKNetMember*> places;
+    std::vector<CKNetMember*> transitions;
+    for (int i = 0; i < 2500; ++i) {
+        const int row = i / Columns;
+        const int column = i % Columns;
+        auto* place = new CKPosition;
+        place->m_name = QStringLiteral("P%1").arg(i + 1);
+        place->m_center = Point(Spacing + 2 * column * Spacing, Spacing + row * Spacing);
+        place->m_tokens = i % 4;
+        auto* transition = new CKTransition;
+        transition->m_name = QStringLiteral("T%1").arg(i + 1);
+        transition->m_center = Point(2 * Spacing + 2 * column * Spacing, Spacing + row * Spacing);
+        for (CKDrawObject* o : WithLabels(place, place, true))
+            objects.push_back(o);
+        for (CKDrawObject* o : WithLabels(transition, transition, true))
+            objects.push_back(o);
+        places.push_back(place);
+        transitions.push_back(transition);
+    }
+    for (int i = 0; i < 2500; ++i) {
+        const int row = i / Columns;
+        const int next = row * Columns + (i % Columns + 1) % Columns;
+        CKConnector* in = Connect(places[i], transitions[i], 2 * i + 1);
+        CKConnector* out = Connect(transitions[i], places[next], 2 * i + 2);
+        for (CKConnector* arc : {in, out})
+            for (CKDrawObject* o : WithLabels(arc, arc, false))
+                objects.push_back(o);
+    }
+    document->AddObjects(objects);
+    return document;
+}
+
+struct Fixture {
+    Fixture()
+    {
+        MainWindowState::SetExists(true);
+        document = MakeNet();
+        view = std::make_unique<CTessellorView>(document.get());
+        view->resize(Window);
+        view->OnInitialUpdate();
+    }
+    ~Fixture()
+    {
+        view.reset();
+        MainWindowState::SetExists(false);
+    }
+    std::unique_ptr<CTessellorDoc> document;
+    std::unique_ptr<CTessellorView> view;
+};
+
+Fixture& Net()
+{
+    static Fixture fixture;
+    return fixture;
+}
+
+void PaintWindow(benchmark::State& state, bool fit)
+{
+    Fixture& net = Net();
+    net.view->SetZoomPercent(100);
+    if (fit)
+        net.view->ZoomToFit();
+    QImage image(Window, QImage::Format_ARGB32_Premultiplied);
+    const QTransform transform = net.view->GetDeviceTransform();
+    CTessellorView::PaintOptions options;
+    options.zoom = net.view->GetZoomPercent();
+    options.selectTool = net.view->GetSelectTool();
+    for (auto _ : state) {
+        QPainter g(&image);
+        g.setTransform(transform);
+        CTessellorView::DrawSheet(g, *net.document, transform.inverted().mapRect(QRectF(QPointF(), QSizeF(Window))),
+                                  options);
+    }
+    state.counters["zoom"] = options.zoom;
+}
+
+void BM_PaintAt100(benchmark::State& state) { PaintWindow(state, false); }
+void BM_PaintFitted(benchmark::State& state) { PaintWindow(state, true); }
+
+// The top-most object under each of 1 000 points spread over the sheet, as a click does.
+void BM_HitTest(benchmark::State& state)
+{
+    Fixture& net = Net();
+    const std::list<CKDrawObject*>& objects = net.document->m_objects;
+    for (auto _ : state) {
+        int hits = 0;
+        for (int i = 0; i < 1000; ++i) {
+            const Point point((i * 977) % net.document->m_sheetWidth, (i * 613) % net.document->m_sheetHeight);
+            for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+                if ((*it)->HitTest(point)) {
+                    ++hits;
+                    break;
+                }
+            }
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+}
+
+void SendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButtons buttons, bool post)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    auto* event = new QMouseEvent(type, QPointF(at), target->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+    if (post) {
+        QCoreApplication::postEvent(target, event);
+    } else {
+        QCoreApplication::sendEvent(target, event);
+        delete event;
+    }
+}
+
+// A band over a quarter of the window at 100 %, dragged with mouse events through the select
+// tool; reports how many objects it selected. The moves and the release are queued before the
+// press, because the press runs the tool's tracking loop until the release arrives.
+void BM_BandSelect(benchmark::State& state)
+{
+    Fixture& net = Net();
+    net.view->SetZoomPercent(100);
+    net.view->show();
+    QWidget* viewport = net.view->viewport();
+    size_t selected = 0;
+    for (auto _ : state) {
+        SendMouse(viewport, QEvent::MouseMove, QPoint(400, 250), Qt::LeftButton, true);
+        SendMouse(viewport, QEvent::MouseMove, QPoint(800, 500), Qt::LeftButton, true);
+        SendMouse(viewport, QEvent::MouseButtonRelease, QPoint(800, 500), Qt::NoButton, true);
+        SendMouse(viewport, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, false);
+        selected = net.view->GetSelectTool()->GetSelection().size();
+        net.view->GetSelectTool()->ClearSelection(false);
+    }
+    state.counters["selected"] = double(selected);
+}
+
+BENCHMARK(BM_PaintAt100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintFitted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HitTest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BandSelect)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,21 @@
+// The subcommands of tessellor-cli and the helpers they share. Each Run* function gets the
+// arguments after the subcommand's name and returns the exit status: 0 success, 1 a file could
+// not be read or written, 2 a usage error.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class CTessellorDoc;
+
+int RunDump(const QStringList& args);
+int RunConvert(const QStringList& args);
+int RunSimulate(const QStringList& args);
+int RunRender(const QStringList& args);
+
+// Prints the message (when not empty) and the usage text on standard error; returns 2.
+int UsageError(const QString& message);
+// Loads the net; on failure prints "tessellor-cli: FILE: reason" on standard error.
+bool LoadNet(CTessellorDoc& document, const QString& path);
+// Prints "tessellor-cli: FILE: reason" on standard error; returns 1.
+int FileError(const QString& path, const QString& reason);

@@ -1,0 +1,404 @@
+// The firing step: enabling, conflicts, firing, timers, time, the checks and the log.
+#include "TestNet.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+// A started simulation whose steps the test performs itself, on its own thread.
+class StepTest : public ::testing::Test {
+protected:
+    void Begin(uint64_t seed = 1)
+    {
+        m_sim = std::make_unique<CKSimulation>(&m_net);
+        m_sim->Seed(seed);
+        m_sim->Start();
+    }
+    QString StepLog(bool* doneOut = nullptr)
+    {
+        bool done = false;
+        EXPECT_TRUE(m_sim->Step(false, done));
+        if (doneOut)
+            *doneOut = done;
+        return m_sim->m_log;
+    }
+    void TearDown() override
+    {
+        if (m_sim)
+            m_sim->Stop();
+    }
+
+    TestNet m_net;
+    std::unique_ptr<CKSimulation> m_sim;
+};
+
+TEST_F(StepTest, SimpleFiringLogsEveryLineInOrder)
+{
+    CKPosition* p1 = m_net.Place("P1", 1);
+    CKPosition* p2 = m_net.Place("P2", 0);
+    CKTransition* t = m_net.Transition("T1");
+    m_net.Arc(p1, t, 1);
+    m_net.Arc(t, p2, 2);
+    Begin();
+    bool done = true;
+    EXPECT_EQ(StepLog(&done), "Step: 1 / Time: 0 =====>\r\n"
+                              "Enable: T1\r\n"
+                              "Position: P1 decrement 1 token(s)\r\n"
+                              "Position: P2 increment 2 token(s)\r\n");
+    EXPECT_FALSE(done);
+    EXPECT_EQ(p1->m_tokens, 0);
+    EXPECT_EQ(p2->m_tokens, 2);
+    EXPECT_EQ(p2->m_counter, 2);
+    EXPECT_EQ(t->m_counter, 1);
+    EXPECT_TRUE(t->m_enabled);
+    EXPECT_EQ(m_sim->m_time, 0); // tokens moved: no time passes
+
+    EXPECT_EQ(StepLog(&done), "Step: 2 / Time: 0 =====>\r\n"
+                              "Error: Deadlock at Time: 0 ms, Step: 2\r\n");
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(t->m_enabled);
+}
+
+TEST_F(StepTest, BranchConflictLetsExactlyOneFireWithOneOrTwoTokens)
+{
+    for (int tokens : {1, 2}) {
+        for (uint64_t seed = 0; seed < 8; ++seed) {
+            SCOPED_TRACE(testing::Message() << "tokens " << tokens << " seed " << seed);
+            TestNet net;
+            CKPosition* p = net.Place("P", tokens);
+            CKTransition* a = net.Transition("A");
+            CKTransition* b = net.Transition("B");
+            net.Arc(p, a);
+            net.Arc(p, b);
+            CKSimulation sim(&net);
+            sim.Seed(seed);
+            sim.Start();
+            bool done = false;
+            sim.Step(false, done);
+            sim.Stop();
+            EXPECT_EQ(a->m_counter + b->m_counter, 1);
+            EXPECT_EQ(p->m_tokens, tokens - 1);
+            const QString loser = a->m_counter ? "B" : "A";
+            EXPECT_EQ(sim.m_log, "Step: 1 / Time: 0 =====>\r\n"
+                                 "Enable: A\r\nEnable: B\r\n"
+                                 "Warning: branch conflict !\r\nTransition: A\r\nTransition: B\r\n"
+                                 "Disable Transition: " + loser + "\r\n"
+                                 "Position: P decrement 1 token(s)\r\n");
+        }
+    }
+}
+
+TEST_F(StepTest, BothSidesOfAConflictWinOverManySeeds)
+{
+    CKPosition* p = m_net.Place("P", 1000);
+    CKTransition* a = m_net.Transition("A");
+    CKTransition* b = m_net.Transition("B");
+    m_net.Arc(p, a);
+    m_net.Arc(p, b);
+    Begin(42);
+    for (int i = 0; i < 200; ++i) {
+        bool done = false;
+        m_sim->Step(true, done);
+    }
+    m_sim->Stop();
+    EXPECT_EQ(a->m_counter + b->m_counter, 200);
+    EXPECT_GT(a->m_counter, 60);
+    EXPECT_GT(b->m_counter, 60);
+}
+
+TEST_F(StepTest, TestArcReaderIsNoCompetitorButLosesWithTheLosingConsumer)
+{
+    CKPosition* p = m_net.Place("P", 5);
+    CKTransition* reader = m_net.Transition("R");
+    CKTransition* consumer = m_net.Transition("C");
+    m_net.Arc(p, reader, 1, CKConnector::Test);
+    m_net.Arc(p, consumer);
+    Begin();
+    QString log = StepLog();
+    EXPECT_FALSE(log.contains("conflict"));
+    EXPECT_EQ(reader->m_counter, 0); // a test arc takes nothing
+    EXPECT_TRUE(reader->m_enabled);
+    EXPECT_EQ(p->m_tokens, 4);
+    m_sim->Stop();
+
+    // With a second consumer the branch conflict disables the reader along with the loser.
+    CKTransition* second = m_net.Transition("D");
+    m_net.Arc(p, second);
+    Begin();
+    log = StepLog();
+    EXPECT_TRUE(log.contains("Warning: branch conflict !\r\nTransition: C\r\nTransition: D\r\n"));
+    EXPECT_TRUE(log.contains("Disable Transition: R\r\n"));
+    EXPECT_FALSE(reader->m_enabled);
+    EXPECT_EQ(consumer->m_enabled + second->m_enabled, 1);
+}
+
+TEST_F(StepTest, InhibitorAndCapacityBlock)
+{
+    struct Case {
+        const char* name;
+        int inputTokens;
+        int inputKind;
+        int outputTokens;
+        int capacity;
+        int outputWeight;
+        bool fires;
+    };
+    const Case cases[] = {
+        {"inhibitor with a token", 1, CKConnector::Inhibitor, 0, 10, 1, false},
+        {"inhibitor on an empty place", 0, CKConnector::Inhibitor, 0, 10, 1, true},
+        {"normal arc short of tokens", 0, CKConnector::Normal, 0, 10, 1, false},
+        {"output weight 2 into 2 of 3", 1, CKConnector::Normal, 2, 3, 2, false},
+        {"output weight 1 into 2 of 3", 1, CKConnector::Normal, 2, 3, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestNet net;
+        CKPosition* in = net.Place("In", c.inputTokens);
+        CKPosition* out = net.Place("Out", c.outputTokens, c.capacity);
+        CKTransition* t = net.Transition("T");
+        net.Arc(in, t, 1, c.inputKind);
+        net.Arc(t, out, c.outputWeight);
+        CKSimulation sim(&net);
+        sim.Start();
+        bool done = false;
+        sim.Step(false, done);
+        sim.Stop();
+        EXPECT_EQ(t->m_counter > 0 || out->m_tokens != c.outputTokens, c.fires);
+        EXPECT_EQ(sim.m_log.contains("Enable: T"), c.fires);
+    }
+}
+
+TEST_F(StepTest, DelayTimerLivesSevenSteps)
+{
+    for (bool withOutput : {false, true}) {
+        SCOPED_TRACE(withOutput ? "with output place" : "without arcs");
+        TestNet net;
+        CKTransition* t = net.Transition("D", 1, 5);
+        if (withOutput)
+            net.Arc(t, net.Place("P", 0));
+        CKSimulation sim(&net);
+        sim.Start();
+        QStringList lines;
+        std::vector<int> times;
+        for (int i = 0; i < 7; ++i) {
+            bool done = false;
+            sim.Step(false, done);
+            lines.push_back(sim.m_log.section("\r\n", 1, 1));
+            times.push_back(sim.m_time);
+        }
+        sim.Stop();
+        EXPECT_EQ(lines, QStringList({"Enable: D", "Start Timer: D", "Start Timer: D", "Start Timer: D",
+                                      "Start Timer: D", "Start Timer: D", "Enable: D"}));
+        if (withOutput)
+            EXPECT_EQ(times, std::vector<int>({0, 1, 2, 3, 4, 5, 5}));
+        else
+            EXPECT_EQ(times, std::vector<int>({1, 2, 3, 4, 5, 6, 7}));
+    }
+}
+
+TEST_F(StepTest, DelayRestartsWhenItsArcsStopAllowingIt)
+{
+    // D counts down from 5 until Feed, firing after 2 steps, puts a token on D's inhibitor place.
+    CKPosition* inhibit = m_net.Place("I", 0);
+    CKTransition* d = m_net.Transition("D", 1, 5);
+    CKTransition* feed = m_net.Transition("Feed", 1, 2);
+    m_net.Arc(inhibit, d, 1, CKConnector::Inhibitor);
+    m_net.Arc(feed, inhibit);
+    d->m_remaining = 5;
+    feed->m_remaining = 2;
+    Begin();
+    StepLog(); // both timing: 5 -> 4, 2 -> 1
+    StepLog(); // 4 -> 3, 1 -> 0
+    EXPECT_EQ(d->m_remaining, 3);
+    StepLog(); // Feed fires: I gets a token; D keeps timing (enabling came first)
+    EXPECT_TRUE(d->m_timerRunning);
+    StepLog(); // D is blocked now: its timing stops and it restarts from its full delay
+    EXPECT_FALSE(d->m_timerRunning);
+    EXPECT_EQ(d->m_remaining, 5);
+}
+
+TEST_F(StepTest, EqualDistributionStaysWithinItsBounds)
+{
+    CKTransition* t = m_net.Transition("E", 3, 10, 20);
+    Begin(7);
+    std::set<int> seen;
+    for (int i = 0; i < 3000; ++i) {
+        t->m_remaining = 0;
+        m_sim->ResetNet(); // the next step takes the remaining time set above
+        StepLog();
+        seen.insert(t->m_remaining);
+    }
+    EXPECT_EQ(*seen.begin(), 10);
+    EXPECT_EQ(*seen.rbegin(), 19);
+    EXPECT_EQ(seen.size(), 10u);
+}
+
+TEST_F(StepTest, ExponentialDelayStaysInItsRange)
+{
+    CKTransition* t = m_net.Transition("X", 2, 1000);
+    Begin(3);
+    int low = 1 << 30;
+    int high = 0;
+    for (int i = 0; i < 500; ++i) {
+        t->m_remaining = 0;
+        m_sim->ResetNet();
+        StepLog();
+        low = std::min<int>(low, t->m_remaining);
+        high = std::max<int>(high, t->m_remaining);
+    }
+    // (1 - ln x) * 1000 for x in [0.5, 1.5]: from 594 to 1693.
+    EXPECT_GE(low, 594);
+    EXPECT_LE(high, 1693);
+    EXPECT_LT(low, 700);
+    EXPECT_GT(high, 1500);
+}
+
+TEST_F(StepTest, EmptyNetDeadlocksAtTheFirstStep)
+{
+    Begin();
+    bool done = false;
+    EXPECT_EQ(StepLog(&done), "Step: 1 / Time: 0 =====>\r\nError: Deadlock at Time: 0 ms, Step: 1\r\n");
+    EXPECT_TRUE(done);
+    EXPECT_EQ(m_sim->m_stepCount, 1);
+}
+
+TEST_F(StepTest, StepLimitIsReportedAtStep1001)
+{
+    CKPosition* p = m_net.Place("P", 1);
+    CKTransition* t = m_net.Transition("T");
+    m_net.Arc(p, t);
+    m_net.Arc(t, p);
+    Begin();
+    bool done = false;
+    for (int i = 0; i < 1000 && !done; ++i)
+        m_sim->Step(true, done);
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(m_sim->GetErrorLines().isEmpty());
+    EXPECT_EQ(StepLog(&done), "Step: 1001 / Time: 0 =====>\r\nEnable: T\r\n"
+                              "Position: P decrement 1 token(s)\r\nPosition: P increment 1 token(s)\r\n"
+                              "Error: Step limit reached: 0 ms, Step: 1001\r\n");
+    EXPECT_TRUE(done);
+    EXPECT_EQ(t->m_counter, 1001);
+}
+
+TEST_F(StepTest, TransitionWithoutArcsFiresAndLetsTimeAdvance)
+{
+    m_net.Transition("Free");
+    m_net.m_objects.push_back(new CKConnector(Point(0, 0))); // an arc with no ends is ignored
+    Begin();
+    bool done = false;
+    EXPECT_EQ(StepLog(&done), "Step: 1 / Time: 0 =====>\r\nEnable: Free\r\n");
+    EXPECT_EQ(m_sim->m_time, 1);
+    m_sim->m_timeLimit = 2;
+    StepLog();
+    EXPECT_EQ(StepLog(&done), "Step: 3 / Time: 2 =====>\r\nEnable: Free\r\nError: Time limit reached: 3 ms, Step: 3\r\n");
+    EXPECT_TRUE(done);
+}
+
+TEST_F(StepTest, FastStepShowsOnlyItsErrorLines)
+{
+    Begin();
+    const QString before = m_sim->m_log;
+    bool done = false;
+    m_sim->m_stepLimit = 0;
+    m_sim->Step(true, done);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(m_sim->GetErrorLines(), "Error: Step limit reached: 0 ms, Step: 1\r\nError: Deadlock at Time: 0 ms, Step: 1\r\n");
+    // Each error line replaces the log on its own.
+    EXPECT_EQ(m_sim->m_log, "Error: Deadlock at Time: 0 ms, Step: 1\r\n");
+    EXPECT_NE(before, m_sim->m_log);
+}
+
+// Places P1 -> {T1, T3}, P2 -> {T2, T4}, P3 -> {T3, T4}, one token each. When T3 and T4 win
+// at P1 and P2 they are not looked at again at P3; only one of them may take P3's token.
+TEST_F(StepTest, SurvivorsOfSeparateConflictsNeverOverdrawASharedPlace)
+{
+    int bothWon = 0;
+    for (uint64_t seed = 0; seed < 64; ++seed) {
+        SCOPED_TRACE(seed);
+        TestNet net;
+        CKPosition* p1 = net.Place("P1", 1);
+        CKPosition* p2 = net.Place("P2", 1);
+        CKPosition* p3 = net.Place("P3", 1);
+        CKTransition* t1 = net.Transition("T1");
+        CKTransition* t2 = net.Transition("T2");
+        CKTransition* t3 = net.Transition("T3");
+        CKTransition* t4 = net.Transition("T4");
+        net.Arc(p1, t1);
+        net.Arc(p1, t3);
+        net.Arc(p2, t2);
+        net.Arc(p2, t4);
+        net.Arc(p3, t3);
+        net.Arc(p3, t4);
+        CKSimulation sim(&net);
+        sim.Seed(seed);
+        sim.Start();
+        bool done = false;
+        sim.Step(false, done);
+        sim.Stop();
+        EXPECT_GE(p3->m_tokens, 0);
+        EXPECT_FALSE(t3->m_enabled && t4->m_enabled);
+        if (sim.m_log.contains("Disable Transition: T1") && sim.m_log.contains("Disable Transition: T2")) {
+            // T3 and T4 both survived their conflicts; T4 comes later and is dropped, its line
+            // closing the conflict blocks.
+            ++bothWon;
+            EXPECT_TRUE(t3->m_enabled);
+            EXPECT_EQ(p3->m_tokens, 0);
+            EXPECT_TRUE(sim.m_log.contains("Disable Transition: T4\r\nPosition: P1 decrement"));
+        }
+    }
+    EXPECT_GT(bothWon, 0);
+}
+
+// The same with room: X and Y are looked at first, and their conflicts at A and B settle T1 and
+// T2, which then both fill Out (capacity 1) unless the later one is dropped.
+TEST_F(StepTest, SurvivorsNeverOverfillASharedPlace)
+{
+    int bothWon = 0;
+    for (uint64_t seed = 0; seed < 64; ++seed) {
+        SCOPED_TRACE(seed);
+        TestNet net;
+        CKPosition* a = net.Place("A", 1);
+        CKPosition* b = net.Place("B", 1);
+        CKPosition* out = net.Place("Out", 0, 1);
+        CKTransition* x = net.Transition("X");
+        CKTransition* y = net.Transition("Y");
+        CKTransition* t1 = net.Transition("T1");
+        CKTransition* t2 = net.Transition("T2");
+        net.Arc(a, x);
+        net.Arc(a, t1);
+        net.Arc(b, y);
+        net.Arc(b, t2);
+        net.Arc(t1, out);
+        net.Arc(t2, out);
+        CKSimulation sim(&net);
+        sim.Seed(seed);
+        sim.Start();
+        bool done = false;
+        sim.Step(false, done);
+        sim.Stop();
+        EXPECT_LE(out->m_tokens, 1);
+        if (sim.m_log.contains("Disable Transition: X") && sim.m_log.contains("Disable Transition: Y")) {
+            ++bothWon;
+            EXPECT_EQ(t1->m_counter, 1);
+            EXPECT_EQ(t2->m_counter, 0);
+        }
+    }
+    EXPECT_GT(bothWon, 0);
+}
+
+TEST_F(StepTest, TwoArcsFromOnePlaceCannotTakeMoreThanItHolds)
+{
+    CKPosition* p = m_net.Place("P", 1);
+    CKTransition* t = m_net.Transition("T");
+    m_net.Arc(p, t);
+    m_net.Arc(p, t);
+    Begin();
+    const QString log = StepLog();
+    EXPECT_EQ(p->m_tokens, 1);
+    EXPECT_TRUE(log.endsWith("Disable Transition: T\r\nError: Deadlock at Time: 0 ms, Step: 1\r\n"));
+}
+
+} // namespace

@@ -1,0 +1,401 @@
+// The net view: painting (workspace, paper, grid rule, culling, labels), update hints, the
+// command table with its update rules, the simulation lock, Select All, Esc, the property
+// commands and the live preview, and the cursor choice.
+#include "view/CTessellorView.h"
+
+#include "TestRibbonValues.h"
+#include "document/CTessellorDoc.h"
+#include "model/CKLabel.h"
+#include "view/CSelectTool.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTest>
+
+#include <climits>
+#include <memory>
+
+namespace {
+
+constexpr QRgb Paper = 0xFFFFFFFF;
+constexpr QRgb Grid = 0xFFB0C4DE;
+
+// A shape of fixed bounds that fills itself with one colour and counts its paints. It knows one
+// colour (504, line colour) and one flag (601, no line), so the property commands can be seen.
+class PaintCounter : public CKDrawObject {
+public:
+    PaintCounter(const Rect& rect, QColor color) : m_rect(rect), m_color(color) {}
+
+    void Draw(QPainter& g, const DrawResources&) override
+    {
+        ++m_draws;
+        g.fillRect(m_rect.ToQRectF(), m_color);
+    }
+    const Rect& GetBounds(Rect& out, bool) override { return out = m_rect; }
+    void SetPlacement(const Rect& rect) override { m_rect = rect; }
+    bool HitTest(Point point) override { return m_rect.Contains(point); }
+    bool GetProperties(PropertyList& values) override
+    {
+        bool known = false;
+        for (CKPropertyValue& value : values) {
+            if (value.m_id == 601) {
+                value.SetBoolChecked(m_noLine);
+                known = true;
+            } else if (value.m_id == 504) {
+                value.SetColorChecked(m_lineColor);
+                known = true;
+            }
+        }
+        return known;
+    }
+    bool SetProperties(const PropertyList& values) override
+    {
+        bool known = false;
+        for (const CKPropertyValue& value : values) {
+            if (value.m_id == 601 && value.m_type != CKPropertyValue::None) {
+                m_noLine = value.AsBool();
+                known = true;
+            } else if (value.m_id == 504 && value.m_type == CKPropertyValue::Color) {
+                m_lineColor = value.m_color;
+                known = true;
+            }
+        }
+        return known;
+    }
+
+    Rect m_rect;
+    QColor m_color;
+    int m_draws = 0;
+    bool m_noLine = false;
+    uint32_t m_lineColor = 0xFF000000u;
+};
+
+class CountingLabel : public CKLabel {
+public:
+    explicit CountingLabel(const Rect& rect) : m_rect(rect) {}
+    void Draw(QPainter&, const DrawResources&) override { ++m_draws; }
+    const Rect& GetBounds(Rect& out, bool) override { return out = m_rect; }
+    bool HitTest(Point point) override { return m_rect.Contains(point); }
+
+    Rect m_rect;
+    int m_draws = 0;
+};
+
+// Records every repaint request of the view.
+class RecordingView : public CTessellorView {
+public:
+    using CTessellorView::CTessellorView;
+    std::vector<QRect> m_areas;
+
+protected:
+    void InvalidateClientArea(const QRect& area) override
+    {
+        m_areas.push_back(area);
+        CTessellorView::InvalidateClientArea(area);
+    }
+};
+
+class NetViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_doc.OnNewDocument();
+        m_view = std::make_unique<RecordingView>(&m_doc);
+        m_view->resize(400, 300);
+        m_view->show();
+        m_view->OnInitialUpdate();
+    }
+
+    void TearDown() override
+    {
+        m_doc.m_simulation.m_running = false;
+        m_view.reset();
+    }
+
+    template <typename T>
+    T* Add(T* object)
+    {
+        m_doc.AddObjects({object});
+        return object;
+    }
+    PaintCounter* AddShape(const Rect& rect, QColor color = Qt::red) { return Add(new PaintCounter(rect, color)); }
+
+    QImage Grab() { return m_view->viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32); }
+
+    static int CountColor(const QImage& image, QRgb color, const QRect& area)
+    {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += image.pixel(x, y) == color;
+        return count;
+    }
+
+    CSelectTool& Tool() { return *m_view->GetSelectTool(); }
+
+    // Switches the document's simulation mode without running a worker.
+    void SetSimulation(bool on) { m_doc.m_simulation.m_running = on; }
+
+    CTessellorDoc m_doc;
+    std::unique_ptr<RecordingView> m_view;
+};
+
+TEST_F(NetViewTest, GridIsDrawnOnlyAtFullZoomAndAboveOnEditablePaper)
+{
+    const QRect area(0, 0, 100, 100);
+    QImage image = Grab();
+    EXPECT_GT(CountColor(image, Grid, area), 0);
+    EXPECT_GT(CountColor(image, Paper, area), 0);
+    EXPECT_EQ(image.pixel(0, 0), Grid);   // the lines run through the origin
+    EXPECT_EQ(image.pixel(5, 5), Paper);  // and not through the middle of a cell
+
+    m_view->SetZoomPercent(99);
+    EXPECT_EQ(CountColor(Grab(), Grid, area), 0);
+
+    m_view->SetZoomPercent(200);
+    image = Grab();
+    EXPECT_GT(CountColor(image, Grid, QRect(0, 0, 2, 100)), 0);
+    EXPECT_EQ(CountColor(image, Grid, QRect(5, 5, 10, 10)), 0);
+
+    m_view->SetZoomPercent(100);
+    m_doc.m_showGrid = false;
+    EXPECT_EQ(CountColor(Grab(), Grid, area), 0);
+    m_doc.m_showGrid = true;
+    SetSimulation(true);
+    EXPECT_EQ(CountColor(Grab(), Grid, area), 0);
+}
+
+TEST_F(NetViewTest, WorkspaceSurroundsACentredSheet)
+{
+    m_view->SetZoomPercent(10); // 100 x 150 sheet centred in 400 x 300
+    const QImage image = Grab();
+    const QRgb workspace = image.pixel(5, 5);
+    EXPECT_NE(workspace, Paper);
+    EXPECT_EQ(image.pixel(200, 150), Paper);
+    EXPECT_EQ(image.pixel(395, 295), workspace);
+    // Paper colour comes from the document.
+    m_doc.m_paperColor = 0xFF00FF00;
+    EXPECT_EQ(Grab().pixel(200, 150), 0xFF00FF00);
+}
+
+TEST_F(NetViewTest, ObjectsAreDrawnInOrderAndOnlyWhenVisible)
+{
+    PaintCounter* below = AddShape(Rect(50, 50, 40, 40), Qt::red);
+    PaintCounter* above = AddShape(Rect(70, 70, 40, 40), Qt::blue);
+    PaintCounter* far = AddShape(Rect(900, 1400, 40, 40), Qt::green);
+    const QImage image = Grab();
+    EXPECT_EQ(image.pixel(60, 60), QColor(Qt::red).rgba());
+    EXPECT_EQ(image.pixel(80, 80), QColor(Qt::blue).rgba()); // later objects lie on top
+    EXPECT_GE(below->m_draws, 1);
+    EXPECT_GE(above->m_draws, 1);
+    EXPECT_EQ(far->m_draws, 0);
+}
+
+TEST_F(NetViewTest, LabelsAreDrawnOnlyWhileShown)
+{
+    auto* label = Add(new CountingLabel(Rect(20, 20, 30, 10)));
+    Grab();
+    EXPECT_GE(label->m_draws, 1);
+    label->m_draws = 0;
+    m_doc.m_showLabels = false;
+    Grab();
+    EXPECT_EQ(label->m_draws, 0);
+}
+
+TEST_F(NetViewTest, UpdateHintsInvalidateWhatChanged)
+{
+    PaintCounter* shape = AddShape(Rect(10, 20, 30, 40));
+    m_view->m_areas.clear();
+    m_view->OnUpdate(nullptr, CTessellorView::HintRedrawObject, shape);
+    ASSERT_EQ(m_view->m_areas.size(), 1u);
+    EXPECT_TRUE(m_view->m_areas[0].contains(QRect(10, 20, 30, 40)));
+    EXPECT_LE(m_view->m_areas[0].width(), 32);
+
+    CKUpdateObject update(Rect(100, 100, 10, 10));
+    m_view->SetZoomPercent(200);
+    m_view->m_areas.clear();
+    m_view->OnUpdate(nullptr, CTessellorView::HintRedrawObject, &update);
+    ASSERT_EQ(m_view->m_areas.size(), 1u);
+    EXPECT_TRUE(m_view->m_areas[0].contains(QRect(200, 200, 20, 20)));
+
+    // An empty area invalidates nothing.
+    CKUpdateObject empty(Rect(5, 5, 0, 10));
+    m_view->m_areas.clear();
+    m_view->OnUpdate(nullptr, CTessellorView::HintRedrawObject, &empty);
+    EXPECT_TRUE(m_view->m_areas.empty());
+
+    // Hint 1 forgets the selection without redrawing.
+    Tool().m_selection.push_back(shape);
+    m_view->OnUpdate(nullptr, CTessellorView::HintContentsReplaced, nullptr);
+    EXPECT_TRUE(Tool().GetSelection().empty());
+    EXPECT_TRUE(m_view->m_areas.empty());
+
+    // Hint 3 takes the new sheet size; hint 0 repaints everything.
+    m_doc.m_sheetWidth = 600;
+    m_view->OnUpdate(nullptr, CTessellorView::HintSheetSize, nullptr);
+    EXPECT_EQ(m_view->GetSheetSize(), QSize(600, 1500));
+    ASSERT_EQ(m_view->m_areas.size(), 1u);
+    EXPECT_TRUE(m_view->m_areas[0].isNull());
+    m_view->OnUpdate(nullptr, CTessellorView::HintRedrawAll, nullptr);
+    EXPECT_EQ(m_view->m_areas.size(), 2u);
+}
+
+TEST_F(NetViewTest, EditingCommandsAreDisabledWhileTheSimulationIsOn)
+{
+    AddShape(Rect(10, 10, 20, 20));
+    m_view->OnCommand(CTessellorView::ID_EDIT_SELECT_ALL);
+    QGuiApplication::clipboard()->clear();
+    m_view->OnCommand(CTessellorView::ID_EDIT_COPY);
+    const int ids[] = {CTessellorView::ID_EDIT_CLEAR, CTessellorView::ID_EDIT_COPY, CTessellorView::ID_EDIT_CUT,
+                       CTessellorView::ID_EDIT_PASTE, CTessellorView::ID_EDIT_SELECT_ALL,
+                       CTessellorView::ID_TOOL_SELECT, CTessellorView::ID_TOOL_POSITION};
+    for (int id : ids)
+        EXPECT_TRUE(m_view->GetCommandState(id).enabled) << id;
+
+    SetSimulation(true);
+    for (int id : ids)
+        EXPECT_FALSE(m_view->GetCommandState(id).enabled) << id;
+    m_view->OnCommand(CTessellorView::ID_TOOL_POSITION);
+    EXPECT_EQ(m_view->GetCurrentTool(), CTessellorView::ID_TOOL_SELECT);
+    m_view->OnCommand(CTessellorView::ID_EDIT_CLEAR);
+    EXPECT_EQ(m_doc.m_objects.size(), 1u);
+    // Zooming is not editing.
+    EXPECT_TRUE(m_view->GetCommandState(CZoomView::ID_VIEW_ZOOMIN).enabled);
+}
+
+TEST_F(NetViewTest, ToolChoiceIsRadioMarkedAndEscReturnsToSelect)
+{
+    m_view->OnCommand(CTessellorView::ID_TOOL_TRANSITION);
+    EXPECT_EQ(m_view->GetCurrentTool(), CTessellorView::ID_TOOL_TRANSITION);
+    EXPECT_TRUE(m_view->GetCommandState(CTessellorView::ID_TOOL_TRANSITION).radio);
+    EXPECT_FALSE(m_view->GetCommandState(CTessellorView::ID_TOOL_SELECT).radio);
+
+    // Esc first clears a selection, and only then gives up the tool.
+    PaintCounter* shape = AddShape(Rect(10, 10, 20, 20));
+    Tool().m_selection.push_back(shape);
+    QTest::keyClick(m_view.get(), Qt::Key_Escape);
+    EXPECT_TRUE(Tool().GetSelection().empty());
+    EXPECT_EQ(m_view->GetCurrentTool(), CTessellorView::ID_TOOL_TRANSITION);
+    QTest::keyClick(m_view.get(), Qt::Key_Escape);
+    EXPECT_EQ(m_view->GetCurrentTool(), CTessellorView::ID_TOOL_SELECT);
+}
+
+TEST_F(NetViewTest, ZoomModePressZoomsInsteadOfCreating)
+{
+    m_view->OnCommand(CTessellorView::ID_TOOL_POSITION);
+    m_view->OnCommand(CZoomView::ID_VIEW_ZOOMOUT);
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, QPoint(50, 50));
+    EXPECT_EQ(m_view->GetZoomPercent(), 50);
+    EXPECT_TRUE(m_doc.m_objects.empty());
+}
+
+TEST_F(NetViewTest, SelectAllLeavesHiddenLabelsOut)
+{
+    AddShape(Rect(10, 10, 20, 20));
+    auto* label = Add(new CountingLabel(Rect(40, 40, 20, 10)));
+    m_doc.m_showLabels = false;
+    m_view->OnCommand(CTessellorView::ID_EDIT_SELECT_ALL);
+    EXPECT_EQ(Tool().GetSelection().size(), 1u);
+    m_doc.m_showLabels = true;
+    m_view->OnCommand(CTessellorView::ID_EDIT_SELECT_ALL);
+    ASSERT_EQ(Tool().GetSelection().size(), 2u);
+    EXPECT_EQ(Tool().GetSelection()[1], label);
+}
+
+TEST_F(NetViewTest, PropertyCommandsFollowWhatTheSelectionKnows)
+{
+    PaintCounter* a = AddShape(Rect(10, 10, 20, 20));
+    PaintCounter* b = AddShape(Rect(40, 10, 20, 20));
+    EXPECT_FALSE(m_view->GetCommandState(601).enabled); // nothing selected
+    m_view->OnCommand(CTessellorView::ID_EDIT_SELECT_ALL);
+    EXPECT_FALSE(m_view->GetCommandState(500).enabled); // nobody knows 500
+    EXPECT_TRUE(m_view->GetCommandState(504).enabled);
+
+    EXPECT_FALSE(m_view->GetCommandState(601).checked);
+    EXPECT_FALSE(m_view->GetCommandState(601).indeterminate);
+    a->m_noLine = true;
+    EXPECT_TRUE(m_view->GetCommandState(601).indeterminate);
+    // The toggle sets everyone to the negation of the first selected object's value.
+    m_view->OnCommand(601);
+    EXPECT_FALSE(a->m_noLine);
+    EXPECT_FALSE(b->m_noLine);
+    m_view->OnCommand(601);
+    EXPECT_TRUE(a->m_noLine);
+    EXPECT_TRUE(b->m_noLine);
+    EXPECT_TRUE(m_view->GetCommandState(601).checked);
+
+    // A value command reads its ribbon control and applies it to the selection.
+    TestRibbonValues ribbon;
+    CKPropertyValue color(504);
+    color.SetColor(0xFF123456);
+    ribbon.SetControl(color);
+    m_view->OnCommand(504);
+    EXPECT_EQ(a->m_lineColor, 0xFF123456u);
+    EXPECT_EQ(b->m_lineColor, 0xFF123456u);
+}
+
+TEST_F(NetViewTest, PreviewShowsAValueAndGivesTheOldOneBack)
+{
+    PaintCounter* a = AddShape(Rect(10, 10, 20, 20));
+    PaintCounter* b = AddShape(Rect(40, 10, 20, 20));
+    b->m_lineColor = 0xFF00FF00;
+    EXPECT_FALSE(m_view->BeginPreview(504)); // no selection
+    m_view->OnCommand(CTessellorView::ID_EDIT_SELECT_ALL);
+    m_doc.SetModifiedFlag(false);
+
+    EXPECT_TRUE(m_view->BeginPreview(504));
+    EXPECT_FALSE(m_view->BeginPreview(504)); // already saved for this id
+    CKPropertyValue red(504);
+    red.SetColor(0xFFFF0000);
+    m_view->ShowPreview(red);
+    EXPECT_EQ(a->m_lineColor, 0xFFFF0000u);
+    EXPECT_EQ(b->m_lineColor, 0xFFFF0000u);
+    m_view->EndPreview();
+    EXPECT_EQ(a->m_lineColor, 0xFF000000u);
+    EXPECT_EQ(b->m_lineColor, 0xFF00FF00u);
+    EXPECT_FALSE(m_doc.IsModified());
+}
+
+TEST_F(NetViewTest, PasteNeedsOurClipboardFormat)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("not a net"));
+    EXPECT_FALSE(m_view->GetCommandState(CTessellorView::ID_EDIT_PASTE).enabled);
+    m_view->OnCommand(CTessellorView::ID_EDIT_PASTE);
+    EXPECT_TRUE(m_doc.m_objects.empty());
+}
+
+TEST_F(NetViewTest, CursorFollowsSelectionAndTool)
+{
+    EXPECT_EQ(m_view->GetCursor().shape(), Qt::ArrowCursor);
+    m_view->OnCommand(CTessellorView::ID_TOOL_POSITION);
+    EXPECT_EQ(m_view->GetCursor().shape(), Qt::BitmapCursor); // our own picture
+
+    PaintCounter* shape = AddShape(Rect(10, 10, 40, 40));
+    Tool().m_selection.push_back(shape);
+    QTest::mouseMove(m_view->viewport(), QPoint(30, 30));
+    EXPECT_EQ(m_view->GetMousePosition(), Point(30, 30));
+    EXPECT_EQ(m_view->GetCursor().shape(), Qt::SizeAllCursor);
+}
+
+TEST_F(NetViewTest, HugeSheetPaintsWithoutOverflow)
+{
+    AddShape(Rect(INT_MAX - 100, INT_MAX - 100, 50, 50));
+    m_doc.m_sheetWidth = INT_MAX;
+    m_doc.m_sheetHeight = INT_MAX;
+    m_doc.m_gridSpacing = INT_MAX;
+    m_view->OnUpdate(nullptr, CTessellorView::HintSheetSize, nullptr);
+    for (int zoom : {10, 100, 1000}) {
+        m_view->SetZoomPercent(zoom);
+        m_view->horizontalScrollBar()->setValue(INT_MAX);
+        m_view->verticalScrollBar()->setValue(INT_MAX);
+        const QImage image = Grab();
+        EXPECT_EQ(image.pixel(200, 150), Paper) << zoom;
+    }
+}
+
+} // namespace

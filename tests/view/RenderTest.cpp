@@ -1,0 +1,118 @@
+// Rendering a whole sheet into an image, as "tessellor-cli render" does: size by zoom, the grid
+// rule, objects, refusal of images too large to allocate, and the command's exit statuses.
+#include "view/CTessellorView.h"
+
+#include "document/CTessellorDoc.h"
+#include "model/CKRect.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <climits>
+
+namespace {
+
+constexpr QRgb Grid = 0xFFB0C4DE;
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_doc.OnNewDocument(); }
+
+    bool Render(int zoom)
+    {
+        m_error.clear();
+        return CTessellorView::RenderSheet(m_doc, zoom, m_image, m_error);
+    }
+
+    bool HasGrid() const
+    {
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                if (m_image.pixel(x, y) == Grid)
+                    return true;
+        return false;
+    }
+
+    CTessellorDoc m_doc;
+    QImage m_image;
+    QString m_error;
+};
+
+TEST_F(RenderTest, WholeSheetAtTheZoomWithTheGridRule)
+{
+    ASSERT_TRUE(Render(100));
+    EXPECT_EQ(m_image.size(), QSize(1000, 1500));
+    EXPECT_TRUE(HasGrid());
+    ASSERT_TRUE(Render(50));
+    EXPECT_EQ(m_image.size(), QSize(500, 750));
+    EXPECT_FALSE(HasGrid());
+    // Out-of-range zooms are clamped.
+    ASSERT_TRUE(Render(1));
+    EXPECT_EQ(m_image.size(), QSize(100, 150));
+}
+
+TEST_F(RenderTest, ObjectsArePainted)
+{
+    auto* shape = new CKRect(Point(100, 100), CKRect::Rectangle);
+    shape->SetPlacement(Rect(100, 100, 200, 100));
+    m_doc.AddObjects({shape});
+    ASSERT_TRUE(Render(100));
+    EXPECT_NE(m_image.pixel(200, 150), 0xFFFFFFFFu);
+    EXPECT_NE(m_image.pixel(200, 150), Grid);
+    EXPECT_EQ(m_image.pixel(500, 500), 0xFFFFFFFFu);
+}
+
+TEST_F(RenderTest, RefusesImagesItCannotAllocate)
+{
+    const QSize sheets[] = {{20001, 10}, {10, INT_MAX}, {0, 100}, {-5, 100}};
+    for (const QSize& sheet : sheets) {
+        m_doc.m_sheetWidth = sheet.width();
+        m_doc.m_sheetHeight = sheet.height();
+        EXPECT_FALSE(Render(100)) << sheet.width() << " x " << sheet.height();
+        EXPECT_FALSE(m_error.isEmpty());
+        EXPECT_FALSE(m_error.contains(QLatin1Char('\n')));
+    }
+    m_doc.m_sheetWidth = 2001;
+    m_doc.m_sheetHeight = 100;
+    EXPECT_FALSE(Render(1000)); // 20 010 pixels wide
+    EXPECT_TRUE(Render(999));
+}
+
+// The command itself, when the tool is built next to the tests.
+TEST(RenderCommand, WritesAPngOrFailsWithOneLine)
+{
+    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../cli/tessellor-cli");
+    if (!QFileInfo(tool).isExecutable())
+        GTEST_SKIP() << "tessellor-cli is not built";
+    QTemporaryDir dir;
+    CTessellorDoc doc;
+    doc.OnNewDocument();
+    const QString net = dir.filePath(QStringLiteral("net.tlr"));
+    ASSERT_TRUE(doc.OnSaveDocument(net));
+
+    auto run = [&](const QStringList& args, QByteArray* err = nullptr) {
+        QProcess process;
+        process.start(tool, QStringList{QStringLiteral("render")} + args);
+        process.waitForFinished(60000);
+        if (err)
+            *err = process.readAllStandardError();
+        return process.exitCode();
+    };
+    const QString png = dir.filePath(QStringLiteral("net.png"));
+    EXPECT_EQ(run({net, png, QStringLiteral("--zoom"), QStringLiteral("5")}), 0);
+    EXPECT_EQ(QImage(png).size(), QSize(100, 150));
+
+    doc.m_sheetWidth = 30000;
+    ASSERT_TRUE(doc.OnSaveDocument(net));
+    QByteArray err;
+    EXPECT_EQ(run({net, png}, &err), 1);
+    EXPECT_EQ(err.count('\n'), 1) << err.constData();
+    EXPECT_EQ(run({net}), 2);
+}
+
+} // namespace
