@@ -25,6 +25,14 @@ const char* const kUsage =
     "  --help               show this text\n"
     "  --version            show the version\n";
 
+// The tool's standard error carries its own messages only; Qt's warnings about the session
+// (runtime directory, fonts) would break the one-line error contract.
+void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
 void PrintError(const QString& text)
 {
     std::fputs(text.toLocal8Bit().constData(), stderr);
@@ -60,6 +68,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QuietMessages);
     QGuiApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty())

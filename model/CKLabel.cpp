@@ -118,6 +118,7 @@ void CKLabel::Serialize(CArchive& ar)
         ar << m_rect << int32_t(m_ownerId) << int32_t(m_index) << m_visible;
         return;
     }
+    // -1: read outside an object record, where no class record gave a schema; the current layout.
     const int schema = ar.GetObjectSchema();
     if (schema != kCurrentSchema && schema != -1) {
         SerializeLegacy(ar);

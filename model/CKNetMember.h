@@ -32,7 +32,7 @@ public:
     bool GetLabelText(QString& text, int index) override;
     void UpdateLabelPositions() override;
 
-    // Kept for the layout of the member's operations; nothing asks for it.
+    // An inner area of the member; places and transitions have none, and nothing asks for it.
     virtual Rect GetInnerRect();
     // The point of the outline in the direction of `from`; the centre for a bare member.
     virtual void GetBorderPoint(Point from, Point& out);

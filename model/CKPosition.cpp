@@ -204,6 +204,7 @@ void CKPosition::Serialize(CArchive& ar)
         ar << int32_t(m_tokens) << int32_t(m_capacity) << int32_t(m_initialTokens) << int32_t(m_counter);
         return;
     }
+    // -1: read outside an object record, where no class record gave a schema; the current layout.
     const int schema = ar.GetObjectSchema();
     if (schema != kCurrentSchema && schema != -1) {
         SerializeLegacy(ar);

@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 TL_IMPLEMENT_SERIAL(CKRect, CKDrawObject, 2, true)
 
@@ -30,11 +31,16 @@ constexpr int kLargestHandle = 8;
 // Pen widths beyond this do not change what a sheet of at most a few ten thousand units shows.
 constexpr float kPenWidthLimit = 1.0e6f;
 
+int ClampToInt(long long value)
+{
+    return static_cast<int>(
+        std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 // |b - a| of two stored coordinates, saturated so that extreme values cannot overflow.
 int Distance(int a, int b)
 {
-    const long long d = std::llabs(static_cast<long long>(b) - a);
-    return static_cast<int>(std::min<long long>(d, std::numeric_limits<int>::max()));
+    return ClampToInt(std::llabs(static_cast<long long>(b) - a));
 }
 
 } // namespace
@@ -175,8 +181,10 @@ const Rect& CKRect::GetBounds(Rect& out, bool withExtras)
 {
     out = m_rect;
     if (withExtras) {
-        const int m = ExtraMargin();
-        out = m_rect.Inflated(m, m);
+        // Widened in 64 bits so that a shape at the edge of the coordinate range stays in it.
+        const long long m = ExtraMargin();
+        out = Rect(ClampToInt(m_rect.x - m), ClampToInt(m_rect.y - m), ClampToInt(m_rect.width + 2 * m),
+                   ClampToInt(m_rect.height + 2 * m));
     }
     return out;
 }
@@ -215,14 +223,16 @@ bool CKRect::HitTest(Point point)
 {
     // Quick rejection by the box grown by the pen width; a negative width or height makes the
     // box empty, so such a shape cannot be hit.
-    const int c = TruncatedPenWidth();
-    const int x = point.x();
-    const int y = point.y();
-    if (x < m_rect.x - c || x >= m_rect.Right() + c || y < m_rect.y - c || y >= m_rect.Bottom() + c)
+    const long long c = TruncatedPenWidth();
+    const long long x = point.x();
+    const long long y = point.y();
+    const long long left = m_rect.x;
+    const long long top = m_rect.y;
+    if (x < left - c || x >= left + m_rect.width + c || y < top - c || y >= top + m_rect.height + c)
         return false;
 
     // A press stands for the pixel whose top-left corner it is; test the pixel's centre.
-    const QPointF probe(x + 0.5, y + 0.5);
+    const QPointF probe(point.x() + 0.5, point.y() + 0.5);
     const QPainterPath path = OutlinePath();
     if (m_fillStyle != kNoFill)
         return path.contains(probe);

@@ -179,6 +179,7 @@ void CKTransition::Serialize(CArchive& ar)
     }
     m_enabled = false;
     m_timerRunning = false;
+    // -1: read outside an object record, where no class record gave a schema; the current layout.
     const int schema = ar.GetObjectSchema();
     if (schema != kCurrentSchema && schema != -1) {
         SerializeLegacy(ar);

@@ -194,6 +194,11 @@ QByteArray CArchive::ReadBytes(qsizetype n)
     return bytes;
 }
 
+void CArchive::WriteBytes(const QByteArray& bytes)
+{
+    m_data.append(bytes);
+}
+
 void CArchive::CheckCount(uint64_t count, qsizetype bytesEach)
 {
     const uint64_t remaining = uint64_t(Remaining());

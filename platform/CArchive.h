@@ -72,6 +72,8 @@ public:
     void Skip(qsizetype bytes);
     // Reads exactly n raw bytes.
     QByteArray ReadBytes(qsizetype n);
+    // Appends raw bytes.
+    void WriteBytes(const QByteArray& bytes);
     // Throws an end-of-file error unless count elements of at least bytesEach bytes can remain;
     // callers check a count read from the data before they allocate or loop on it.
     void CheckCount(uint64_t count, qsizetype bytesEach);

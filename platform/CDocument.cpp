@@ -67,8 +67,11 @@ bool CDocument::LoadFromBytes(const QByteArray& bytes)
     } catch (const std::bad_alloc&) {
         m_lastError = QStringLiteral("not enough memory");
     }
-    if (m_lastError.isEmpty())
+    if (m_lastError.isEmpty()) {
+        // What loading itself added (such as converted parts) is not a change by the user.
+        SetModifiedFlag(false);
         return true;
+    }
     DeleteContents();
     SetModifiedFlag(false);
     return false;

@@ -438,6 +438,11 @@ void CTessellorView::contextMenuEvent(QContextMenuEvent* event)
 
 QCursor CTessellorView::GetCursor() const
 {
+    // While a zoom mode is on, a press zooms, and the pointer says so.
+    if (GetZoomMode() == ZoomModeIn)
+        return GetZoomInCursor();
+    if (GetZoomMode() == ZoomModeOut)
+        return GetZoomOutCursor();
     const DrawObjectList& selection = m_selectTool->GetSelection();
     const Point point = m_mousePosition;
     if (selection.size() == 1) {
@@ -475,8 +480,11 @@ void CTessellorView::UpdateCursor()
 
 bool CTessellorView::OnCommand(int id)
 {
-    if (CZoomView::IsZoomCommand(id))
-        return CZoomView::OnCommand(id);
+    if (CZoomView::IsZoomCommand(id)) {
+        CZoomView::OnCommand(id);
+        UpdateCursor();
+        return true;
+    }
     const CommandState state = GetCommandState(id);
     const bool known = (id >= ID_TOOL_FIRST && id <= ID_TOOL_LAST) ||
                        (id >= ID_PROPERTY_FIRST && id <= ID_PROPERTY_LAST) ||

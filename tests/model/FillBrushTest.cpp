@@ -61,9 +61,8 @@ TEST(FillBrush, HatchesUseBackOnFillAndDifferFromEachOther)
     }
     // Horizontal lines: whole rows of the back colour every 8 pixels.
     const QImage horizontal = Fill(0, Rect(0, 0, 64, 64));
-    const int lineRow = horizontal.pixel(5, 0) == kBack ? 0 : -1;
-    ASSERT_EQ(lineRow, 0);
     for (int x = 0; x < 64; ++x) {
+        EXPECT_EQ(horizontal.pixel(x, 0), kBack);
         EXPECT_EQ(horizontal.pixel(x, 8), kBack);
         EXPECT_EQ(horizontal.pixel(x, 4), kFill);
     }

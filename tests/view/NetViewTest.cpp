@@ -15,12 +15,36 @@
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTest>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <climits>
 #include <memory>
 
 namespace {
+
+// Mouse and key events delivered to a widget as the window system would deliver them.
+void SendMouse(QWidget* target, QEvent::Type type, Qt::MouseButton button, QPoint at)
+{
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+void Click(QWidget* target, QPoint at)
+{
+    SendMouse(target, QEvent::MouseButtonPress, Qt::LeftButton, at);
+    SendMouse(target, QEvent::MouseButtonRelease, Qt::LeftButton, at);
+}
+
+void PressKey(QWidget* target, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
 
 constexpr QRgb Paper = 0xFFFFFFFF;
 constexpr QRgb Grid = 0xFFB0C4DE;
@@ -278,10 +302,10 @@ TEST_F(NetViewTest, ToolChoiceIsRadioMarkedAndEscReturnsToSelect)
     // Esc first clears a selection, and only then gives up the tool.
     PaintCounter* shape = AddShape(Rect(10, 10, 20, 20));
     Tool().m_selection.push_back(shape);
-    QTest::keyClick(m_view.get(), Qt::Key_Escape);
+    PressKey(m_view.get(), Qt::Key_Escape);
     EXPECT_TRUE(Tool().GetSelection().empty());
     EXPECT_EQ(m_view->GetCurrentTool(), CTessellorView::ID_TOOL_TRANSITION);
-    QTest::keyClick(m_view.get(), Qt::Key_Escape);
+    PressKey(m_view.get(), Qt::Key_Escape);
     EXPECT_EQ(m_view->GetCurrentTool(), CTessellorView::ID_TOOL_SELECT);
 }
 
@@ -289,7 +313,7 @@ TEST_F(NetViewTest, ZoomModePressZoomsInsteadOfCreating)
 {
     m_view->OnCommand(CTessellorView::ID_TOOL_POSITION);
     m_view->OnCommand(CZoomView::ID_VIEW_ZOOMOUT);
-    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, QPoint(50, 50));
+    Click(m_view->viewport(), QPoint(50, 50));
     EXPECT_EQ(m_view->GetZoomPercent(), 50);
     EXPECT_TRUE(m_doc.m_objects.empty());
 }
@@ -377,7 +401,7 @@ TEST_F(NetViewTest, CursorFollowsSelectionAndTool)
 
     PaintCounter* shape = AddShape(Rect(10, 10, 40, 40));
     Tool().m_selection.push_back(shape);
-    QTest::mouseMove(m_view->viewport(), QPoint(30, 30));
+    SendMouse(m_view->viewport(), QEvent::MouseMove, Qt::NoButton, QPoint(30, 30));
     EXPECT_EQ(m_view->GetMousePosition(), Point(30, 30));
     EXPECT_EQ(m_view->GetCursor().shape(), Qt::SizeAllCursor);
 }

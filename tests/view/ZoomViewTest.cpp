@@ -6,12 +6,35 @@
 
 #include <QApplication>
 #include <QScrollBar>
-#include <QTest>
+#include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 
 namespace {
+
+// Mouse and key events delivered to a widget as the window system would deliver them.
+void SendMouse(QWidget* target, QEvent::Type type, Qt::MouseButton button, QPoint at)
+{
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+void Click(QWidget* target, QPoint at)
+{
+    SendMouse(target, QEvent::MouseButtonPress, Qt::LeftButton, at);
+    SendMouse(target, QEvent::MouseButtonRelease, Qt::LeftButton, at);
+}
+
+void Drag(QWidget* target, QPoint from, QPoint to)
+{
+    SendMouse(target, QEvent::MouseButtonPress, Qt::LeftButton, from);
+    SendMouse(target, QEvent::MouseMove, Qt::NoButton, to);
+    SendMouse(target, QEvent::MouseButtonRelease, Qt::LeftButton, to);
+}
 
 class ZoomViewTest : public ::testing::Test {
 protected:
@@ -215,7 +238,7 @@ TEST_F(ZoomViewTest, ZoomOutClickHalvesTheZoomDownToTen)
     const struct { int before; int after; } cases[] = {{100, 50}, {15, 10}, {11, 10}, {10, 10}};
     for (const auto& c : cases) {
         m_view.SetZoomPercent(c.before);
-        QTest::mouseClick(m_view.viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+        Click(m_view.viewport(), QPoint(20, 20));
         EXPECT_EQ(m_view.GetZoomPercent(), c.after) << "from " << c.before;
     }
     EXPECT_EQ(m_view.GetZoomMode(), CZoomView::ZoomModeOut);
@@ -227,9 +250,7 @@ TEST_F(ZoomViewTest, ZoomInBandFillsTheWindowWithTheBand)
     m_view.OnCommand(CZoomView::ID_VIEW_ZOOMIN);
     QWidget* viewport = m_view.viewport();
     const QSize full = m_view.GetFullClientSize();
-    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(100, 50));
-    QTest::mouseMove(viewport, QPoint(150, 80));
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(150, 80));
+    Drag(viewport, QPoint(100, 50), QPoint(150, 80));
     EXPECT_EQ(m_view.GetZoomPercent(), std::min(100 * full.width() / 50, 100 * full.height() / 30));
     Point topLeft(0, 0);
     m_view.ClientToLogical(topLeft);
@@ -243,9 +264,7 @@ TEST_F(ZoomViewTest, ZoomInBandOutsideTheSheetChangesNothing)
     m_view.SetZoomPercent(10); // the sheet is centred at (150, 75), 100 x 150
     m_view.OnCommand(CZoomView::ID_VIEW_ZOOMIN);
     QWidget* viewport = m_view.viewport();
-    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(10, 10));
-    QTest::mouseMove(viewport, QPoint(60, 60));
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(60, 60));
+    Drag(viewport, QPoint(10, 10), QPoint(60, 60));
     EXPECT_EQ(m_view.GetZoomPercent(), 10);
     m_view.ZoomToDeviceRect(QRect(200, 100, 0, 0));
     EXPECT_EQ(m_view.GetZoomPercent(), 10);

@@ -1,0 +1,403 @@
+// The current file layout: exact bytes, a round trip of every stored class with its links, the
+// refusal of damaged files, and saving that never destroys the previous file.
+#include "DocumentTestSupport.h"
+
+#include "model/CKConnector.h"
+#include "model/CKGroup.h"
+#include "model/CKLabel.h"
+#include "model/CKLine.h"
+#include "model/CKPoly.h"
+#include "model/CKPosition.h"
+#include "model/CKRect.h"
+#include "model/CKText.h"
+#include "model/CKTransition.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray Hex(const char* hex)
+{
+    return QByteArray::fromHex(hex);
+}
+
+// 28-byte simulation block and 35 bytes of settings of a cleared document.
+const QByteArray kClearedTail = Hex("01000000" "e8030000" "00000000" "01000000" "e8030000" "e8030000" "00000000"
+                                    "e8030000" "dc050000" "00000000" "0a000000" "010101" "ffffffff"
+                                    "00000000" "00000000" "00000000");
+
+template <typename T> T* Nth(CTessellorDoc& d, int index)
+{
+    auto it = d.m_objects.begin();
+    std::advance(it, index);
+    return dynamic_cast<T*>(*it);
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A document with one object of every stored class, linked, and non-default settings.
+struct FullNet {
+    CTessellorDoc doc;
+    CKPosition* place = new CKPosition;
+    CKTransition* transition = new CKTransition;
+    CKConnector* arc = new CKConnector(Point(0, 0));
+
+    FullNet()
+    {
+        doc.OnNewDocument();
+        place->m_center = Point(100, 120);
+        place->m_size = 30;
+        place->m_name = QStringLiteral("Lager");
+        place->m_tokens = 3;
+        place->m_capacity = 9;
+        place->m_initialTokens = 2;
+        place->m_counter = 4;
+        transition->m_center = Point(300, -20);
+        transition->m_name = QStringLiteral("T\u00e9");
+        transition->m_timingKind = 3;
+        transition->m_remaining = 17;
+        transition->m_firstParam = 5;
+        transition->m_secondParam = 50;
+        transition->m_counter = 6;
+        transition->m_enabled = true;
+        arc->m_points = {Point(110, 120), Point(200, 60), Point(290, -20)};
+        arc->m_kind = CKConnector::Inhibitor;
+        arc->m_weight = 7;
+        arc->m_name = QStringLiteral("A9");
+        arc->SetSource(place, false);
+        arc->SetTarget(transition, false);
+
+        auto* rect = new CKRect(Point(5, 6), CKRect::Ellipse);
+        rect->m_rect = Rect(5, 6, -40, 50);
+        rect->m_penWidth = 2.5f;
+        rect->m_dashStyle = 3;
+        rect->m_fillStyle = 17;
+        rect->m_lineColor = 0x80112233u;
+        rect->m_fillColor = 0xFF445566u;
+        rect->m_backColor = 0x01020304u;
+        rect->m_noLine = true;
+        auto* poly = new CKPoly(Point(1, 1), true);
+        poly->m_points = {Point(1, 1), Point(50, 3), Point(20, 40)};
+        poly->m_rect = Rect(1, 1, 49, 39);
+        auto* line = new CKLine;
+        line->m_points = {Point(-5, -5), Point(5, 5)};
+        line->m_rect = Rect(-5, -5, 10, 10);
+        auto* text = new CKText;
+        text->m_rect = Rect(10, 20, 80, 30);
+        text->m_text = QString(300, QChar('x'));
+        text->m_fontName = QStringLiteral("Arial");
+        text->m_fontStyle = CKText::Bold | CKText::Underline;
+        text->m_fontSize = 13.5f;
+        text->m_hAlign = CKText::Far;
+        text->m_vAlign = CKText::Near;
+        text->m_textColor = 0xFF00FF00u;
+        text->m_autoSize = false;
+        auto* group = new CKGroup;
+        group->m_rect = Rect(7, 8, 9, 10);
+
+        doc.AddObjects({rect, poly, line, text, group, place, transition, arc,
+                        new CKLabel(place, 0, true), new CKLabel(place, 1, false), new CKLabel(arc, 1, true)});
+        doc.m_sheetWidth = 2000;
+        doc.m_sheetHeight = 900;
+        doc.m_gridSpacing = 25;
+        doc.m_showGrid = false;
+        doc.m_alignToGrid = false;
+        doc.m_showLabels = false;
+        doc.m_paperColor = 0xFFABCDEFu;
+        doc.m_placeCounter = 11;
+        doc.m_transitionCounter = 12;
+        doc.m_arcCounter = 13;
+        doc.m_simulation.m_period = 250;
+        doc.m_simulation.m_time = 4000;
+        doc.m_simulation.m_sampleTime = 3;
+        doc.m_simulation.m_timeLimit = 9000;
+        doc.m_simulation.m_stepLimit = 77;
+        doc.m_simulation.m_stepCount = 12;
+    }
+};
+
+} // namespace
+
+TEST(FileFormat, EmptyNetBytes)
+{
+    CTessellorDoc doc;
+    doc.OnNewDocument();
+    EXPECT_EQ(doc.SaveToBytes().toHex(), (Hex("ffffffffffff" "0200" "0000") + kClearedTail).toHex());
+}
+
+TEST(FileFormat, LargeCountAndClassTags)
+{
+    CTessellorDoc doc;
+    doc.OnNewDocument();
+    DrawObjectList objects;
+    for (int i = 0; i < 70000; ++i)
+        objects.push_back(new CKRect(Point(i, 0), CKRect::Rectangle));
+    doc.AddObjects(objects);
+    const QByteArray bytes = doc.SaveToBytes();
+    EXPECT_EQ(bytes.mid(8, 6), Hex("ffff70110100"));
+    EXPECT_EQ(bytes.mid(14, 12), Hex("ffff02000600") + "CKRect");
+    EXPECT_EQ(bytes.mid(14 + 12 + 45, 2), Hex("0180"));
+
+    CTessellorDoc back;
+    LoadOrFail(back, bytes);
+    EXPECT_EQ(back.m_objects.size(), 70000u);
+    EXPECT_EQ(back.m_nextId, 70000);
+    EXPECT_EQ(back.m_objects.back()->GetID(), 70000);
+}
+
+TEST(FileFormat, RoundTripKeepsEveryStoredFieldAndLink)
+{
+    FullNet net;
+    const QByteArray bytes = net.doc.SaveToBytes();
+    CTessellorDoc doc;
+    LoadOrFail(doc, bytes);
+    ASSERT_EQ(doc.m_objects.size(), 11u);
+    EXPECT_FALSE(doc.m_oldFormat);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(doc.SaveToBytes(), bytes);
+
+    int id = 0;
+    for (CKDrawObject* object : doc.m_objects)
+        EXPECT_EQ(object->GetID(), ++id);
+    EXPECT_EQ(doc.m_nextId, 11);
+
+    auto* rect = Nth<CKRect>(doc, 0);
+    ASSERT_TRUE(rect && rect->GetRuntimeClass() == RUNTIME_CLASS(CKRect));
+    EXPECT_EQ(rect->m_rect, Rect(5, 6, -40, 50));
+    EXPECT_EQ(rect->m_shape, CKRect::Ellipse);
+    EXPECT_EQ(rect->m_penWidth, 2.5f);
+    EXPECT_EQ(rect->m_dashStyle, 3);
+    EXPECT_EQ(rect->m_fillStyle, 17);
+    EXPECT_EQ(rect->m_lineColor, 0x80112233u);
+    EXPECT_EQ(rect->m_fillColor, 0xFF445566u);
+    EXPECT_EQ(rect->m_backColor, 0x01020304u);
+    EXPECT_TRUE(rect->m_noLine);
+
+    auto* poly = Nth<CKPoly>(doc, 1);
+    ASSERT_TRUE(poly && poly->GetRuntimeClass() == RUNTIME_CLASS(CKPoly));
+    EXPECT_TRUE(poly->m_closed);
+    EXPECT_EQ(poly->m_points, (PointList{Point(1, 1), Point(50, 3), Point(20, 40)}));
+    auto* line = Nth<CKLine>(doc, 2);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->m_points, (PointList{Point(-5, -5), Point(5, 5)}));
+
+    auto* text = Nth<CKText>(doc, 3);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->m_rect, Rect(10, 20, 80, 30));
+    EXPECT_EQ(text->m_text, QString(300, QChar('x')));
+    EXPECT_EQ(text->m_fontName, "Arial");
+    EXPECT_EQ(text->m_fontStyle, CKText::Bold | CKText::Underline);
+    EXPECT_EQ(text->m_fontSize, 13.5f);
+    EXPECT_EQ(text->m_hAlign, CKText::Far);
+    EXPECT_EQ(text->m_vAlign, CKText::Near);
+    EXPECT_EQ(text->m_textColor, 0xFF00FF00u);
+    EXPECT_FALSE(text->m_autoSize);
+    EXPECT_NE(Nth<CKGroup>(doc, 4), nullptr);
+
+    auto* place = Nth<CKPosition>(doc, 5);
+    auto* transition = Nth<CKTransition>(doc, 6);
+    auto* arc = Nth<CKConnector>(doc, 7);
+    ASSERT_TRUE(place && transition && arc);
+    EXPECT_EQ(place->m_name, "Lager");
+    EXPECT_EQ(place->m_center, Point(100, 120));
+    EXPECT_EQ(place->m_size, 30);
+    EXPECT_EQ(int(place->m_tokens), 3);
+    EXPECT_EQ(place->m_capacity, 9);
+    EXPECT_EQ(place->m_initialTokens, 2);
+    EXPECT_EQ(int(place->m_counter), 4);
+    EXPECT_EQ(transition->m_name, QString::fromUtf16(u"T\u00e9"));
+    EXPECT_EQ(transition->m_timingKind, 3);
+    EXPECT_EQ(int(transition->m_remaining), 17);
+    EXPECT_EQ(transition->m_firstParam, 5);
+    EXPECT_EQ(transition->m_secondParam, 50);
+    EXPECT_EQ(int(transition->m_counter), 6);
+    EXPECT_FALSE(bool(transition->m_enabled));
+
+    // Arcs keep vertices, kind, weight and ends, but not their name.
+    EXPECT_TRUE(arc->m_name.isEmpty());
+    EXPECT_EQ(arc->m_points, (PointList{Point(110, 120), Point(200, 60), Point(290, -20)}));
+    EXPECT_EQ(arc->m_kind, CKConnector::Inhibitor);
+    EXPECT_EQ(arc->m_weight, 7);
+    EXPECT_EQ(arc->m_source, place);
+    EXPECT_EQ(arc->m_target, transition);
+    EXPECT_EQ(arc->m_sourceId, 6);
+    EXPECT_EQ(arc->m_targetId, 7);
+    EXPECT_EQ(place->m_outputArcs, std::vector<CKConnector*>{arc});
+    EXPECT_EQ(transition->m_inputArcs, std::vector<CKConnector*>{arc});
+
+    auto* name = Nth<CKLabel>(doc, 8);
+    auto* spare = Nth<CKLabel>(doc, 9);
+    auto* weight = Nth<CKLabel>(doc, 10);
+    ASSERT_TRUE(name && spare && weight);
+    EXPECT_EQ(name->m_owner, place);
+    EXPECT_TRUE(name->m_visible);
+    EXPECT_FALSE(spare->m_visible);
+    EXPECT_EQ(place->m_labels[0], name);
+    EXPECT_EQ(place->m_labels[1], spare);
+    EXPECT_EQ(weight->m_owner, arc);
+    EXPECT_EQ(weight->m_ownerId, 8);
+    EXPECT_EQ(arc->m_labels[1], weight);
+
+    EXPECT_EQ(doc.m_sheetWidth, 2000);
+    EXPECT_EQ(doc.m_sheetHeight, 900);
+    EXPECT_EQ(doc.m_gridSpacing, 25);
+    EXPECT_FALSE(doc.m_showGrid);
+    EXPECT_FALSE(doc.m_alignToGrid);
+    EXPECT_FALSE(doc.m_showLabels);
+    EXPECT_EQ(doc.m_paperColor, 0xFFABCDEFu);
+    EXPECT_EQ(doc.m_placeCounter, 11);
+    EXPECT_EQ(doc.m_transitionCounter, 12);
+    EXPECT_EQ(doc.m_arcCounter, 13);
+    const CKSimulation& s = doc.m_simulation;
+    EXPECT_EQ(int(s.m_period), 250);
+    EXPECT_EQ(int(s.m_time), 4000);
+    EXPECT_EQ(int(s.m_sampleTime), 3);
+    EXPECT_EQ(int(s.m_timeLimit), 9000);
+    EXPECT_EQ(int(s.m_stepLimit), 77);
+    EXPECT_EQ(int(s.m_stepCount), 12);
+}
+
+TEST(FileFormat, UnresolvedReferencesStayUnattached)
+{
+    // A place (id 5), an arc whose target 99 does not exist and a label of owner 42.
+    FileBytes f;
+    f.Count(0xFFFFFFFF).Count(2).Count(3);
+    f.NewClass("CKPosition", 2).Int(5).Int(10).Int(10).Int(25).Bytes(Hex("fffeff00")).Int(0).Int(1).Int(0).Int(0);
+    f.NewClass("CKConnector", 2).Int(9).Count(2).Int(0).Int(0).Int(50).Int(0).Int(99).Int(5).Int(0).Int(1);
+    f.NewClass("CKLabel", 2).Int(0).Int(0).Int(10).Int(10).Int(42).Int(0).Byte(1);
+    f.Bytes(kClearedTail);
+
+    CTessellorDoc doc;
+    LoadOrFail(doc, f.Data());
+    auto* place = Nth<CKPosition>(doc, 0);
+    auto* arc = Nth<CKConnector>(doc, 1);
+    auto* label = Nth<CKLabel>(doc, 2);
+    ASSERT_TRUE(place && arc && label);
+    EXPECT_EQ(arc->m_source, place);
+    EXPECT_EQ(arc->m_sourceId, 1); // renumbered with its member
+    EXPECT_EQ(arc->m_target, nullptr);
+    EXPECT_EQ(arc->m_targetId, 99);
+    EXPECT_EQ(label->m_owner, nullptr);
+    EXPECT_EQ(doc.m_objects.size(), 3u);
+}
+
+TEST(FileFormat, UnknownVersionLoadsAnEmptyNet)
+{
+    CTessellorDoc doc;
+    LoadOrFail(doc, Hex("ffffffffffff" "0300" "0100") + "garbage");
+    EXPECT_TRUE(doc.m_objects.empty());
+    EXPECT_FALSE(doc.m_oldFormat);
+    EXPECT_EQ(doc.m_sheetWidth, 1000);
+}
+
+TEST(FileFormat, DamagedFilesFailAndLeaveAnEmptyDocument)
+{
+    const QByteArray place = Hex("ffff02000a00") + "CKPosition" + Hex("05000000" "0a000000" "0a000000" "19000000"
+                                                                     "fffeff00" "00000000" "01000000" "00000000"
+                                                                     "00000000");
+    const QByteArray head = Hex("ffffffffffff" "0200");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty file", QByteArray()},
+        {"no simulation block", head + Hex("0100") + place},
+        {"truncated record", head + Hex("0100") + place.left(20)},
+        {"unknown class", head + Hex("0100" "ffff02000500") + "CKFoo"},
+        {"class name over 63", head + Hex("0100" "ffff02004000") + QByteArray(64, 'C')},
+        {"group with another schema", head + Hex("0100" "ffff02000700") + "CKGroup" + kClearedTail},
+        {"huge object count", head + Hex("ffffffffffff") + kClearedTail},
+        {"null record", head + Hex("0100" "0000") + kClearedTail},
+        {"object stored twice", head + Hex("0200") + place + Hex("0200") + kClearedTail},
+        {"legacy trailer cut in the sheet size", Hex("0000" "e803")},
+        {"huge legacy count", Hex("feff") + place},
+    };
+    for (const auto& c : cases) {
+        CTessellorDoc doc;
+        doc.OnNewDocument();
+        doc.AddObjects({new CKPosition});
+        doc.m_sheetWidth = 3000;
+        EXPECT_FALSE(doc.LoadFromBytes(c.bytes)) << c.what;
+        EXPECT_FALSE(doc.LastError().isEmpty()) << c.what;
+        EXPECT_TRUE(doc.m_objects.empty()) << c.what;
+        EXPECT_TRUE(doc.m_objectPositions.empty()) << c.what;
+        EXPECT_EQ(doc.m_sheetWidth, 1000) << c.what;
+        EXPECT_EQ(doc.m_nextId, 0) << c.what;
+    }
+}
+
+TEST(FileFormat, OpeningAMissingFileFails)
+{
+    CTessellorDoc doc;
+    EXPECT_FALSE(doc.OnOpenDocument(QStringLiteral("/nonexistent/net.tlr")));
+    EXPECT_FALSE(doc.LastError().isEmpty());
+    EXPECT_TRUE(doc.m_objects.empty());
+}
+
+TEST(FileFormat, SaveWritesTheFileAndOpenReadsIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("net.tlr"));
+    FullNet net;
+    ASSERT_TRUE(net.doc.OnSaveDocument(path)) << net.doc.LastError().toStdString();
+    EXPECT_FALSE(net.doc.IsModified());
+    EXPECT_EQ(net.doc.GetTitle(), "net.tlr");
+    EXPECT_EQ(ReadFile(path), net.doc.SaveToBytes());
+    CTessellorDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    EXPECT_EQ(doc.m_objects.size(), 11u);
+}
+
+TEST(FileFormat, FailedSaveKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("net.tlr"));
+    const QByteArray old = "previous contents";
+    ASSERT_TRUE(WriteFile(path, old));
+    FullNet net;
+    DrawObjectList many;
+    for (int i = 0; i < 1000; ++i)
+        many.push_back(new CKRect(Point(i, i), CKRect::Rectangle));
+    net.doc.AddObjects(many);
+
+    // A file size limit makes the write fail part-way, even for a privileged user.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved_ok = net.doc.OnSaveDocument(path);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(saved_ok);
+    EXPECT_FALSE(net.doc.LastError().isEmpty());
+    EXPECT_TRUE(net.doc.IsModified());
+    EXPECT_EQ(ReadFile(path), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("net.tlr")});
+
+    if (geteuid() != 0) {
+        // An unwritable directory: nothing can be created next to the old file.
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+        EXPECT_FALSE(net.doc.OnSaveDocument(path));
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(ReadFile(path), old);
+    }
+}

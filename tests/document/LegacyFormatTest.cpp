@@ -1,0 +1,204 @@
+// Files of the first program version: the old object layouts and trailer, names from the old
+// name labels, new arc names and weight labels, and the conversion question before saving.
+#include "DocumentTestSupport.h"
+
+#include "document/CKConversionPrompt.h"
+#include "model/CKConnector.h"
+#include "model/CKLabel.h"
+#include "model/CKLine.h"
+#include "model/CKPosition.h"
+#include "model/CKRect.h"
+#include "model/CKText.h"
+#include "model/CKTransition.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+// Place 10, transition 20, an arc 10 -> 20, their name labels, a rectangle, a text and a line.
+QByteArray LegacyNet()
+{
+    FileBytes f;
+    f.Count(8);
+    // CKPosition: tokens, capacity, initial, counter; corners; size; id; 4 + 7 + 8 ignored.
+    f.NewClass("CKPosition", 1).Int(2).Int(5).Int(1).Int(0).Int(-5).Int(10).Int(0).Int(31).Int(28).Int(10);
+    f.Zeros(4 + 7 + 8);
+    // CKTransition: size; corners; id; remaining, first, counter, second; 2 ints, 2 bytes;
+    // timing kind; 6 + 8 ignored.
+    f.NewClass("CKTransition", 1).Int(40).Int(100).Int(0).Int(140).Int(14).Int(20).Int(3).Int(500).Int(4).Int(900);
+    f.Zeros(8 + 2).Byte(2).Zeros(6 + 8);
+    // CKConnector: 8 ints; id, source, target, weight; 1 int, 2 bytes; kind; 6 + 5 + 8 bytes;
+    // vertices.
+    f.NewClass("CKConnector", 1).Zeros(32).Int(30).Int(10).Int(20).Int(3).Zeros(4 + 2).Word(2).Zeros(6 + 5 + 8);
+    f.Count(2).Int(0).Int(10).Int(100).Int(7);
+    // CKLabel: text; corners a, b, c, d; owner; index; shown; 2 bytes.
+    f.NewClass("CKLabel", 1).AnsiString("Lager\xe9").Int(30).Int(40).Int(45).Int(100).Int(10).Int(0).Byte(1).Zeros(2);
+    f.ClassTag(7).AnsiString("Feuer").Int(0).Int(0).Int(10).Int(10).Int(20).Int(0).Byte(0).Zeros(2);
+    // CKRect: corners; fill and line colour; dash, width, shape; 4 bytes; hollow.
+    f.NewClass("CKRect", 1).Int(50).Int(60).Int(10).Int(20).Int(0x00332211).Int(0x00665544).Word(2).Word(0).Word(2);
+    f.Zeros(4).Byte(1);
+    // CKText: corners; colour; height, width, escapement, orientation, weight; 8 bytes; face.
+    f.NewClass("CKText", 1).Int(5).Int(100).Int(45).Int(20).Int(0x000000FF).Int(-16).Zeros(12).Int(700);
+    f.Byte(1).Byte(1).Byte(0).Zeros(5).Bytes(QByteArray("Arial").leftJustified(32, '\0'));
+    f.AnsiString("Hallo");
+    // CKLine: x1, y1, x2, y2; dash; width; colour.
+    f.NewClass("CKLine", 1).Int(1).Int(2).Int(30).Int(-4).Word(9).Word(3).Int(0x000000FF);
+    // Trailer: 20 ints, 10 bytes.
+    f.Int(1200).Int(800).Int(0).Int(1000005).Int(7).Int(15).Zeros(12).Int(300).Int(40).Int(2).Int(0x00CCBBAA);
+    f.Zeros(7 * 4).Byte(0).Byte(1).Byte(1).Byte(0).Zeros(6);
+    return f.Data();
+}
+
+template <typename T> T* Nth(CTessellorDoc& d, int index)
+{
+    auto it = d.m_objects.begin();
+    std::advance(it, index);
+    return dynamic_cast<T*>(*it);
+}
+
+class AnswerPrompt : public CKConversionPrompt {
+public:
+    explicit AnswerPrompt(bool answer) : m_answer(answer) { SetInstance(this); }
+    ~AnswerPrompt() override { SetInstance(nullptr); }
+    bool ConfirmConversion(const QString& message) override
+    {
+        m_asked = message;
+        return m_answer;
+    }
+    bool m_answer;
+    QString m_asked;
+};
+
+} // namespace
+
+TEST(LegacyFormat, ConvertsObjectsNamesAndSettings)
+{
+    CTessellorDoc doc;
+    LoadOrFail(doc, LegacyNet());
+    EXPECT_TRUE(doc.m_oldFormat);
+    EXPECT_FALSE(doc.IsModified());
+    ASSERT_EQ(doc.m_objects.size(), 9u);
+    int id = 0;
+    for (CKDrawObject* object : doc.m_objects)
+        EXPECT_EQ(object->GetID(), ++id);
+
+    auto* place = Nth<CKPosition>(doc, 0);
+    auto* transition = Nth<CKTransition>(doc, 1);
+    auto* arc = Nth<CKConnector>(doc, 2);
+    ASSERT_TRUE(place && transition && arc);
+    EXPECT_EQ(place->m_name, QString::fromUtf16(u"Lager\u00e9"));
+    EXPECT_EQ(place->m_center, Point(-2, 20));
+    EXPECT_EQ(int(place->m_tokens), 2);
+    EXPECT_EQ(place->m_capacity, 5);
+    EXPECT_EQ(transition->m_name, "Feuer");
+    EXPECT_EQ(transition->m_center, Point(120, 7));
+    EXPECT_EQ(transition->m_timingKind, 2);
+    EXPECT_EQ(transition->m_firstParam, 500);
+    EXPECT_EQ(transition->m_secondParam, 900);
+    EXPECT_EQ(arc->m_name, "A1");
+    EXPECT_EQ(doc.m_arcCounter, 1);
+    EXPECT_EQ(arc->m_source, place);
+    EXPECT_EQ(arc->m_target, transition);
+    EXPECT_EQ(arc->m_weight, 3);
+    EXPECT_EQ(arc->m_kind, CKConnector::Test);
+
+    auto* placeLabel = Nth<CKLabel>(doc, 3);
+    ASSERT_NE(placeLabel, nullptr);
+    EXPECT_EQ(placeLabel->m_owner, place);
+    EXPECT_EQ(place->m_labels[0], placeLabel);
+    EXPECT_EQ(placeLabel->m_rect, Rect(40, 30, 64, 16));
+    EXPECT_TRUE(placeLabel->m_visible);
+
+    auto* rect = Nth<CKRect>(doc, 5);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->m_rect, Rect(10, 20, 40, 40));
+    EXPECT_EQ(rect->m_fillColor, 0xFF112233u);
+    EXPECT_EQ(rect->m_lineColor, 0xFF445566u);
+    EXPECT_TRUE(rect->m_noLine);
+    EXPECT_EQ(rect->m_penWidth, 1.0f);
+    EXPECT_EQ(rect->m_fillStyle, -2);
+
+    auto* text = Nth<CKText>(doc, 6);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->m_rect, Rect(20, 5, 80, 40));
+    EXPECT_EQ(text->m_textColor, 0xFFFF0000u);
+    EXPECT_EQ(text->m_fontName, "Arial");
+    EXPECT_EQ(text->m_fontSize, 12.0f);
+    EXPECT_EQ(text->m_fontStyle, CKText::Bold | CKText::Italic | CKText::Underline);
+    EXPECT_EQ(text->m_text, "Hallo");
+
+    auto* line = Nth<CKLine>(doc, 7);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->m_points, (PointList{Point(1, 2), Point(30, -4)}));
+    EXPECT_EQ(line->m_dashStyle, 0);
+    EXPECT_EQ(line->m_lineColor, 0xFFFF0000u);
+
+    // The arc's new weight label comes last, hidden.
+    auto* weight = Nth<CKLabel>(doc, 8);
+    ASSERT_NE(weight, nullptr);
+    EXPECT_EQ(weight->m_owner, arc);
+    EXPECT_EQ(weight->m_index, 1);
+    EXPECT_FALSE(weight->m_visible);
+    EXPECT_EQ(arc->m_labels[1], weight);
+
+    EXPECT_EQ(doc.m_sheetWidth, 1200);
+    EXPECT_EQ(doc.m_sheetHeight, 800);
+    EXPECT_EQ(doc.m_placeCounter, 5);
+    EXPECT_EQ(doc.m_transitionCounter, 7);
+    EXPECT_EQ(doc.m_gridSpacing, 15);
+    EXPECT_EQ(int(doc.m_simulation.m_period), 300);
+    EXPECT_EQ(int(doc.m_simulation.m_time), 40);
+    EXPECT_EQ(int(doc.m_simulation.m_sampleTime), 2);
+    EXPECT_EQ(doc.m_paperColor, 0xFFAABBCCu);
+    EXPECT_FALSE(doc.m_showLabels);
+    EXPECT_TRUE(doc.m_showGrid);
+    EXPECT_FALSE(doc.m_alignToGrid);
+    EXPECT_EQ(doc.m_nextId, 9);
+    EXPECT_TRUE(doc.m_oldNames.empty());
+}
+
+TEST(LegacyFormat, ExtremePlaceCounterDoesNotOverflow)
+{
+    FileBytes f;
+    f.Count(0).Int(1000).Int(1000).Int(0).Int(INT32_MIN).Zeros(16 * 4 + 10);
+    CTessellorDoc doc;
+    LoadOrFail(doc, f.Data());
+    EXPECT_EQ(doc.m_placeCounter, int32_t(uint32_t(INT32_MIN) - 1000000u));
+}
+
+TEST(LegacyFormat, SavingAsksBeforeConverting)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.tlr"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(LegacyNet());
+    }
+    CTessellorDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    {
+        AnswerPrompt cancel(false);
+        EXPECT_FALSE(doc.OnSaveDocument(path));
+        EXPECT_EQ(cancel.m_asked,
+                  "Old \"Tessellor1\" Document version will be converted by saving\r\n(no backward compatibility!)");
+        EXPECT_TRUE(doc.m_oldFormat);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), LegacyNet());
+    }
+    {
+        AnswerPrompt ok(true);
+        EXPECT_TRUE(doc.OnSaveDocument(path));
+        EXPECT_FALSE(doc.m_oldFormat);
+        ok.m_asked.clear();
+        EXPECT_TRUE(doc.OnSaveDocument(path));
+        EXPECT_TRUE(ok.m_asked.isEmpty()); // asked only while the document is in the old format
+    }
+    CTessellorDoc back;
+    ASSERT_TRUE(back.OnOpenDocument(path));
+    EXPECT_FALSE(back.m_oldFormat);
+    EXPECT_EQ(back.m_objects.size(), 9u);
+    EXPECT_EQ(dynamic_cast<CKPosition*>(back.m_objects.front())->m_name, QString::fromUtf16(u"Lager\u00e9"));
+}

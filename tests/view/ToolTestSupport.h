@@ -1,0 +1,150 @@
+// A document with one shown view for the widget tests of the editing tools, and helpers that
+// drive gestures with real mouse and key events.
+//
+// A press starts the tool's tracking loop, which only returns once the gesture ends; the steps of
+// the gesture are therefore queued before the press and run from inside the loop.
+#pragma once
+
+#include "document/CTessellorDoc.h"
+#include "model/CKDrawObject.h"
+#include "view/CSelectTool.h"
+#include "view/CTessellorView.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// A view that records the client areas it is asked to repaint.
+class RecordingToolView : public CTessellorView {
+public:
+    using CTessellorView::CTessellorView;
+    std::vector<QRect> m_repaints;
+
+    bool Repainted(const QRect& area) const
+    {
+        for (const QRect& r : m_repaints)
+            if (r.contains(area))
+                return true;
+        return false;
+    }
+
+protected:
+    void InvalidateClientArea(const QRect& area) override
+    {
+        m_repaints.push_back(area);
+        CTessellorView::InvalidateClientArea(area);
+    }
+};
+
+class ToolTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_doc.OnNewDocument();
+        m_view = MakeView(m_doc);
+    }
+
+    void TearDown() override
+    {
+        m_doc.m_simulation.m_running = false;
+        m_view.reset();
+    }
+
+    // A shown 800 x 600 view at 100 %: client pixels equal logical units (the sheet is larger
+    // than the window, so it is not centred and starts unscrolled).
+    static std::unique_ptr<RecordingToolView> MakeView(CTessellorDoc& doc)
+    {
+        auto view = std::make_unique<RecordingToolView>(&doc);
+        view->resize(800, 600);
+        view->show();
+        view->OnInitialUpdate();
+        return view;
+    }
+
+    template <typename T>
+    T* Add(T* object)
+    {
+        m_doc.AddObjects({object});
+        return object;
+    }
+
+    QWidget* Viewport() const { return m_view->viewport(); }
+    CSelectTool& Select() const { return *m_view->GetSelectTool(); }
+    const DrawObjectList& Selection() const { return Select().GetSelection(); }
+
+    // Presses the left button at a point with the steps queued to run inside the gesture's loop.
+    // Steps that find no loop running (the press started none) run afterwards.
+    void Gesture(QPoint press, const std::function<void()>& steps, Qt::KeyboardModifiers modifiers = {},
+                 QWidget* target = nullptr)
+    {
+        QWidget* widget = target ? target : Viewport();
+        auto done = std::make_shared<bool>(false);
+        auto insideLoop = std::make_shared<bool>(false);
+        QTimer::singleShot(0, widget, [=] {
+            if (*done)
+                return;
+            *done = true;
+            *insideLoop = QWidget::mouseGrabber() == widget;
+            steps();
+        });
+        QTest::mousePress(widget, Qt::LeftButton, modifiers, press);
+        if (!*done) {
+            *done = true;
+            steps();
+        }
+        m_lastGestureTracked = *insideLoop;
+    }
+
+    void Move(QPoint point, QWidget* target = nullptr) { QTest::mouseMove(target ? target : Viewport(), point); }
+    void Release(QPoint point, Qt::KeyboardModifiers modifiers = {}, QWidget* target = nullptr)
+    {
+        QTest::mouseRelease(target ? target : Viewport(), Qt::LeftButton, modifiers, point);
+    }
+
+    // Press, two moves (the second reaches the end point) and the release there.
+    void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers releaseModifiers = {}, QWidget* target = nullptr)
+    {
+        Gesture(from, [=, this] {
+            Move((from + to) / 2, target);
+            Move(to, target);
+            Release(to, releaseModifiers, target);
+        }, {}, target);
+    }
+
+    void Click(QPoint point, Qt::KeyboardModifiers modifiers = {})
+    {
+        Gesture(point, [=, this] { Release(point, modifiers); }, modifiers);
+    }
+
+    // A drag that is cancelled at `to`, by Esc or by the right button, before any release.
+    void CancelledDrag(QPoint from, QPoint to, bool byEscape)
+    {
+        Gesture(from, [=, this] {
+            Move((from + to) / 2);
+            Move(to);
+            if (byEscape) {
+                QTest::keyClick(Viewport(), Qt::Key_Escape);
+            } else {
+                QTest::mousePress(Viewport(), Qt::RightButton, {}, to);
+                QTest::mouseRelease(Viewport(), Qt::RightButton, {}, to);
+            }
+            Release(to);
+        });
+    }
+
+    static Rect Bounds(CKDrawObject* object)
+    {
+        Rect bounds;
+        object->GetBounds(bounds, false);
+        return bounds;
+    }
+
+    CTessellorDoc m_doc;
+    std::unique_ptr<RecordingToolView> m_view;
+    bool m_lastGestureTracked = false;
+};
