@@ -11,7 +11,6 @@
 #include <QPainterPathStroker>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -52,7 +51,7 @@ CKRect::CKRect(Point pressPoint, int shape) : m_rect(pressPoint.x(), pressPoint.
 void CKRect::SetID(int id) { m_id = id; }
 int CKRect::GetID() const { return m_id; }
 
-QPainterPath CKRect::OutlinePath() const
+QPainterPath CKRect::ShapePath() const
 {
     QPainterPath path;
     if (m_shape == Ellipse)
@@ -64,22 +63,17 @@ QPainterPath CKRect::OutlinePath() const
 
 void CKRect::Draw(QPainter& g, const DrawResources&)
 {
+    const QPainterPath shape = ShapePath();
     g.save();
     if (m_fillStyle != kNoFill) {
         g.setPen(Qt::NoPen);
         g.setBrush(CreateFillBrush(m_fillColor, m_backColor, m_rect, m_fillStyle));
-        if (m_shape == Ellipse)
-            g.drawEllipse(m_rect.ToQRectF());
-        else
-            g.drawRect(m_rect.ToQRectF());
+        g.drawPath(shape);
     }
     if (!m_noLine) {
         g.setPen(MakePen(m_lineColor, m_penWidth, m_dashStyle));
         g.setBrush(Qt::NoBrush);
-        if (m_shape == Ellipse)
-            g.drawEllipse(m_rect.ToQRectF());
-        else
-            g.drawRect(m_rect.ToQRectF());
+        g.drawPath(shape);
     }
     g.restore();
 }
@@ -233,7 +227,7 @@ bool CKRect::HitTest(Point point)
 
     // A press stands for the pixel whose top-left corner it is; test the pixel's centre.
     const QPointF probe(point.x() + 0.5, point.y() + 0.5);
-    const QPainterPath path = OutlinePath();
+    const QPainterPath path = ShapePath();
     if (m_fillStyle != kNoFill)
         return path.contains(probe);
     // Unfilled shapes are hit on their outline only.

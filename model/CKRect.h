@@ -62,6 +62,7 @@ protected:
     void SerializeCurrent(CArchive& ar);
 
 private:
-    QPainterPath OutlinePath() const;
+    // The rectangle, or for kind 2 the ellipse inscribed in it; kind 1 is drawn as a rectangle.
+    QPainterPath ShapePath() const;
     void SerializeLegacy(CArchive& ar);
 };

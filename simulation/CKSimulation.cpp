@@ -41,8 +41,10 @@ CKSimulation::CKSimulation(CKSimulationHost* document)
 
 CKSimulation::~CKSimulation()
 {
+    // The owning document is being destroyed around this member, so its listeners and views are
+    // not called any more: only the worker is ended.
     if (m_running)
-        Stop();
+        EndWorker();
     RemoveFromRegistry();
 }
 
@@ -90,6 +92,8 @@ void CKSimulation::Start()
     }
 
     m_channel->Open();
+    // A status call still queued when the last run stopped was dropped unrun.
+    m_fastStatusPending = false;
     m_mode = ModeIdle;
     bool created = false;
     try {
@@ -116,6 +120,14 @@ void CKSimulation::Stop()
 {
     if (!m_running)
         return;
+    EndWorker();
+    for (CKEditorEvent* listener : m_document->GetEditorListeners())
+        listener->OnEditorEvent(CKEditorEvent::SimulationStopped);
+    m_document->UpdateViews(0, nullptr);
+}
+
+void CKSimulation::EndWorker()
+{
     RemoveFromRegistry();
     m_animationState = 0;
 
@@ -139,10 +151,6 @@ void CKSimulation::Stop()
     // buttons must not stay marked for a worker that no longer exists.
     m_mode = ModeIdle;
     FlushNet();
-
-    for (CKEditorEvent* listener : m_document->GetEditorListeners())
-        listener->OnEditorEvent(CKEditorEvent::SimulationStopped);
-    m_document->UpdateViews(0, nullptr);
 }
 
 void CKSimulation::ResetNet()

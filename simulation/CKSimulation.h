@@ -130,6 +130,8 @@ public:
 
 private:
     static void WorkerMain(CKSimulation* simulation);
+    // Stop without telling the document: ends the animation and the worker, closes the events.
+    void EndWorker();
     void WorkerLoop();
     // Modes 2 and 3; false when the worker must end.
     bool RunLoop();

@@ -79,17 +79,18 @@ bool IsLabel(const CKDrawObject* object)
     return object->IsKindOf(RUNTIME_CLASS(CKLabel));
 }
 
-// The g x g cell of the dotted grid, tiled from the logical origin.
+// The g x g cell of the dotted grid, tiled from the logical origin: the cell's top and left
+// edges dotted one pixel on, one off, starting on at the corner, so that the lines meet at
+// every multiple of g.
 QImage GridCell(int spacing, uint32_t paper)
 {
-    QImage cell(spacing, spacing, QImage::Format_ARGB32_Premultiplied);
+    QImage cell(spacing, spacing, QImage::Format_ARGB32);
     cell.fill(ArgbColor(paper));
-    QPainter g(&cell);
-    QPen pen(ArgbColor(GridColor), 1.0);
-    pen.setDashPattern({1.0, 1.0});
-    g.setPen(pen);
-    g.setBrush(Qt::NoBrush);
-    g.drawRect(0, 0, spacing, spacing);
+    const QRgb dot = ArgbColor(GridColor).rgba();
+    for (int i = 0; i < spacing; i += 2) {
+        cell.setPixel(i, 0, dot);
+        cell.setPixel(0, i, dot);
+    }
     return cell;
 }
 

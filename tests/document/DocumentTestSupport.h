@@ -76,6 +76,40 @@ private:
     CArchive m_ar{CArchive::store};
 };
 
+// Place 10, transition 20, an arc 10 -> 20, their name labels, a rectangle, a text and a line.
+inline QByteArray LegacyNet()
+{
+    FileBytes f;
+    f.Count(8);
+    // CKPosition: tokens, capacity, initial, counter; corners; size; id; 4 + 7 + 8 ignored.
+    f.NewClass("CKPosition", 1).Int(2).Int(5).Int(1).Int(0).Int(-5).Int(10).Int(0).Int(31).Int(28).Int(10);
+    f.Zeros(4 + 7 + 8);
+    // CKTransition: size; corners; id; remaining, first, counter, second; 2 ints, 2 bytes;
+    // timing kind; 6 + 8 ignored.
+    f.NewClass("CKTransition", 1).Int(40).Int(100).Int(0).Int(140).Int(14).Int(20).Int(3).Int(500).Int(4).Int(900);
+    f.Zeros(8 + 2).Byte(2).Zeros(6 + 8);
+    // CKConnector: 8 ints; id, source, target, weight; 1 int, 2 bytes; kind; 6 + 5 + 8 bytes;
+    // vertices.
+    f.NewClass("CKConnector", 1).Zeros(32).Int(30).Int(10).Int(20).Int(3).Zeros(4 + 2).Word(2).Zeros(6 + 5 + 8);
+    f.Count(2).Int(0).Int(10).Int(100).Int(7);
+    // CKLabel: text; corners a, b, c, d; owner; index; shown; 2 bytes.
+    f.NewClass("CKLabel", 1).AnsiString("Lager\xe9").Int(30).Int(40).Int(45).Int(100).Int(10).Int(0).Byte(1).Zeros(2);
+    f.ClassTag(7).AnsiString("Feuer").Int(0).Int(0).Int(10).Int(10).Int(20).Int(0).Byte(0).Zeros(2);
+    // CKRect: corners; fill and line colour; dash, width, shape; 4 bytes; hollow.
+    f.NewClass("CKRect", 1).Int(50).Int(60).Int(10).Int(20).Int(0x00332211).Int(0x00665544).Word(2).Word(0).Word(2);
+    f.Zeros(4).Byte(1);
+    // CKText: corners; colour; height, width, escapement, orientation, weight; 8 bytes; face.
+    f.NewClass("CKText", 1).Int(5).Int(100).Int(45).Int(20).Int(0x000000FF).Int(-16).Zeros(12).Int(700);
+    f.Byte(1).Byte(1).Byte(0).Zeros(5).Bytes(QByteArray("Arial").leftJustified(32, '\0'));
+    f.AnsiString("Hallo");
+    // CKLine: x1, y1, x2, y2; dash; width; colour.
+    f.NewClass("CKLine", 1).Int(1).Int(2).Int(30).Int(-4).Word(9).Word(3).Int(0x000000FF);
+    // Trailer: 20 ints, 10 bytes.
+    f.Int(1200).Int(800).Int(0).Int(1000005).Int(7).Int(15).Zeros(12).Int(300).Int(40).Int(2).Int(0x00CCBBAA);
+    f.Zeros(7 * 4).Byte(0).Byte(1).Byte(1).Byte(0).Zeros(6);
+    return f.Data();
+}
+
 // Loads bytes into the document and expects success.
 inline void LoadOrFail(CTessellorDoc& document, const QByteArray& bytes)
 {

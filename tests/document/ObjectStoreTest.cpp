@@ -139,13 +139,17 @@ TEST_F(ObjectStore, NetMemberAtFindsTheTopMostMember)
     EXPECT_EQ(doc.NetMemberAt(Point(-400, -400)), nullptr);
 }
 
-TEST_F(ObjectStore, CanConnectJoinsPlacesAndTransitionsOnly)
+TEST_F(ObjectStore, CanConnectJoinsPlacesAndTransitionsOnce)
 {
     auto* loose = new CKConnector(Point(0, 0));
+    auto* otherPlace = new CKPosition;
+    auto* otherTransition = new CKTransition;
     loose->SetSource(place, false);
-    doc.AddObjects({loose});
-    EXPECT_FALSE(doc.CanConnect(loose, transition, 3)); // a second arc place -> transition
-    EXPECT_FALSE(doc.CanConnect(loose, new CKPosition, 3) && false);
+    doc.AddObjects({loose, otherPlace, otherTransition});
+    const int targetHandle = 3; // the last vertex of a two-vertex arc
+    EXPECT_FALSE(doc.CanConnect(loose, otherPlace, targetHandle));
+    EXPECT_FALSE(doc.CanConnect(loose, transition, targetHandle)); // that pair is joined already
+    EXPECT_TRUE(doc.CanConnect(loose, otherTransition, targetHandle));
     EXPECT_FALSE(doc.CanConnect(nullptr, place, 1));
 }
 

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -500,4 +501,24 @@ TEST_F(PolySerialize, TruncatedRecordFailsWithTheArchiveError)
     out.WriteObject(poly.get());
     CArchive in(CArchive::load, out.Data().chopped(5));
     EXPECT_THROW(delete in.ReadObject(RUNTIME_CLASS(CObject)), CArchiveException);
+}
+
+TEST(PolyRobustness, ValuesFromADamagedFileAreHarmless)
+{
+    const int lo = std::numeric_limits<int>::min();
+    const int hi = std::numeric_limits<int>::max();
+    for (float width : {std::numeric_limits<float>::quiet_NaN(), 3e38f, -5.0f}) {
+        SCOPED_TRACE(width);
+        auto poly = MakePoly({{lo, lo}, {hi, hi}, {lo, hi}}, true, -2);
+        poly->m_penWidth = width;
+        EXPECT_FALSE(poly->HitTest({hi, lo}));
+        Rect square;
+        EXPECT_TRUE(poly->GetHandleRect(square, 2));
+        EXPECT_EQ(square, Rect(-4, -4, 6, 6));
+        Rect bounds;
+        poly->GetBounds(bounds, true);
+        QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        poly->Draw(painter, DrawResources());
+    }
 }

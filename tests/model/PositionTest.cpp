@@ -439,3 +439,26 @@ TEST_F(PositionStorageTest, TruncatedDataFailsWithArchiveError)
     CArchive in(CArchive::load, bytes);
     EXPECT_THROW(delete in.ReadObject(RUNTIME_CLASS(CKDrawObject)), CArchiveException);
 }
+
+// Values from a damaged file: a negative size and a centre at the edge of the int range. Nothing
+// may overflow (the sanitizer build checks this) and a negative size never draws dots.
+TEST(PositionGeometryTest, ExtremeValuesStayDefined)
+{
+    for (int size : {-1, 0, INT_MAX}) {
+        for (Point center : {Point(INT_MAX - 1, INT_MIN + 1), Point(INT_MIN, INT_MAX)}) {
+            CKPosition place;
+            place.m_size = size;
+            place.m_center = center;
+            CKLabel name(&place, 0, true);
+            CKLabel property(&place, 1, true);
+            place.UpdateLabelPositions();
+            for (int tokens = 1; tokens <= 5; ++tokens) {
+                place.m_tokens = tokens;
+                Paint(place);
+            }
+            Point out;
+            for (Point from : {Point(0, 0), Point(center.x(), 0), Point(0, center.y())})
+                place.GetBorderPoint(from, out);
+        }
+    }
+}

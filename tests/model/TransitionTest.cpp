@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <climits>
 #include <memory>
 
 namespace {
@@ -308,4 +309,21 @@ TEST_F(TransitionStorageTest, LegacyLayout)
     EXPECT_EQ(t->m_secondParam, 900);
     EXPECT_EQ(t->m_timingKind, 3);
     EXPECT_TRUE(t->m_name.isEmpty());
+}
+
+// Values from a damaged file: nothing may overflow (the sanitizer build checks this).
+TEST(TransitionGeometryTest, ExtremeValuesStayDefined)
+{
+    for (int size : {-1, 1, INT_MAX}) {
+        for (Point center : {Point(INT_MAX - 1, INT_MIN + 1), Point(INT_MIN, INT_MAX)}) {
+            CKTransition t;
+            t.m_size = size;
+            t.m_center = center;
+            t.m_timingKind = 1;
+            Paint(t, false);
+            Point out;
+            for (Point from : {Point(0, 0), Point(center.x(), 0), Point(0, center.y()), Point(5, -7)})
+                t.GetBorderPoint(from, out);
+        }
+    }
 }

@@ -64,7 +64,7 @@ TEST_F(RenderTest, ObjectsArePainted)
     ASSERT_TRUE(Render(100));
     EXPECT_NE(m_image.pixel(200, 150), 0xFFFFFFFFu);
     EXPECT_NE(m_image.pixel(200, 150), Grid);
-    EXPECT_EQ(m_image.pixel(500, 500), 0xFFFFFFFFu);
+    EXPECT_EQ(m_image.pixel(505, 505), 0xFFFFFFFFu);
 }
 
 TEST_F(RenderTest, RefusesImagesItCannotAllocate)

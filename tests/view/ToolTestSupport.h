@@ -6,7 +6,12 @@
 #pragma once
 
 #include "document/CTessellorDoc.h"
+#include "model/CKConnector.h"
 #include "model/CKDrawObject.h"
+#include "model/CKLabel.h"
+#include "model/CKPosition.h"
+#include "model/CKRect.h"
+#include "model/CKTransition.h"
 #include "view/CSelectTool.h"
 #include "view/CTessellorView.h"
 
@@ -45,6 +50,12 @@ class ToolTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The offscreen platform cannot grab the pointer and says so at every gesture.
+        static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+            if (!message.contains(QLatin1String("grabbing the mouse")))
+                previous(type, context, message);
+        });
         m_doc.OnNewDocument();
         m_view = MakeView(m_doc);
     }
@@ -71,6 +82,44 @@ protected:
     {
         m_doc.AddObjects({object});
         return object;
+    }
+
+    CKRect* AddRect(const Rect& rect)
+    {
+        auto* shape = new CKRect(Point(rect.x, rect.y), CKRect::Rectangle);
+        shape->m_rect = rect;
+        return Add(shape);
+    }
+
+    // A place or transition with its two labels, added as the creation tool adds them.
+    template <typename Member>
+    Member* AddMember(Point centre, const QString& name)
+    {
+        auto* member = new Member;
+        member->m_center = centre;
+        member->m_name = name;
+        auto* nameLabel = new CKLabel(member, 0, true);
+        auto* propertyLabel = new CKLabel(member, 1, false);
+        member->UpdateLabelPositions();
+        m_doc.AddObjects({nameLabel, propertyLabel, member});
+        return member;
+    }
+    CKPosition* AddPlace(Point centre, const QString& name = QStringLiteral("P")) { return AddMember<CKPosition>(centre, name); }
+    CKTransition* AddTransition(Point centre, const QString& name = QStringLiteral("T"))
+    {
+        return AddMember<CKTransition>(centre, name);
+    }
+
+    CKConnector* AddArc(CKNetMember* source, CKNetMember* target)
+    {
+        auto* arc = new CKConnector(source->m_center);
+        auto* nameLabel = new CKLabel(arc, 0, false);
+        auto* weightLabel = new CKLabel(arc, 1, false);
+        arc->SetSource(source, true);
+        arc->SetTarget(target, true);
+        arc->UpdateEnds();
+        m_doc.AddObjects({nameLabel, weightLabel, arc});
+        return arc;
     }
 
     QWidget* Viewport() const { return m_view->viewport(); }

@@ -56,29 +56,29 @@ TEST_F(TrackerTest, ResultCodesOfTheWaysAGestureEnds)
     const QPoint from(100, 100), to(140, 120);
     struct Case {
         const char* name;
-        std::function<void(TrackerTest&)> steps;
+        std::function<void()> steps;
         int result;
     };
     const std::vector<Case> cases = {
-        {"release in place", [&](TrackerTest& t) { t.Release(from); }, QTracker::Clicked},
-        {"move and release", [&](TrackerTest& t) { t.Move(to); t.Release(to); }, QTracker::Released},
-        {"release with Ctrl", [&](TrackerTest& t) { t.Move(to); t.Release(to, Qt::ControlModifier); },
+        {"release in place", [&, this] { Release(from); }, QTracker::Clicked},
+        {"move and release", [&, this] { Move(to); Release(to); }, QTracker::Released},
+        {"release with Ctrl", [&, this] { Move(to); Release(to, Qt::ControlModifier); },
          QTracker::ReleasedWithCtrl},
-        {"away and back", [&](TrackerTest& t) { t.Move(to); t.Move(from); t.Release(from); }, QTracker::Released},
-        {"Esc", [&](TrackerTest& t) { t.Move(to); QTest::keyClick(t.Viewport(), Qt::Key_Escape); t.Release(to); },
+        {"away and back", [&, this] { Move(to); Move(from); Release(from); }, QTracker::Released},
+        {"Esc", [&, this] { Move(to); QTest::keyClick(Viewport(), Qt::Key_Escape); Release(to); },
          QTracker::Cancelled},
         {"right button",
-         [&](TrackerTest& t) {
-             t.Move(to);
-             QTest::mousePress(t.Viewport(), Qt::RightButton, {}, to);
-             QTest::mouseRelease(t.Viewport(), Qt::RightButton, {}, to);
-             t.Release(to);
+         [&, this] {
+             Move(to);
+             QTest::mousePress(Viewport(), Qt::RightButton, {}, to);
+             QTest::mouseRelease(Viewport(), Qt::RightButton, {}, to);
+             Release(to);
          },
          QTracker::Cancelled},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Track(from, [&] { c.steps(*this); }), c.result);
+        EXPECT_EQ(Track(from, c.steps), c.result);
         EXPECT_FALSE(m_tracker->m_tracking);
         EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
     }

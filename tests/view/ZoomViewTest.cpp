@@ -41,6 +41,7 @@ protected:
     void SetUp() override
     {
         m_view.resize(400, 300);
+        m_view.show();
         m_view.SetSheetSize(1000, 1500);
     }
 

@@ -1,0 +1,170 @@
+// Fast steps of the token game on generated nets of 1 000, 10 000 and 100 000 transitions:
+// Step called in a plain loop, and the worker's run-fast mode. Reports steps and transition
+// firings per second, and the heap allocations per step once the run is under way.
+//
+// The net is a ring: transition i takes the token of place i and puts it into place i + 1, so
+// every transition fires in every step (a maximal step), and every tenth transition also reads
+// a place through a test arc, which is shared with its neighbour to make conflict candidates.
+#include "model/CKConnector.h"
+#include "model/CKPosition.h"
+#include "model/CKTransition.h"
+#include "simulation/CKSimulation.h"
+#include "simulation/CKSimulationHost.h"
+#include "simulation/CKSimulationNotifier.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
+#include <cstdlib>
+#include <list>
+#include <new>
+
+namespace {
+
+std::atomic<long> g_allocations{0};
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace {
+
+class RingNet : public CKSimulationHost {
+public:
+    explicit RingNet(int size)
+    {
+        std::vector<CKPosition*> places;
+        for (int i = 0; i < size; ++i) {
+            auto* place = new CKPosition;
+            place->m_name = QStringLiteral("P%1").arg(i);
+            place->m_tokens = 1;
+            place->m_initialTokens = 1;
+            place->m_capacity = 2;
+            m_objects.push_back(place);
+            places.push_back(place);
+        }
+        for (int i = 0; i < size; ++i) {
+            auto* transition = new CKTransition;
+            transition->m_name = QStringLiteral("T%1").arg(i);
+            m_objects.push_back(transition);
+            Connect(places[i], transition, CKConnector::Normal);
+            Connect(transition, places[(i + 1) % size], CKConnector::Normal);
+            if (i % 10 == 0)
+                Connect(places[(i + 5) % size], transition, CKConnector::Test);
+        }
+    }
+    ~RingNet() override
+    {
+        for (CKDrawObject* object : m_objects)
+            delete object;
+    }
+    const std::list<CKDrawObject*>& GetObjectList() const override { return m_objects; }
+    const std::vector<CKEditorEvent*>& GetEditorListeners() const override { return m_listeners; }
+    CKOutputTab* GetOutputTab() const override { return nullptr; }
+    void UpdateViews(int, CObject*) override {}
+
+private:
+    void Connect(CKNetMember* from, CKNetMember* to, int kind)
+    {
+        auto* arc = new CKConnector(Point(0, 0));
+        arc->m_kind = kind;
+        arc->SetSource(from, true);
+        arc->SetTarget(to, true);
+        m_objects.push_back(arc);
+    }
+
+    std::list<CKDrawObject*> m_objects;
+    std::vector<CKEditorEvent*> m_listeners;
+};
+
+// Receives the status notifications as the main window would, doing nothing with them.
+class QuietNotifier : public CKSimulationNotifier {
+public:
+    void GetRibbonValue(CKPropertyValue&) override {}
+    void SetSimulationStatus(const QString& text) override { benchmark::DoNotOptimize(text); }
+};
+
+void SetCounters(benchmark::State& state, long steps, int transitions, long allocations)
+{
+    state.counters["steps/s"] = benchmark::Counter(double(steps), benchmark::Counter::kIsRate);
+    state.counters["firings/s"] = benchmark::Counter(double(steps) * transitions, benchmark::Counter::kIsRate);
+    state.counters["allocs/step"] = double(allocations) / double(std::max(1L, steps));
+}
+
+void BM_StepLoop(benchmark::State& state)
+{
+    const int size = int(state.range(0));
+    RingNet net(size);
+    CKSimulation simulation(&net);
+    simulation.m_stepLimit = std::numeric_limits<int>::max();
+    simulation.Start();
+    bool done = false;
+    simulation.Step(true, done); // the run is under way
+    const long before = g_allocations.load();
+    long steps = 0;
+    for (auto _ : state) {
+        simulation.Step(true, done);
+        ++steps;
+    }
+    SetCounters(state, steps, size, g_allocations.load() - before);
+    simulation.Stop();
+}
+
+void BM_RunFastThreaded(benchmark::State& state)
+{
+    const int size = int(state.range(0));
+    RingNet net(size);
+    QuietNotifier notifier;
+    CKSimulation simulation(&net);
+    simulation.SetNotifier(&notifier);
+    simulation.Start();
+    // Each iteration is one fast run of `batch` steps, ended by the step limit; the interface
+    // thread meanwhile handles the notifications.
+    const int batch = std::max(20, 20000000 / size);
+    long steps = 0;
+    for (auto _ : state) {
+        simulation.m_stepLimit = simulation.m_stepCount + batch - 1;
+        simulation.OnCommand(CKSimulation::ID_SIM_RUNFAST);
+        while (simulation.m_mode != CKSimulation::ModeIdle || simulation.m_stepCount < simulation.m_stepLimit + 1) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
+        steps += batch;
+    }
+    SetCounters(state, steps, size, 0);
+    state.counters.erase("allocs/step");
+    simulation.Stop();
+}
+
+BENCHMARK(BM_StepLoop)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RunFastThreaded)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,172 @@
+// tessellor-cli run as a program: usage, dump as JSON, convert, and damaged or missing files.
+#include "DocumentTestSupport.h"
+
+#include "model/CKConnector.h"
+#include "model/CKLabel.h"
+#include "model/CKPosition.h"
+#include "model/CKText.h"
+#include "model/CKTransition.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run RunCli(const QStringList& args)
+{
+    QProcess process;
+    process.start(QStringLiteral(TESSELLOR_CLI), args);
+    Run run;
+    if (!process.waitForFinished(60000))
+        return run;
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+class Cli : public ::testing::Test {
+protected:
+    QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(Cli, UsageHelpAndVersion)
+{
+    const Run version = RunCli({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, QByteArray("tessellor-cli ") + TESSELLOR_VERSION + "\n");
+    const Run help = RunCli({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.startsWith("usage: tessellor-cli"));
+
+    const QStringList bad[] = {{}, {"frobnicate"}, {"dump"}, {"dump", "a", "b"}, {"convert", "a"}};
+    for (const QStringList& args : bad) {
+        const Run run = RunCli(args);
+        EXPECT_EQ(run.status, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains("usage: tessellor-cli")) << args.join(' ').toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+}
+
+TEST_F(Cli, DumpPrintsTheNetAsJson)
+{
+    CTessellorDoc doc;
+    doc.OnNewDocument();
+    auto* place = new CKPosition;
+    place->m_name = QStringLiteral("P\"1");
+    place->m_center = Point(10, -20);
+    auto* transition = new CKTransition;
+    auto* arc = new CKConnector(Point(1, 2));
+    arc->SetSource(place, false);
+    arc->SetTarget(transition, false);
+    auto* text = new CKText;
+    text->m_fontSize = 10.5f;
+    text->m_lineColor = 0x0AB0C0D0u;
+    doc.AddObjects({place, transition, arc, new CKLabel(place, 1, true), text});
+    doc.m_paperColor = 0xFFABCDEFu;
+    ASSERT_TRUE(doc.OnSaveDocument(Path("net.tlr")));
+
+    const Run run = RunCli({"dump", Path("net.tlr")});
+    ASSERT_EQ(run.status, 0) << run.err.constData();
+    QJsonParseError error{};
+    const QJsonObject json = QJsonDocument::fromJson(run.out, &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << run.out.constData();
+    EXPECT_EQ(json["version"].toInt(), 2);
+    EXPECT_FALSE(json["oldFormat"].toBool());
+    EXPECT_EQ(json["settings"]["paperColor"].toString(), "#FFABCDEF");
+    EXPECT_EQ(json["settings"]["nextId"].toInt(), 5);
+    EXPECT_EQ(json["simulation"]["period"].toInt(), 1000);
+
+    const QJsonArray objects = json["objects"].toArray();
+    ASSERT_EQ(objects.size(), 5);
+    const QJsonObject p = objects[0].toObject();
+    EXPECT_EQ(p["class"].toString(), "CKPosition");
+    EXPECT_EQ(p["id"].toInt(), 1);
+    EXPECT_EQ(p["name"].toString(), "P\"1");
+    EXPECT_EQ(p["center"].toArray(), (QJsonArray{10, -20}));
+    EXPECT_EQ(p["labels"].toArray(), (QJsonArray{QJsonValue(), 4}));
+    const QJsonObject a = objects[2].toObject();
+    EXPECT_EQ(a["class"].toString(), "CKConnector");
+    EXPECT_EQ(a["source"].toInt(), 1);
+    EXPECT_EQ(a["target"].toInt(), 2);
+    EXPECT_EQ(a["name"].toString(), "");
+    EXPECT_EQ(a["points"].toArray(), (QJsonArray{QJsonArray{1, 2}, QJsonArray{1, 2}}));
+    const QJsonObject label = objects[3].toObject();
+    EXPECT_EQ(label["owner"].toInt(), 1);
+    EXPECT_EQ(label["index"].toInt(), 1);
+    EXPECT_TRUE(label["visible"].toBool());
+    const QJsonObject t = objects[4].toObject();
+    EXPECT_EQ(t["class"].toString(), "CKText");
+    EXPECT_EQ(t["fontSize"].toDouble(), 10.5);
+    EXPECT_EQ(t["lineColor"].toString(), "#0AB0C0D0");
+    EXPECT_EQ(t["rect"].toArray().size(), 4);
+    EXPECT_TRUE(t["autoSize"].isBool());
+    // Keys appear in a fixed order: class and id first.
+    EXPECT_LT(run.out.indexOf("\"class\""), run.out.indexOf("\"id\""));
+    EXPECT_LT(run.out.indexOf("\"version\""), run.out.indexOf("\"objects\""));
+}
+
+TEST_F(Cli, ConvertWritesTheCurrentLayout)
+{
+    ASSERT_TRUE(WriteFile(Path("old.tlr"), LegacyNet()));
+    const Run legacy = RunCli({"dump", Path("old.tlr")});
+    ASSERT_EQ(legacy.status, 0);
+    const QJsonObject before = QJsonDocument::fromJson(legacy.out).object();
+    EXPECT_EQ(before["version"].toInt(), 1);
+    EXPECT_TRUE(before["oldFormat"].toBool());
+
+    const Run convert = RunCli({"convert", Path("old.tlr"), Path("new.tlr")});
+    ASSERT_EQ(convert.status, 0) << convert.err.constData();
+    const Run dumped = RunCli({"dump", Path("new.tlr")});
+    const QJsonObject after = QJsonDocument::fromJson(dumped.out).object();
+    EXPECT_EQ(after["version"].toInt(), 2);
+    EXPECT_FALSE(after["oldFormat"].toBool());
+    EXPECT_EQ(after["objects"].toArray().size(), before["objects"].toArray().size());
+    EXPECT_EQ(after["objects"].toArray()[0].toObject()["name"], before["objects"].toArray()[0].toObject()["name"]);
+}
+
+TEST_F(Cli, DamagedOrMissingFilesFailWithOneLine)
+{
+    ASSERT_TRUE(WriteFile(Path("bad.tlr"), QByteArray::fromHex("ffffffffffff02000100ffff02000500") + "CKFoo"));
+    const struct {
+        QStringList args;
+        const char* named;
+    } cases[] = {
+        {{"dump", Path("bad.tlr")}, "bad.tlr"},
+        {{"dump", Path("missing.tlr")}, "missing.tlr"},
+        {{"convert", Path("bad.tlr"), Path("out.tlr")}, "bad.tlr"},
+        {{"convert", Path("bad.tlr"), Path("out.tlr")}, "bad.tlr"},
+    };
+    for (const auto& c : cases) {
+        const Run run = RunCli(c.args);
+        EXPECT_EQ(run.status, 1) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_EQ(run.err.count('\n'), 1) << run.err.constData();
+        EXPECT_TRUE(run.err.contains(c.named)) << run.err.constData();
+    }
+    EXPECT_FALSE(QFile::exists(Path("out.tlr")));
+
+    ASSERT_TRUE(WriteFile(Path("old.tlr"), LegacyNet()));
+    const Run unwritable = RunCli({"convert", Path("old.tlr"), Path("no/such/dir/out.tlr")});
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_TRUE(unwritable.err.contains("out.tlr"));
+}

@@ -1,0 +1,106 @@
+// The command-line tool's "simulate" subcommand, run as a separate process on a saved net.
+#include "document/CTessellorDoc.h"
+#include "model/CKConnector.h"
+#include "model/CKPosition.h"
+#include "model/CKTransition.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+class SimulateCommand : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_tool = QCoreApplication::applicationDirPath() + "/../cli/tessellor-cli";
+        if (!QFileInfo::exists(m_tool))
+            GTEST_SKIP() << "tessellor-cli is not built";
+        ASSERT_TRUE(m_dir.isValid());
+        // P (2 tokens) -> T -> Q
+        CTessellorDoc document;
+        auto* p = new CKPosition;
+        p->m_name = "P";
+        p->m_tokens = 2;
+        p->m_initialTokens = 2;
+        auto* q = new CKPosition;
+        q->m_name = "Q";
+        auto* t = new CKTransition;
+        t->m_name = "T";
+        document.AddObjects({p, q, t});
+        auto* in = new CKConnector(Point(0, 0));
+        in->SetSource(p, true);
+        in->SetTarget(t, true);
+        auto* out = new CKConnector(Point(0, 0));
+        out->SetSource(t, true);
+        out->SetTarget(q, true);
+        q->m_capacity = 5;
+        document.AddObjects({in, out});
+        m_net = m_dir.filePath("net.pnt");
+        ASSERT_TRUE(document.OnSaveDocument(m_net)) << document.LastError().toStdString();
+    }
+    QString Run(const QStringList& args, int* exitCode = nullptr)
+    {
+        QProcess process;
+        process.start(m_tool, QStringList{"simulate", m_net} + args);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        if (exitCode)
+            *exitCode = process.exitCode();
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+    QString m_tool;
+    QTemporaryDir m_dir;
+    QString m_net;
+};
+
+const QString kReport = "Petri Net Simulation V0.92\r\n===========================\r\n"
+                        "Load: 2 Position(s), 1 Transition(s)\n\nSample Time: 1 ms\r\n";
+
+TEST_F(SimulateCommand, InteractiveStepsWriteEveryLogUntilTheDeadlock)
+{
+    int exitCode = -1;
+    const QString out = Run({}, &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(out, kReport + "Limits: 1000 ms or 1000 step(s)\r\n"
+                             "Step: 1 / Time: 0 =====>\r\nEnable: T\r\n"
+                             "Position: P decrement 1 token(s)\r\nPosition: Q increment 1 token(s)\r\n"
+                             "Step: 2 / Time: 0 =====>\r\nEnable: T\r\n"
+                             "Position: P decrement 1 token(s)\r\nPosition: Q increment 1 token(s)\r\n"
+                             "Step: 3 / Time: 0 =====>\r\nError: Deadlock at Time: 0 ms, Step: 3\r\n"
+                             "ONLINE S:3 T:0 ms\r\n");
+}
+
+TEST_F(SimulateCommand, FastStepsShowOnlyErrorsAndTheSavedNetKeepsTheRun)
+{
+    const QString saved = m_dir.filePath("after.pnt");
+    const QString out = Run({"--fast", "--step-limit", "1", "--time-limit", "9", "--save", saved});
+    EXPECT_EQ(out, kReport + "Limits: 9 ms or 1 step(s)\r\n"
+                             "Error: Step limit reached: 0 ms, Step: 2\r\nONLINE S:2 T:0 ms\r\n");
+
+    CTessellorDoc document;
+    ASSERT_TRUE(document.OnOpenDocument(saved));
+    EXPECT_EQ(document.m_simulation.m_stepCount, 2);
+    EXPECT_EQ(document.m_simulation.m_stepLimit, 1);
+    int tokens[2] = {-1, -1};
+    for (CKDrawObject* object : document.GetObjectList())
+        if (auto* place = dynamic_cast<CKPosition*>(object))
+            tokens[place->m_name == "Q"] = place->m_tokens;
+    EXPECT_EQ(tokens[0], 0);
+    EXPECT_EQ(tokens[1], 2);
+}
+
+TEST_F(SimulateCommand, StepCountAndBadArguments)
+{
+    const QString out = Run({"--steps", "1"});
+    EXPECT_TRUE(out.endsWith("Position: Q increment 1 token(s)\r\nONLINE S:1 T:0 ms\r\n"));
+    int exitCode = -1;
+    Run({"--steps", "x"}, &exitCode);
+    EXPECT_EQ(exitCode, 2);
+}
+
+} // namespace
