@@ -1,3 +1,5 @@
+// Arcs: attaching ends, re-routing, drawing, vertex editing, properties, storage and the token
+// that the simulation animates along the polyline.
 #include "model/CKConnector.h"
 
 #include "model/CKLabel.h"

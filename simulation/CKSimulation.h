@@ -3,8 +3,10 @@
 // text and the run settings stored with the document.
 //
 // The engine reaches its document only through CKSimulationHost. Values that the worker changes
-// while the interface thread reads them (mode, time, step count, settings) are RelaxedAtomic;
-// the net data the worker changes is atomic in the model classes.
+// while the interface thread reads them (mode, time, step count, settings) are RelaxedAtomic.
+// Steps work on a flat copy of the net (CKNetSnapshot) that is written back into the objects,
+// whose shared fields are atomic, after every interactive step, at least every 50 ms of a fast
+// run and when a run or the simulation ends; painting therefore never races with a step.
 #pragma once
 
 #include "platform/CKEvent.h"
