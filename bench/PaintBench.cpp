@@ -16,7 +16,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QMouseEvent>
+#include <QTimer>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -134,14 +136,14 @@ void PaintWindow(benchmark::State& state, bool fit)
 void BM_PaintAt100(benchmark::State& state) { PaintWindow(state, false); }
 void BM_PaintFitted(benchmark::State& state) { PaintWindow(state, true); }
 
-// The top-most object under each of 1 000 points spread over the sheet, as a click does.
+// The top-most object under each of 100 points spread over the sheet, as a click does.
 void BM_HitTest(benchmark::State& state)
 {
     Fixture& net = Net();
     const std::list<CKDrawObject*>& objects = net.document->m_objects;
     for (auto _ : state) {
         int hits = 0;
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < 100; ++i) {
             const Point point((i * 977) % net.document->m_sheetWidth, (i * 613) % net.document->m_sheetHeight);
             for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
                 if ((*it)->HitTest(point)) {
@@ -154,21 +156,16 @@ void BM_HitTest(benchmark::State& state)
     }
 }
 
-void SendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButtons buttons, bool post)
+void SendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
 {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    auto* event = new QMouseEvent(type, QPointF(at), target->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
-    if (post) {
-        QCoreApplication::postEvent(target, event);
-    } else {
-        QCoreApplication::sendEvent(target, event);
-        delete event;
-    }
+    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
 }
 
 // A band over a quarter of the window at 100 %, dragged with mouse events through the select
-// tool; reports how many objects it selected. The moves and the release are queued before the
-// press, because the press runs the tool's tracking loop until the release arrives.
+// tool; reports how many objects it selected. The moves and the release are sent from a timer,
+// because the press runs the tool's tracking loop until the release arrives.
 void BM_BandSelect(benchmark::State& state)
 {
     Fixture& net = Net();
@@ -177,10 +174,12 @@ void BM_BandSelect(benchmark::State& state)
     QWidget* viewport = net.view->viewport();
     size_t selected = 0;
     for (auto _ : state) {
-        SendMouse(viewport, QEvent::MouseMove, QPoint(400, 250), Qt::LeftButton, true);
-        SendMouse(viewport, QEvent::MouseMove, QPoint(800, 500), Qt::LeftButton, true);
-        SendMouse(viewport, QEvent::MouseButtonRelease, QPoint(800, 500), Qt::NoButton, true);
-        SendMouse(viewport, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, false);
+        QTimer::singleShot(0, viewport, [viewport] {
+            SendMouse(viewport, QEvent::MouseMove, QPoint(400, 250), Qt::LeftButton);
+            SendMouse(viewport, QEvent::MouseMove, QPoint(800, 500), Qt::LeftButton);
+            SendMouse(viewport, QEvent::MouseButtonRelease, QPoint(800, 500), Qt::NoButton);
+        });
+        SendMouse(viewport, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton);
         selected = net.view->GetSelectTool()->GetSelection().size();
         net.view->GetSelectTool()->ClearSelection(false);
     }
@@ -199,6 +198,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The offscreen platform cannot grab the pointer and would say so at every band.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type != QtDebugMsg && type != QtWarningMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -9,7 +9,6 @@
 #include <QPainterPathStroker>
 #include <QPolygon>
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 TL_IMPLEMENT_SERIAL(CKPoly, CKRect, 2, true)

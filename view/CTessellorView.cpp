@@ -331,6 +331,13 @@ void CTessellorView::OnFilePrint()
         PrintSheet(&printer);
 }
 
+void CTessellorView::OnFilePrintDirect()
+{
+    PrepareForPrinting();
+    QPrinter printer(QPrinter::HighResolution);
+    PrintSheet(&printer);
+}
+
 void CTessellorView::OnFilePrintPreview()
 {
     PrepareForPrinting();
@@ -519,8 +526,10 @@ bool CTessellorView::OnCommand(int id)
         OnSelectAll();
     else if (id == ID_CANCEL)
         OnCancel();
-    else if (id == ID_FILE_PRINT || id == ID_FILE_PRINT_DIRECT)
+    else if (id == ID_FILE_PRINT)
         OnFilePrint();
+    else if (id == ID_FILE_PRINT_DIRECT)
+        OnFilePrintDirect();
     else
         OnFilePrintPreview();
     return true;

@@ -126,6 +126,8 @@ public:
     // Prints the sheet on one page, fitted whole.
     void PrintSheet(QPrinter* printer);
     void OnFilePrint();
+    // Prints on the default printer without asking.
+    void OnFilePrintDirect();
     void OnFilePrintPreview();
 
 protected:

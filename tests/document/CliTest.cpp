@@ -16,17 +16,17 @@
 
 namespace {
 
-struct Run {
+struct CliRun {
     int status = -1;
     QByteArray out;
     QByteArray err;
 };
 
-Run RunCli(const QStringList& args)
+CliRun RunCli(const QStringList& args)
 {
     QProcess process;
     process.start(QStringLiteral(TESSELLOR_CLI), args);
-    Run run;
+    CliRun run;
     if (!process.waitForFinished(60000))
         return run;
     run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -51,16 +51,16 @@ protected:
 
 TEST_F(Cli, UsageHelpAndVersion)
 {
-    const Run version = RunCli({"--version"});
+    const CliRun version = RunCli({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, QByteArray("tessellor-cli ") + TESSELLOR_VERSION + "\n");
-    const Run help = RunCli({"--help"});
+    const CliRun help = RunCli({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.startsWith("usage: tessellor-cli"));
 
     const QStringList bad[] = {{}, {"frobnicate"}, {"dump"}, {"dump", "a", "b"}, {"convert", "a"}};
     for (const QStringList& args : bad) {
-        const Run run = RunCli(args);
+        const CliRun run = RunCli(args);
         EXPECT_EQ(run.status, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(run.err.contains("usage: tessellor-cli")) << args.join(' ').toStdString();
         EXPECT_TRUE(run.out.isEmpty());
@@ -85,7 +85,7 @@ TEST_F(Cli, DumpPrintsTheNetAsJson)
     doc.m_paperColor = 0xFFABCDEFu;
     ASSERT_TRUE(doc.OnSaveDocument(Path("net.tlr")));
 
-    const Run run = RunCli({"dump", Path("net.tlr")});
+    const CliRun run = RunCli({"dump", Path("net.tlr")});
     ASSERT_EQ(run.status, 0) << run.err.constData();
     QJsonParseError error{};
     const QJsonObject json = QJsonDocument::fromJson(run.out, &error).object();
@@ -128,15 +128,15 @@ TEST_F(Cli, DumpPrintsTheNetAsJson)
 TEST_F(Cli, ConvertWritesTheCurrentLayout)
 {
     ASSERT_TRUE(WriteFile(Path("old.tlr"), LegacyNet()));
-    const Run legacy = RunCli({"dump", Path("old.tlr")});
+    const CliRun legacy = RunCli({"dump", Path("old.tlr")});
     ASSERT_EQ(legacy.status, 0);
     const QJsonObject before = QJsonDocument::fromJson(legacy.out).object();
     EXPECT_EQ(before["version"].toInt(), 1);
     EXPECT_TRUE(before["oldFormat"].toBool());
 
-    const Run convert = RunCli({"convert", Path("old.tlr"), Path("new.tlr")});
+    const CliRun convert = RunCli({"convert", Path("old.tlr"), Path("new.tlr")});
     ASSERT_EQ(convert.status, 0) << convert.err.constData();
-    const Run dumped = RunCli({"dump", Path("new.tlr")});
+    const CliRun dumped = RunCli({"dump", Path("new.tlr")});
     const QJsonObject after = QJsonDocument::fromJson(dumped.out).object();
     EXPECT_EQ(after["version"].toInt(), 2);
     EXPECT_FALSE(after["oldFormat"].toBool());
@@ -157,7 +157,7 @@ TEST_F(Cli, DamagedOrMissingFilesFailWithOneLine)
         {{"convert", Path("bad.tlr"), Path("out.tlr")}, "bad.tlr"},
     };
     for (const auto& c : cases) {
-        const Run run = RunCli(c.args);
+        const CliRun run = RunCli(c.args);
         EXPECT_EQ(run.status, 1) << c.args.join(' ').toStdString();
         EXPECT_TRUE(run.out.isEmpty());
         EXPECT_EQ(run.err.count('\n'), 1) << run.err.constData();
@@ -166,7 +166,7 @@ TEST_F(Cli, DamagedOrMissingFilesFailWithOneLine)
     EXPECT_FALSE(QFile::exists(Path("out.tlr")));
 
     ASSERT_TRUE(WriteFile(Path("old.tlr"), LegacyNet()));
-    const Run unwritable = RunCli({"convert", Path("old.tlr"), Path("no/such/dir/out.tlr")});
+    const CliRun unwritable = RunCli({"convert", Path("old.tlr"), Path("no/such/dir/out.tlr")});
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_TRUE(unwritable.err.contains("out.tlr"));
 }

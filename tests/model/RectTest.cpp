@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -473,4 +475,23 @@ TEST(Rect, TruncatedRecordEndsLoadingWithTheArchiveError)
     in.SetObjectSchema(2);
     CKRect rect;
     EXPECT_THROW(rect.Serialize(in), CArchiveException);
+}
+
+TEST(Rect, ExtremeLoadedValuesDrawAndHitSafely)
+{
+    // A damaged file may hold any rectangle and any float; nothing may overflow or hang.
+    const float widths[] = {1e37f, std::nanf(""), -5.0f, std::numeric_limits<float>::infinity()};
+    const Rect rects[] = {Rect(std::numeric_limits<int>::min(), std::numeric_limits<int>::min(),
+                               std::numeric_limits<int>::max(), std::numeric_limits<int>::max()),
+                          Rect(std::numeric_limits<int>::max() - 10, 5, 10, 5)};
+    for (float width : widths)
+        for (const Rect& r : rects)
+            for (int fill : {-2, 200, 204, 7}) {
+                auto rect = MakeRect(r, CKRect::Ellipse, fill, width);
+                Paint(*rect, 50);
+                rect->HitTest(Point(10, 10));
+                Rect out;
+                rect->GetBounds(out, true);
+                EXPECT_LE(out.x, r.x);
+            }
 }

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -350,13 +351,14 @@ protected:
     }
 
     // An old text box: rectangle ints, COLORREF text colour, font description, 8-bit text.
-    static QByteArray LegacyRecord()
+    static QByteArray LegacyRecord(int32_t a = 20, int32_t b = 10, int32_t c = 5, int32_t d = 100,
+                                   int32_t height = -16)
     {
         CArchive header(CArchive::store);
         header << uint16_t(0xFFFF) << uint16_t(1) << uint16_t(6);
         CArchive data(CArchive::store);
-        data << int32_t(20) << int32_t(10) << int32_t(5) << int32_t(100) << uint32_t(0x0000FF00);
-        data << int32_t(-16) << int32_t(0) << int32_t(0) << int32_t(0) << int32_t(700);
+        data << a << b << c << d << uint32_t(0x0000FF00);
+        data << height << int32_t(0) << int32_t(0) << int32_t(0) << int32_t(700);
         for (uint8_t byte : {1, 0, 1, 0, 0, 0, 0, 0}) // italic, underline, strike-out, ...
             data << byte;
         QByteArray face("Ari\xE9l");
@@ -429,4 +431,22 @@ TEST_F(TextSerialize, LegacyRecordIsMeasuredWithAMainWindow)
     EXPECT_EQ(text->m_rect.y, 5);
     EXPECT_NE(text->m_rect.width, 90);
     EXPECT_GT(text->m_rect.width, 0);
+}
+
+TEST_F(TextSerialize, ExtremeLegacyValuesAreHarmless)
+{
+    const int32_t lo = std::numeric_limits<int32_t>::min();
+    const int32_t hi = std::numeric_limits<int32_t>::max();
+    for (bool window : {false, true}) {
+        MainWindowScope scope(window);
+        auto text = ReadBack(LegacyRecord(lo, hi, hi, lo, lo));
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->m_rect.x, lo);
+        EXPECT_EQ(text->m_rect.y, lo);
+        EXPECT_GT(text->m_fontSize, 1e9f);
+        EXPECT_FALSE(text->HitTest({0, 0}));
+        QImage image = Canvas();
+        QPainter painter(&image);
+        text->Draw(painter, DrawResources());
+    }
 }

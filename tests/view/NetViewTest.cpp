@@ -6,6 +6,9 @@
 #include "TestRibbonValues.h"
 #include "document/CTessellorDoc.h"
 #include "model/CKLabel.h"
+#include "model/CKPoly.h"
+#include "model/CKText.h"
+#include "view/CInplaceEdit.h"
 #include "view/CSelectTool.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +38,13 @@ void SendMouse(QWidget* target, QEvent::Type type, Qt::MouseButton button, QPoin
 void Click(QWidget* target, QPoint at)
 {
     SendMouse(target, QEvent::MouseButtonPress, Qt::LeftButton, at);
+    SendMouse(target, QEvent::MouseButtonRelease, Qt::LeftButton, at);
+}
+
+// The second press of a double click, which is what reaches the view's double-click handling.
+void DoubleClick(QWidget* target, QPoint at)
+{
+    SendMouse(target, QEvent::MouseButtonDblClick, Qt::LeftButton, at);
     SendMouse(target, QEvent::MouseButtonRelease, Qt::LeftButton, at);
 }
 
@@ -383,6 +393,29 @@ TEST_F(NetViewTest, PreviewShowsAValueAndGivesTheOldOneBack)
     EXPECT_EQ(a->m_lineColor, 0xFF000000u);
     EXPECT_EQ(b->m_lineColor, 0xFF00FF00u);
     EXPECT_FALSE(m_doc.IsModified());
+}
+
+TEST_F(NetViewTest, DoubleClickRemovesAVertexOrEditsText)
+{
+    auto* polygon = Add(new CKPoly(Point(100, 100), true));
+    polygon->m_points = {Point(100, 100), Point(200, 100), Point(200, 200), Point(100, 200)};
+    polygon->RecalcBounds();
+    Tool().m_selection.push_back(polygon);
+    DoubleClick(m_view->viewport(), QPoint(200, 100)); // vertex handle 3
+    ASSERT_EQ(polygon->m_points.size(), 3u);
+    EXPECT_EQ(polygon->m_points[1], Point(200, 200));
+
+    // A double click on a selected text box, away from its handles, opens the editor; with two
+    // objects selected it does nothing.
+    auto* text = Add(new CKText(Point(300, 100)));
+    text->SetPlacement(Rect(300, 100, 120, 40));
+    Tool().m_selection = {text, polygon};
+    DoubleClick(m_view->viewport(), QPoint(360, 120));
+    EXPECT_FALSE(m_view->GetInplaceEdit()->IsEditing());
+    Tool().m_selection = {text};
+    DoubleClick(m_view->viewport(), QPoint(360, 120));
+    EXPECT_TRUE(m_view->GetInplaceEdit()->IsEditing());
+    m_view->GetInplaceEdit()->EndEdit();
 }
 
 TEST_F(NetViewTest, PasteNeedsOurClipboardFormat)

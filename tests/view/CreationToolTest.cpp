@@ -1,0 +1,163 @@
+// The creation tools: every shape by click and by drag with snapping, places and transitions
+// with their labels and default names, arcs attaching by the connection rule, presses on the
+// selected object, cancelling a drag, and the simulation lock.
+#include "ToolTestSupport.h"
+
+#include "model/CKPoly.h"
+#include "model/CKText.h"
+
+namespace {
+
+class CreationToolTest : public ToolTest {
+protected:
+    void SetUp() override
+    {
+        ToolTest::SetUp();
+        m_doc.m_alignToGrid = true;
+        m_doc.m_gridSpacing = 10;
+    }
+
+    CKDrawObject* Last() const { return m_doc.m_objects.back(); }
+    void UseTool(int id) { m_view->SetCurrentTool(id); }
+};
+
+struct ShapeCase {
+    int tool;
+    const char* name;
+};
+
+TEST_F(CreationToolTest, EveryShapeByClickAndByDragWithSnapping)
+{
+    const std::vector<ShapeCase> cases = {
+        {CTessellorView::ID_TOOL_RECTANGLE, "rectangle"}, {CTessellorView::ID_TOOL_ROUNDRECT, "rounded"},
+        {CTessellorView::ID_TOOL_ELLIPSE, "ellipse"},     {CTessellorView::ID_TOOL_LINE, "line"},
+        {CTessellorView::ID_TOOL_POLYGON, "polygon"},     {CTessellorView::ID_TOOL_TEXT, "text"},
+    };
+    for (const ShapeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseTool(c.tool);
+        Click(QPoint(513, 527)); // snapped to (510, 530)
+        CKDrawObject* clicked = Last();
+        EXPECT_EQ(Selection(), DrawObjectList{clicked});
+        Select().ClearSelection(true);
+        Drag(QPoint(13, 27), QPoint(157, 93)); // (10, 30) to (160, 90)
+        CKDrawObject* dragged = Last();
+        Select().ClearSelection(true);
+
+        if (auto* poly = dynamic_cast<CKPoly*>(clicked)) {
+            EXPECT_EQ(poly->m_closed, c.tool == CTessellorView::ID_TOOL_POLYGON);
+            EXPECT_EQ(poly->m_points, (std::vector<Point>{Point(510, 530), Point(610, 530)}));
+            EXPECT_EQ(static_cast<CKPoly*>(dragged)->m_points,
+                      (std::vector<Point>{Point(10, 30), Point(160, 90)}));
+        } else if (auto* text = dynamic_cast<CKText*>(clicked)) {
+            EXPECT_EQ(text->m_text, QStringLiteral("Text"));
+            EXPECT_EQ(Point(text->m_rect.x, text->m_rect.y), Point(510, 530));
+            EXPECT_EQ(Point(Bounds(dragged).x, Bounds(dragged).y), Point(10, 30));
+        } else {
+            auto* shape = dynamic_cast<CKRect*>(clicked);
+            ASSERT_NE(shape, nullptr);
+            EXPECT_EQ(shape->m_rect, Rect(510, 530, 100, 100));
+            EXPECT_EQ(static_cast<CKRect*>(dragged)->m_rect, Rect(10, 30, 150, 60));
+            EXPECT_EQ(shape->m_shape, c.tool == CTessellorView::ID_TOOL_ELLIPSE     ? CKRect::Ellipse
+                                      : c.tool == CTessellorView::ID_TOOL_ROUNDRECT ? CKRect::RoundRectangle
+                                                                                    : CKRect::Rectangle);
+        }
+    }
+}
+
+TEST_F(CreationToolTest, PlacesAndTransitionsGetLabelsAndFreshNames)
+{
+    UseTool(CTessellorView::ID_TOOL_POSITION);
+    Click(QPoint(13, 27));
+    EXPECT_FALSE(m_lastGestureTracked); // no drag for places
+    ASSERT_EQ(m_doc.m_objects.size(), 3u);
+    auto* first = dynamic_cast<CKPosition*>(Last());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->m_center, Point(10, 30));
+    EXPECT_EQ(first->m_name, QStringLiteral("P1"));
+    EXPECT_EQ(m_doc.m_objects.front(), first->m_labels[0]);
+    EXPECT_TRUE(first->m_labels[0]->m_visible);
+    EXPECT_FALSE(first->m_labels[1]->m_visible);
+    EXPECT_EQ(Selection(), DrawObjectList{first});
+
+    Click(QPoint(200, 200));
+    auto* second = static_cast<CKPosition*>(Last());
+    EXPECT_EQ(second->m_name, QStringLiteral("P2"));
+    Select().DeleteSelection();
+    Click(QPoint(300, 300));
+    EXPECT_EQ(static_cast<CKPosition*>(Last())->m_name, QStringLiteral("P3"));
+
+    UseTool(CTessellorView::ID_TOOL_TRANSITION);
+    Click(QPoint(400, 100));
+    auto* transition = dynamic_cast<CKTransition*>(Last());
+    ASSERT_NE(transition, nullptr);
+    EXPECT_EQ(transition->m_name, QStringLiteral("T1"));
+}
+
+TEST_F(CreationToolTest, ArcsAttachByTheConnectionRule)
+{
+    CKPosition* place = AddPlace(Point(100, 100));
+    CKTransition* transition = AddTransition(Point(300, 100));
+    CKPosition* otherPlace = AddPlace(Point(100, 300));
+    UseTool(CTessellorView::ID_TOOL_ARC);
+    auto drawArc = [&](QPoint from, QPoint to) {
+        Select().ClearSelection(true);
+        Drag(from, to);
+        return dynamic_cast<CKConnector*>(Last());
+    };
+
+    CKConnector* arc = drawArc(QPoint(100, 100), QPoint(300, 100));
+    ASSERT_NE(arc, nullptr);
+    EXPECT_EQ(arc->m_name, QStringLiteral("A1"));
+    EXPECT_EQ(arc->m_source, place);
+    EXPECT_EQ(arc->m_target, transition);
+    EXPECT_FALSE(arc->m_labels[0]->m_visible);
+    EXPECT_FALSE(arc->m_labels[1]->m_visible);
+
+    EXPECT_EQ(drawArc(QPoint(100, 100), QPoint(100, 300))->m_target, nullptr); // place to place
+    EXPECT_EQ(drawArc(QPoint(100, 100), QPoint(300, 100))->m_target, nullptr); // same direction again
+    CKConnector* reverse = drawArc(QPoint(300, 100), QPoint(100, 300));
+    EXPECT_EQ(reverse->m_source, transition);
+    EXPECT_EQ(reverse->m_target, otherPlace);
+
+    // Arcs are not snapped; a click without a drag gives the default length.
+    Select().ClearSelection(true);
+    Click(QPoint(513, 527));
+    auto* loose = static_cast<CKConnector*>(Last());
+    EXPECT_EQ(loose->m_points, (PointList{Point(513, 527), Point(613, 527)}));
+    EXPECT_EQ(loose->m_source, nullptr);
+}
+
+TEST_F(CreationToolTest, PressOnTheSelectedObjectMovesItInsteadOfCreating)
+{
+    CKRect* shape = AddRect(Rect(100, 100, 50, 50));
+    ASSERT_TRUE(Select().Select(shape));
+    UseTool(CTessellorView::ID_TOOL_ELLIPSE);
+    const size_t count = m_doc.m_objects.size();
+    Drag(QPoint(120, 120), QPoint(220, 170));
+    EXPECT_EQ(m_doc.m_objects.size(), count);
+    EXPECT_EQ(shape->m_rect, Rect(200, 150, 50, 50));
+}
+
+TEST_F(CreationToolTest, CancelledDragKeepsTheShapeAtItsLastSize)
+{
+    UseTool(CTessellorView::ID_TOOL_RECTANGLE);
+    CancelledDrag(QPoint(100, 100), QPoint(180, 160), true);
+    auto* shape = dynamic_cast<CKRect*>(Last());
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->m_rect, Rect(100, 100, 80, 60));
+}
+
+TEST_F(CreationToolTest, NothingIsCreatedWhileTheSimulationRuns)
+{
+    m_doc.m_simulation.m_running = true;
+    for (int tool : {CTessellorView::ID_TOOL_RECTANGLE, CTessellorView::ID_TOOL_POSITION,
+                     CTessellorView::ID_TOOL_ARC}) {
+        UseTool(tool);
+        Drag(QPoint(100, 100), QPoint(200, 200));
+    }
+    EXPECT_TRUE(m_doc.m_objects.empty());
+    EXPECT_EQ(m_doc.m_placeCounter, 0);
+}
+
+} // namespace
