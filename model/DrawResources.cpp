@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <numbers>
 
 // Outside any namespace: the resource initialiser of the model library's icons.
 static void InitModelResources()
@@ -66,7 +67,7 @@ qreal BellBlend(qreal t)
 // down) and which spans the rectangle from its first corner to the opposite one along it.
 QLinearGradient AngledGradient(const Rect& rect, qreal degrees)
 {
-    const qreal radians = degrees * M_PI / 180.0;
+    const qreal radians = degrees * std::numbers::pi / 180.0;
     const QPointF dir(std::cos(radians), std::sin(radians));
     const QRectF r = rect.ToQRectF();
     const std::array<QPointF, 4> corners = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};

@@ -1,6 +1,27 @@
 #include "platform/Geometry.h"
 
 #include <algorithm>
+#include <limits>
+
+namespace {
+
+int Saturate(long long v)
+{
+    return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+Rect Rect::Inflated(int dx, int dy) const
+{
+    return {Saturate(static_cast<long long>(x) - dx), Saturate(static_cast<long long>(y) - dy),
+            Saturate(width + 2LL * dx), Saturate(height + 2LL * dy)};
+}
+
+Rect Rect::Offset(int dx, int dy) const
+{
+    return {Saturate(static_cast<long long>(x) + dx), Saturate(static_cast<long long>(y) + dy), width, height};
+}
 
 Rect Rect::Union(const Rect& other) const
 {

@@ -46,8 +46,9 @@ struct Rect {
     Rect Intersect(const Rect& other) const;
     bool Intersects(const Rect& other) const { return !Intersect(other).IsEmpty(); }
 
-    Rect Inflated(int dx, int dy) const { return {x - dx, y - dy, width + 2 * dx, height + 2 * dy}; }
-    Rect Offset(int dx, int dy) const { return {x + dx, y + dy, width, height}; }
+    // Both saturate at the int range, so sizes from a damaged file cannot overflow.
+    Rect Inflated(int dx, int dy) const;
+    Rect Offset(int dx, int dy) const;
 
     // Qt forms for painting: the exact (x, y, width, height) area as floating-point.
     QRectF ToQRectF() const { return QRectF(x, y, width, height); }
