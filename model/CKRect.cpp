@@ -67,7 +67,7 @@ void CKRect::Draw(QPainter& g, const DrawResources&)
     g.save();
     if (m_fillStyle != kNoFill) {
         g.setPen(Qt::NoPen);
-        g.setBrush(CreateFillBrush(m_fillColor, m_backColor, m_rect, m_fillStyle));
+        g.setBrush(DeviceAlignedBrush(CreateFillBrush(m_fillColor, m_backColor, m_rect, m_fillStyle), g));
         g.drawPath(shape);
     }
     if (!m_noLine) {

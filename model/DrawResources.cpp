@@ -193,6 +193,13 @@ QBrush CreateFillBrush(uint32_t fillColor, uint32_t backColor, const Rect& rect,
     return QBrush(fill);
 }
 
+QBrush DeviceAlignedBrush(QBrush brush, const QPainter& g)
+{
+    if (brush.style() == Qt::TexturePattern)
+        brush.setTransform(g.combinedTransform().inverted());
+    return brush;
+}
+
 QColor ArgbColor(uint32_t argb)
 {
     return QColor::fromRgba(static_cast<QRgb>(argb));

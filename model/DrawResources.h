@@ -62,5 +62,10 @@ QPen MakePen(uint32_t argb, float width, int dashStyle = 0);
 // the fill does nothing.
 QBrush CreateFillBrush(uint32_t fillColor, uint32_t backColor, const Rect& rect, int fillStyle);
 
+// Hatch tiles are device pixels: they keep their fine grain at every zoom and line up across
+// neighbouring shapes. For a texture brush this undoes the painter's transform; any other brush
+// is returned unchanged.
+QBrush DeviceAlignedBrush(QBrush brush, const QPainter& g);
+
 // ARGB (alpha in the top byte) to QColor.
 QColor ArgbColor(uint32_t argb);

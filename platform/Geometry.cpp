@@ -29,11 +29,12 @@ Rect Rect::Union(const Rect& other) const
         return other;
     if (other.IsEmpty())
         return *this;
-    const int left = std::min(x, other.x);
-    const int top = std::min(y, other.y);
-    const int right = std::max(Right(), other.Right());
-    const int bottom = std::max(Bottom(), other.Bottom());
-    return {left, top, right - left, bottom - top};
+    const long long left = std::min(x, other.x);
+    const long long top = std::min(y, other.y);
+    const long long right = std::max(static_cast<long long>(x) + width, static_cast<long long>(other.x) + other.width);
+    const long long bottom =
+        std::max(static_cast<long long>(y) + height, static_cast<long long>(other.y) + other.height);
+    return {Saturate(left), Saturate(top), Saturate(right - left), Saturate(bottom - top)};
 }
 
 Rect Rect::Intersect(const Rect& other) const

@@ -5,6 +5,7 @@
 
 #include "document/CKRibbonValues.h"
 #include "document/CTessellorDoc.h"
+#include "model/CKDrawObject.h"
 #include "platform/CArchive.h"
 #include "platform/CView.h"
 
@@ -19,10 +20,12 @@ public:
     void OnUpdate(CView*, int hint, CObject* object) override
     {
         m_hints.push_back(hint);
-        m_objects.push_back(object);
+        // The update object lives only during the call.
+        if (const auto* update = dynamic_cast<const CKUpdateObject*>(object))
+            m_updateRects.push_back(update->m_rect);
     }
     std::vector<int> m_hints;
-    std::vector<CObject*> m_objects;
+    std::vector<Rect> m_updateRects;
 };
 
 // Installed for the lifetime of the object.

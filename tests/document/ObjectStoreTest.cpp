@@ -79,9 +79,8 @@ TEST_F(ObjectStore, DeletingAMemberLeavesItsArcsWithALooseEnd)
     EXPECT_EQ(arc->m_sourceId, 1); // kept, so the link could be restored
     EXPECT_TRUE(place->m_outputArcs.empty());
     ASSERT_EQ(view.m_hints, std::vector<int>{2});
-    auto* update = dynamic_cast<CKUpdateObject*>(view.m_objects[0]);
-    ASSERT_NE(update, nullptr);
-    EXPECT_FALSE(update->m_rect.IsEmpty());
+    ASSERT_EQ(view.m_updateRects.size(), 1u);
+    EXPECT_TRUE(view.m_updateRects[0].Contains(Point(100, 100)));
 
     // Deleting an arc detaches both its ends.
     doc.DeleteObjects({arc});

@@ -116,3 +116,23 @@ TEST(FillBrush, GradientOverAnEmptyRectangleFillsNothing)
             EXPECT_EQ(image.pixel(10, 10), 0xFFFFFFFFu);
         }
 }
+
+TEST(FillBrush, HatchKeepsItsDeviceGrainWhenZoomed)
+{
+    // Painted at 200 % and moved by an odd amount, horizontal hatch lines still come every 8
+    // device pixels from the device origin.
+    QImage image(100, 100, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter g(&image);
+    g.setTransform(QTransform::fromTranslate(3, 5).scale(2, 2));
+    const Rect rect(0, 0, 40, 40);
+    g.fillRect(rect.ToQRectF(), DeviceAlignedBrush(CreateFillBrush(kFill, kBack, rect, 0), g));
+    g.end();
+    for (int y = 8; y < 80; ++y)
+        EXPECT_EQ(image.pixel(40, y), y % 8 == 0 ? kBack : kFill) << y;
+
+    const QBrush solid = CreateFillBrush(kFill, kBack, rect, -1);
+    QPainter other(&image);
+    other.scale(3, 3);
+    EXPECT_TRUE(DeviceAlignedBrush(solid, other).transform().isIdentity());
+}
