@@ -18,6 +18,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <ctime>
+#include <pthread.h>
 #include <cstdlib>
 #include <list>
 #include <new>
@@ -103,6 +105,13 @@ public:
     void SetSimulationStatus(const QString& text) override { benchmark::DoNotOptimize(text); }
 };
 
+double Seconds(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 void SetCounters(benchmark::State& state, long steps, int transitions, long allocations)
 {
     state.counters["steps/s"] = benchmark::Counter(double(steps), benchmark::Counter::kIsRate);
@@ -139,24 +148,34 @@ void BM_RunFastThreaded(benchmark::State& state)
     simulation.Start();
     // Each iteration is one fast run of `batch` steps, ended by the step limit; the interface
     // thread meanwhile handles the notifications.
+    // The iteration time is the worker's processor time, comparable with the plain loop's on a
+    // busy machine; the wall-clock rate is reported beside it.
+    clockid_t workerClock;
+    pthread_getcpuclockid(simulation.m_worker.native_handle(), &workerClock);
     const int batch = std::max(20, 20000000 / size);
     long steps = 0;
+    double wall = 0;
     for (auto _ : state) {
+        const double cpuBefore = Seconds(workerClock);
+        const double wallBefore = Seconds(CLOCK_MONOTONIC);
         simulation.m_stepLimit = simulation.m_stepCount + batch - 1;
         simulation.OnCommand(CKSimulation::ID_SIM_RUNFAST);
         while (simulation.m_mode != CKSimulation::ModeIdle || simulation.m_stepCount < simulation.m_stepLimit + 1) {
             QCoreApplication::processEvents();
             QThread::msleep(1);
         }
+        state.SetIterationTime(Seconds(workerClock) - cpuBefore);
+        wall += Seconds(CLOCK_MONOTONIC) - wallBefore;
         steps += batch;
     }
     SetCounters(state, steps, size, 0);
     state.counters.erase("allocs/step");
+    state.counters["wall firings/s"] = double(steps) * size / wall;
     simulation.Stop();
 }
 
 BENCHMARK(BM_StepLoop)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RunFastThreaded)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RunFastThreaded)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
 

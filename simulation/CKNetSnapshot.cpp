@@ -71,6 +71,7 @@ void CKNetSnapshot::Build(const std::list<CKDrawObject*>& objects, std::vector<C
     m_inputBegin.assign(1, 0);
     m_outputBegin.assign(1, 0);
     m_inputs.clear();
+    m_inputArcs.clear();
     m_outputs.clear();
     m_timingKind.assign(count, 0);
     m_firstParam.assign(count, 0);
@@ -115,8 +116,10 @@ void CKNetSnapshot::Build(const std::list<CKDrawObject*>& objects, std::vector<C
             if (arc->m_source->m_outputArcs.size() > 1)
                 candidate = true;
             const int place = placeOf(arc->m_source);
-            if (place >= 0)
-                m_inputs.push_back({place, arc->m_weight, arc->m_kind, arc});
+            if (place >= 0) {
+                m_inputs.push_back({place, arc->m_weight, arc->m_kind});
+                m_inputArcs.push_back(arc);
+            }
         }
         for (CKConnector* arc : transition->m_outputArcs) {
             if (!HasBothEnds(arc))
@@ -125,7 +128,7 @@ void CKNetSnapshot::Build(const std::list<CKDrawObject*>& objects, std::vector<C
                 candidate = true;
             const int place = placeOf(arc->m_target);
             if (place >= 0)
-                m_outputs.push_back({place, arc->m_weight, arc->m_kind, arc});
+                m_outputs.push_back({place, arc->m_weight, arc->m_kind});
         }
         m_inputBegin.push_back(static_cast<int>(m_inputs.size()));
         m_outputBegin.push_back(static_cast<int>(m_outputs.size()));

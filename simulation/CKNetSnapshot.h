@@ -18,12 +18,12 @@ class CKTransition;
 
 class CKNetSnapshot {
 public:
-    // An arc of a transition whose far end is a place.
+    // An arc of a transition whose far end is a place. The arc objects themselves, needed only
+    // by interactive steps, are kept apart so that fast steps walk small records.
     struct Arc {
         int place;
         int weight;
         int kind;
-        CKConnector* arc;
     };
     // One arc of a place around which a conflict is resolved.
     struct SiteArc {
@@ -72,6 +72,7 @@ public:
     std::vector<int> m_outputBegin;
     std::vector<Arc> m_inputs;
     std::vector<Arc> m_outputs;
+    std::vector<CKConnector*> m_inputArcs; // parallel to m_inputs
     std::vector<int> m_timingKind;
     std::vector<int> m_firstParam;
     std::vector<int> m_secondParam;

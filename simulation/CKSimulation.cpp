@@ -312,8 +312,8 @@ void CKSimulation::SendFastStatus()
     if (now - m_lastFastStatus < std::chrono::milliseconds(FastStatusInterval))
         return;
     m_lastFastStatus = now;
-    // Painting between two redraws should show a recent marking too.
-    FlushNet();
+    // The marking is handed to the net only when the fast run ends: the views are not redrawn
+    // during it, and writing a large net back would cost more than the steps themselves.
     if (!notifier || m_fastStatusPending.exchange(true))
         return;
     m_channel->Post([notifier, this]() {
@@ -829,7 +829,7 @@ void CKSimulation::Consume(bool fast, bool& moved, bool& dead)
         for (int i = net.m_inputBegin[t], end = net.m_inputBegin[t + 1]; i < end; ++i) {
             const CKNetSnapshot::Arc& arc = net.m_inputs[i];
             if (!fast)
-                m_firingInputArcs.push_back(arc.arc);
+                m_firingInputArcs.push_back(net.m_inputArcs[i]);
             if (arc.kind != CKConnector::Normal)
                 continue;
             if (!fast)

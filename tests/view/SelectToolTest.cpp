@@ -4,6 +4,8 @@
 
 #include "TestRibbonValues.h"
 
+#include "model/CKPoly.h"
+
 namespace {
 
 using SelectToolTest = ToolTest;
@@ -133,6 +135,17 @@ TEST_F(SelectToolTest, DraggingAnArcEndReattachesItOrLeavesItLoose)
     EXPECT_EQ(arc->m_target, nullptr);
     EXPECT_EQ(arc->m_points.back(), Point(503, 103));
     EXPECT_NE(secondTransition, nullptr);
+}
+
+TEST_F(SelectToolTest, PressOnASegmentMiddleInsertsAVertexAndDragsIt)
+{
+    auto* line = new CKPoly(Point(100, 100), false);
+    line->MoveHandle(Point(300, 100), 0);
+    Add(line);
+    ASSERT_TRUE(Select().Select(line));
+    Drag(QPoint(200, 100), QPoint(203, 157)); // snapped to (200, 160)
+    EXPECT_EQ(line->m_points, (std::vector<Point>{Point(100, 100), Point(200, 160), Point(300, 100)}));
+    EXPECT_TRUE(m_doc.IsModified());
 }
 
 TEST_F(SelectToolTest, EscAndRightButtonKeepTheLastStep)
