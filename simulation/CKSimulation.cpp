@@ -660,42 +660,51 @@ bool CKSimulation::Step(bool fast, bool& done)
 
 void CKSimulation::Enable(bool fast)
 {
+    // Raw pointers: stores through the byte arrays could otherwise alias the vectors' own
+    // pointers and make the compiler reload them at every access.
     CKNetSnapshot& net = m_net;
     const int count = net.TransitionCount();
+    const int* inputBegin = net.m_inputBegin.data();
+    const int* outputBegin = net.m_outputBegin.data();
+    const CKNetSnapshot::Arc* inputs = net.m_inputs.data();
+    const CKNetSnapshot::Arc* outputs = net.m_outputs.data();
+    const int* tokens = net.m_tokens.data();
+    const int* capacity = net.m_capacity.data();
+    const int* timingKind = net.m_timingKind.data();
+    const int* firstParam = net.m_firstParam.data();
+    int* remaining = net.m_remaining.data();
+    uint8_t* enabled = net.m_enabled.data();
+    uint8_t* timing = net.m_timing.data();
+    uint8_t* mark = net.m_mark.data();
+
     for (int t = 0; t < count; ++t) {
-        const bool wasEnabled = net.m_enabled[t];
-        const bool wasTiming = net.m_timing[t];
-        net.m_enabled[t] = 0;
-        net.m_timing[t] = 0;
+        const bool wasTiming = timing[t];
+        const bool wasActive = enabled[t] || wasTiming;
 
         bool blocked = false;
-        for (int i = net.m_inputBegin[t], end = net.m_inputBegin[t + 1]; i < end && !blocked; ++i) {
-            const CKNetSnapshot::Arc& arc = net.m_inputs[i];
-            const int tokens = net.m_tokens[arc.place];
-            blocked = arc.kind == CKConnector::Inhibitor ? tokens >= arc.weight : tokens < arc.weight;
+        for (int i = inputBegin[t], end = inputBegin[t + 1]; i < end && !blocked; ++i) {
+            const CKNetSnapshot::Arc& arc = inputs[i];
+            const int held = tokens[arc.place];
+            blocked = arc.kind == CKConnector::Inhibitor ? held >= arc.weight : held < arc.weight;
         }
-        for (int i = net.m_outputBegin[t], end = net.m_outputBegin[t + 1]; i < end && !blocked; ++i) {
-            const CKNetSnapshot::Arc& arc = net.m_outputs[i];
+        for (int i = outputBegin[t], end = outputBegin[t + 1]; i < end && !blocked; ++i) {
+            const CKNetSnapshot::Arc& arc = outputs[i];
             // 64-bit, so that token counts from a damaged file cannot overflow the difference.
-            const int64_t tokens = net.m_tokens[arc.place];
-            const int64_t capacity = net.m_capacity[arc.place];
-            blocked = arc.kind == CKConnector::Inhibitor ? tokens - capacity >= arc.weight
-                                                         : capacity - tokens < arc.weight;
+            const int64_t held = tokens[arc.place];
+            const int64_t room = int64_t(capacity[arc.place]) - held;
+            blocked = arc.kind == CKConnector::Inhibitor ? -room >= arc.weight : room < arc.weight;
         }
 
-        if (!blocked) {
-            net.m_mark[t] = CKNetSnapshot::MarkSet;
-            const bool timer = net.m_remaining[t] > 0;
-            (timer ? net.m_timing : net.m_enabled)[t] = 1;
-            if (!fast)
-                AppendLog((timer ? QStringLiteral("Start Timer: ") : QStringLiteral("Enable: ")) +
-                          net.m_transitions[t]->m_name + QStringLiteral("\r\n"));
-        }
-        if (wasEnabled || wasTiming) {
-            net.m_mark[t] = CKNetSnapshot::MarkSet;
-            if (wasTiming && !net.m_timing[t] && net.m_timingKind[t] == 1)
-                net.m_remaining[t] = net.m_firstParam[t];
-        }
+        const bool timer = !blocked && remaining[t] > 0;
+        enabled[t] = !blocked && !timer;
+        timing[t] = timer;
+        if (!blocked || wasActive)
+            mark[t] = CKNetSnapshot::MarkSet;
+        if (wasTiming && !timer && timingKind[t] == 1)
+            remaining[t] = firstParam[t];
+        if (!fast && !blocked)
+            AppendLog((timer ? QStringLiteral("Start Timer: ") : QStringLiteral("Enable: ")) +
+                      net.m_transitions[t]->m_name + QStringLiteral("\r\n"));
     }
 }
 
@@ -924,32 +933,48 @@ void CKSimulation::ConsumeAndProduce(bool& moved, bool& dead)
     // decided before either.
     CKNetSnapshot& net = m_net;
     const int count = net.TransitionCount();
+    const int* inputBegin = net.m_inputBegin.data();
+    const int* outputBegin = net.m_outputBegin.data();
+    const CKNetSnapshot::Arc* inputs = net.m_inputs.data();
+    const CKNetSnapshot::Arc* outputs = net.m_outputs.data();
+    const int* timingKind = net.m_timingKind.data();
+    const uint8_t* enabled = net.m_enabled.data();
+    int* tokens = net.m_tokens.data();
+    int* placeCounter = net.m_placeCounter.data();
+    uint8_t* placeChanged = net.m_placeChanged.data();
+    int* counter = net.m_counter.data();
+    bool anyMoved = false;
+    bool anyFired = false;
+
     for (int t = 0; t < count; ++t) {
-        if (!net.m_enabled[t])
+        if (!enabled[t])
             continue;
-        dead = false;
+        anyFired = true;
         int consumed = 0;
-        for (int i = net.m_inputBegin[t], end = net.m_inputBegin[t + 1]; i < end; ++i) {
-            const CKNetSnapshot::Arc& arc = net.m_inputs[i];
+        for (int i = inputBegin[t], end = inputBegin[t + 1]; i < end; ++i) {
+            const CKNetSnapshot::Arc& arc = inputs[i];
             if (arc.kind != CKConnector::Normal)
                 continue;
-            moved = true;
-            net.m_tokens[arc.place] -= arc.weight;
-            net.m_placeChanged[arc.place] = 1;
+            anyMoved = true;
+            tokens[arc.place] -= arc.weight;
+            placeChanged[arc.place] = 1;
             consumed = WrappingAdd(consumed, arc.weight);
         }
-        net.m_counter[t] = WrappingAdd(net.m_counter[t], consumed);
-        NewRemainingTime(t);
-        for (int i = net.m_outputBegin[t], end = net.m_outputBegin[t + 1]; i < end; ++i) {
-            const CKNetSnapshot::Arc& arc = net.m_outputs[i];
+        counter[t] = WrappingAdd(counter[t], consumed);
+        if (timingKind[t] != 0)
+            NewRemainingTime(t);
+        for (int i = outputBegin[t], end = outputBegin[t + 1]; i < end; ++i) {
+            const CKNetSnapshot::Arc& arc = outputs[i];
             if (arc.kind != CKConnector::Normal)
                 continue;
-            moved = true;
-            net.m_tokens[arc.place] += arc.weight;
-            net.m_placeCounter[arc.place] = WrappingAdd(net.m_placeCounter[arc.place], arc.weight);
-            net.m_placeChanged[arc.place] = 1;
+            anyMoved = true;
+            tokens[arc.place] += arc.weight;
+            placeCounter[arc.place] = WrappingAdd(placeCounter[arc.place], arc.weight);
+            placeChanged[arc.place] = 1;
         }
     }
+    moved = moved || anyMoved;
+    dead = dead && !anyFired;
 }
 
 void CKSimulation::WaitStep(bool moved, bool& dead)
