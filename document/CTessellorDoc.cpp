@@ -210,12 +210,10 @@ void CTessellorDoc::ClearObjects()
 
 void CTessellorDoc::Renumber()
 {
+    // The position map is already complete: every loaded or added object went through Append.
     m_nextId = 0;
-    m_objectPositions.clear();
-    for (auto it = m_objects.begin(); it != m_objects.end(); ++it) {
-        (*it)->SetID(++m_nextId);
-        m_objectPositions[*it] = it;
-    }
+    for (CKDrawObject* object : m_objects)
+        object->SetID(++m_nextId);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -338,6 +336,7 @@ void CTessellorDoc::ReadObjectList(CArchive& ar, uint32_t count)
 {
     // Every record takes at least its 2-byte class tag.
     ar.CheckCount(count, 2);
+    m_objectPositions.reserve(m_objectPositions.size() + count);
     for (uint32_t i = 0; i < count; ++i) {
         CObject* object = ar.ReadObject(RUNTIME_CLASS(CKDrawObject));
         // The list owns each object once; a null record or a second reference to an object

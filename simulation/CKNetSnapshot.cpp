@@ -85,20 +85,19 @@ void CKNetSnapshot::Build(const std::list<CKDrawObject*>& objects, std::vector<C
     m_candidates.clear();
     m_siteBegin.assign(1, 0);
     m_sites.clear();
+    m_siteArcs.clear();
     m_claimBegin.assign(1, 0);
     m_claims.clear();
 
     auto addSite = [&](int place, bool meet) {
-        Site site{place, meet, {}};
+        const int begin = static_cast<int>(m_siteArcs.size());
         const CKPosition* p = positions[place];
-        const auto& around = meet ? p->m_inputArcs : p->m_outputArcs;
-        site.arcs.reserve(around.size());
-        for (const CKConnector* other : around) {
+        for (const CKConnector* other : meet ? p->m_inputArcs : p->m_outputArcs) {
             const CKNetMember* far = meet ? other->m_source : other->m_target;
             const int t = far ? transitionOf(far) : -1;
-            site.arcs.push_back({t, t >= 0 && HasBothEnds(other) && other->m_kind == CKConnector::Normal});
+            m_siteArcs.push_back({t, t >= 0 && HasBothEnds(other) && other->m_kind == CKConnector::Normal});
         }
-        m_sites.push_back(std::move(site));
+        m_sites.push_back({place, meet, begin, static_cast<int>(m_siteArcs.size())});
     };
 
     for (size_t t = 0; t < count; ++t) {

@@ -35,7 +35,8 @@ public:
     struct Site {
         int place;
         bool meet;
-        std::vector<SiteArc> arcs;
+        int arcBegin; // its arcs are m_siteArcs[arcBegin .. arcEnd)
+        int arcEnd;
     };
     // A normal arc of a candidate into or out of a place that other arcs share.
     struct Claim {
@@ -89,6 +90,7 @@ public:
     std::vector<int> m_candidates;
     std::vector<int> m_siteBegin;
     std::vector<Site> m_sites;
+    std::vector<SiteArc> m_siteArcs;
     // Claims of candidate c: m_claims[m_claimBegin[c] .. m_claimBegin[c + 1]).
     std::vector<int> m_claimBegin;
     std::vector<Claim> m_claims;

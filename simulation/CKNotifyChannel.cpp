@@ -4,12 +4,18 @@
 #include <QCoreApplication>
 #include <QThread>
 
-CKNotifyChannel::CKNotifyChannel() = default;
+CKNotifyChannel::CKNotifyChannel() : m_receiver([this]() { Drain(); }) {}
 
 bool CKNotifyChannel::OnInterfaceThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
     return !app || QThread::currentThread() == app->thread();
+}
+
+void CKNotifyChannel::Queue(Pending pending)
+{
+    m_queue.push_back(std::move(pending));
+    QMetaObject::invokeMethod(&m_receiver, "Drain", Qt::QueuedConnection);
 }
 
 bool CKNotifyChannel::Call(const std::function<void()>& call)
@@ -23,25 +29,9 @@ bool CKNotifyChannel::Call(const std::function<void()>& call)
         return false;
     const uint64_t generation = m_generation;
     const uint64_t ticket = ++m_posted;
-    QMetaObject::invokeMethod(
-        &m_context,
-        [this, call, generation, ticket]() {
-            {
-                std::lock_guard guard(m_mutex);
-                if (!m_open || generation != m_generation)
-                    return;
-            }
-            call();
-            {
-                std::lock_guard guard(m_mutex);
-                if (ticket > m_handled)
-                    m_handled = ticket;
-            }
-            m_condition.notify_all();
-        },
-        Qt::QueuedConnection);
-    m_condition.wait(lock, [&]() { return !m_open || generation != m_generation || m_handled >= ticket; });
-    return m_handled >= ticket && generation == m_generation;
+    Queue({generation, ticket, call});
+    m_condition.wait(lock, [&]() { return generation != m_generation || m_handled >= ticket; });
+    return generation == m_generation;
 }
 
 void CKNotifyChannel::Post(const std::function<void()>& call)
@@ -50,24 +40,27 @@ void CKNotifyChannel::Post(const std::function<void()>& call)
         call();
         return;
     }
-    uint64_t generation;
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_open)
-            return;
-        generation = m_generation;
+    std::lock_guard lock(m_mutex);
+    if (m_open)
+        Queue({m_generation, 0, call});
+}
+
+void CKNotifyChannel::Drain()
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_queue.empty()) {
+        Pending pending = std::move(m_queue.front());
+        m_queue.pop_front();
+        if (!m_open || pending.generation != m_generation)
+            continue;
+        // Run without the lock: the call may itself stop the simulation, which closes the channel.
+        lock.unlock();
+        pending.call();
+        lock.lock();
+        if (pending.ticket > m_handled)
+            m_handled = pending.ticket;
+        m_condition.notify_all();
     }
-    QMetaObject::invokeMethod(
-        &m_context,
-        [this, call, generation]() {
-            {
-                std::lock_guard guard(m_mutex);
-                if (!m_open || generation != m_generation)
-                    return;
-            }
-            call();
-        },
-        Qt::QueuedConnection);
 }
 
 void CKNotifyChannel::Open()
@@ -83,6 +76,7 @@ void CKNotifyChannel::Close()
         std::lock_guard lock(m_mutex);
         m_open = false;
         ++m_generation;
+        m_queue.clear();
     }
     m_condition.notify_all();
 }

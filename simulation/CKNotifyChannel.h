@@ -6,10 +6,11 @@
 // queued when the channel closes are dropped unrun, also when the channel is destroyed.
 #pragma once
 
-#include <QObject>
+#include "simulation/CKNotifyReceiver.h"
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 
@@ -32,7 +33,17 @@ public:
     void Close();
 
 private:
-    QObject m_context;
+    struct Pending {
+        uint64_t generation;
+        uint64_t ticket; // 0 for calls nobody waits for
+        std::function<void()> call;
+    };
+    // Runs the queued calls of the current generation (interface thread).
+    void Drain();
+    void Queue(Pending pending);
+
+    CKNotifyReceiver m_receiver;
+    std::deque<Pending> m_queue;
     std::mutex m_mutex;
     std::condition_variable m_condition;
     uint64_t m_generation = 0;

@@ -733,37 +733,38 @@ void CKSimulation::ResolveConflicts(bool fast)
 void CKSimulation::ResolveSite(const CKNetSnapshot::Site& site, bool fast)
 {
     CKNetSnapshot& net = m_net;
+    const CKNetSnapshot::SiteArc* begin = net.m_siteArcs.data() + site.arcBegin;
+    const CKNetSnapshot::SiteArc* end = net.m_siteArcs.data() + site.arcEnd;
+    auto competes = [&net](const CKNetSnapshot::SiteArc& arc) { return arc.competitor && net.m_enabled[arc.transition]; };
     int competitors = 0;
-    for (const CKNetSnapshot::SiteArc& arc : site.arcs)
-        competitors += arc.competitor && net.m_enabled[arc.transition] ? 1 : 0;
+    for (auto* arc = begin; arc != end; ++arc)
+        competitors += competes(*arc) ? 1 : 0;
     if (competitors < 2)
         return;
 
     if (!fast) {
         AppendLog(site.meet ? QStringLiteral("Warning: meet conflict !\r\n")
                             : QStringLiteral("Warning: branch conflict !\r\n"));
-        for (const CKNetSnapshot::SiteArc& arc : site.arcs)
-            if (arc.competitor && net.m_enabled[arc.transition])
-                AppendLog(QStringLiteral("Transition: ") + net.m_transitions[arc.transition]->m_name +
+        for (auto* arc = begin; arc != end; ++arc)
+            if (competes(*arc))
+                AppendLog(QStringLiteral("Transition: ") + net.m_transitions[arc->transition]->m_name +
                           QStringLiteral("\r\n"));
     }
     const int k = DrawSurvivor(competitors);
     int survivor = -1;
-    for (int i = 0, seen = 0; i < static_cast<int>(site.arcs.size()); ++i) {
-        const CKNetSnapshot::SiteArc& arc = site.arcs[i];
-        if (arc.competitor && net.m_enabled[arc.transition] && seen++ == k) {
-            survivor = arc.transition;
-            break;
-        }
-    }
-    for (const CKNetSnapshot::SiteArc& arc : site.arcs) {
-        if (arc.transition < 0)
+    int seen = 0;
+    for (auto* arc = begin; arc != end && survivor < 0; ++arc)
+        if (competes(*arc) && seen++ == k)
+            survivor = arc->transition;
+    for (auto* arc = begin; arc != end; ++arc) {
+        const int t = arc->transition;
+        if (t < 0)
             continue;
-        net.m_mark[arc.transition] = CKNetSnapshot::MarkCleared;
-        if (net.m_enabled[arc.transition] && arc.transition != survivor) {
-            net.m_enabled[arc.transition] = 0;
+        net.m_mark[t] = CKNetSnapshot::MarkCleared;
+        if (net.m_enabled[t] && t != survivor) {
+            net.m_enabled[t] = 0;
             if (!fast)
-                AppendLog(QStringLiteral("Disable Transition: ") + net.m_transitions[arc.transition]->m_name +
+                AppendLog(QStringLiteral("Disable Transition: ") + net.m_transitions[t]->m_name +
                           QStringLiteral("\r\n"));
         }
     }

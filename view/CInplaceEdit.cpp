@@ -19,7 +19,9 @@ enum Entry { TextEntry, FontNameEntry, FontSizeEntry, BoldEntry, ItalicEntry, Un
 constexpr int EntryIds[] = {517, 510, 511, 602, 603, 604, 605, 606};
 constexpr int TextId = 517;
 constexpr int EditorMargin = 5;
-// The largest font the editor is drawn with; text boxes from damaged files may ask for any size.
+// The font sizes the editor is drawn with; text boxes from damaged files may ask for any size,
+// and glyphs of astronomical sizes would stall the text layout.
+constexpr float SmallestEditorPoints = 0.1f;
 constexpr float LargestEditorPoints = 1000.0f;
 // Keeps the window geometry inside what a widget accepts, whatever the margin.
 constexpr qint64 LargestCoordinate = QWIDGETSIZE_MAX / 2;
@@ -34,7 +36,7 @@ QFont EditorFont(const PropertyList& values)
     QFont font(values[FontNameEntry].AsText());
     font.setStyleHint(QFont::SansSerif);
     const float size = values[FontSizeEntry].AsFloat(1e-37f, 1e37f);
-    font.setPointSizeF(std::clamp(size, 1.0f, LargestEditorPoints));
+    font.setPointSizeF(std::clamp(size, SmallestEditorPoints, LargestEditorPoints));
     font.setBold(values[BoldEntry].AsBool());
     font.setItalic(values[ItalicEntry].AsBool());
     font.setUnderline(values[UnderlineEntry].AsBool());

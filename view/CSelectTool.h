@@ -78,5 +78,4 @@ private:
     void ClearPreview() const;
 
     CTessellorDoc* m_registeredDocument = nullptr;
-    Rect m_boundsBeforeGesture;
 };

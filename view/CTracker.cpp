@@ -87,7 +87,8 @@ public:
         if (m_result == QTracker::Continue)
             m_loop.exec();
         qApp->removeEventFilter(this);
-        return m_result;
+        // The loop also ends when the application quits: the gesture is then abandoned.
+        return m_result == QTracker::Continue ? QTracker::Aborted : m_result;
     }
 
     void Finish(int result)
@@ -133,7 +134,8 @@ private:
 };
 
 namespace {
-CTrackerLoop* s_activeLoop = nullptr;
+// One gesture at a time in the whole application, as with a pointer capture.
+bool s_gestureRunning = false;
 }
 
 CTracker::CTracker(CTessellorView* view) : m_view(view) {}
@@ -173,7 +175,7 @@ Point CTracker::ToLogical(QPoint clientPos, bool snap) const
 
 int CTracker::Track(int keyFlags, Point pressPoint, bool snap)
 {
-    if (QWidget::mouseGrabber() != nullptr || s_activeLoop != nullptr)
+    if (QWidget::mouseGrabber() != nullptr || s_gestureRunning)
         return Aborted;
     if (int result = OnBeginTrack(keyFlags, pressPoint.x(), pressPoint.y()); result != Continue)
         return result;
@@ -185,32 +187,26 @@ int CTracker::Track(int keyFlags, Point pressPoint, bool snap)
     ComputeAnchor();
     m_damaged = Rect();
 
-    m_pendingResult = keyFlags & KeyMask;
+    m_keyFlags = keyFlags & KeyMask;
     m_tracking = true;
     m_window = CaptureWidget();
-    OnUpdate(nullptr, m_pendingResult | UpdateBeginFlags);
+    OnUpdate(nullptr, m_keyFlags | UpdateBeginFlags);
     m_window->grabMouse();
 
     CTrackerLoop loop(*this, snap);
-    s_activeLoop = &loop;
+    s_gestureRunning = true;
     int result = loop.Run();
-    s_activeLoop = nullptr;
+    s_gestureRunning = false;
 
     if (QWidget::mouseGrabber() == m_window)
         m_window->releaseMouse();
     m_tracking = false;
-    OnUpdate(nullptr, m_pendingResult | UpdateEnd);
+    OnUpdate(nullptr, m_keyFlags | UpdateEnd);
     m_window = nullptr;
 
     if (result > 0 && !m_moved)
         result = Clicked;
     return OnEndTrack(result);
-}
-
-void CTracker::CancelTracking()
-{
-    if (m_tracking && s_activeLoop)
-        s_activeLoop->Finish(Aborted);
 }
 
 int CTracker::ProcessEvent(QEvent* event, bool snap)
@@ -233,11 +229,11 @@ int CTracker::ProcessMouse(int message, QPoint clientPos, int keyFlags, bool sna
     Point point = ToLogical(clientPos, snap);
     m_previousPoint = m_currentPoint;
     m_currentPoint = point;
-    m_pendingResult = keyFlags & KeyMask;
-    int result = OnMouseMessage(message, m_pendingResult, point.x(), point.y());
+    m_keyFlags = keyFlags & KeyMask;
+    int result = OnMouseMessage(message, m_keyFlags, point.x(), point.y());
     if (m_previousPoint != m_startPoint) {
         m_moved = true;
-        OnUpdate(nullptr, m_pendingResult | UpdateMoveFlags);
+        OnUpdate(nullptr, m_keyFlags | UpdateMoveFlags);
         m_lastUpdatePoint = m_currentPoint;
     }
     return result;

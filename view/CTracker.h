@@ -25,9 +25,6 @@ public:
     // Runs one gesture from a press at the given logical point; returns the result code.
     int Track(int keyFlags, Point pressPoint, bool snap);
 
-    // Ends a running gesture as if the platform cancelled it (result -2).
-    void CancelTracking();
-
     // Draws the rubber band while one is dragged, else the frame with its handles when shown.
     void DrawTrackerFeedback(QPainter& g) const;
 
@@ -75,5 +72,5 @@ private:
     Point ToLogical(QPoint clientPos, bool snap) const;
     QWidget* CaptureWidget() const;
 
-    int m_pendingResult = 0;
+    int m_keyFlags = 0;
 };

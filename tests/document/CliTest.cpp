@@ -147,6 +147,7 @@ TEST_F(Cli, ConvertWritesTheCurrentLayout)
 TEST_F(Cli, DamagedOrMissingFilesFailWithOneLine)
 {
     ASSERT_TRUE(WriteFile(Path("bad.tlr"), QByteArray::fromHex("ffffffffffff02000100ffff02000500") + "CKFoo"));
+    ASSERT_TRUE(WriteFile(Path("cut.tlr"), LegacyNet().left(100)));
     const struct {
         QStringList args;
         const char* named;
@@ -154,7 +155,7 @@ TEST_F(Cli, DamagedOrMissingFilesFailWithOneLine)
         {{"dump", Path("bad.tlr")}, "bad.tlr"},
         {{"dump", Path("missing.tlr")}, "missing.tlr"},
         {{"convert", Path("bad.tlr"), Path("out.tlr")}, "bad.tlr"},
-        {{"convert", Path("bad.tlr"), Path("out.tlr")}, "bad.tlr"},
+        {{"convert", Path("cut.tlr"), Path("out.tlr")}, "cut.tlr"},
     };
     for (const auto& c : cases) {
         const CliRun run = RunCli(c.args);
