@@ -347,14 +347,9 @@ bool CKConnector::GetProperties(PropertyList& values)
             value.SetText(m_name);
             break;
         case NameLabelShownId:
-            if (!m_labels[0])
-                continue;
-            value.SetBoolChecked(m_labels[0]->m_visible);
-            break;
         case WeightLabelShownId:
-            if (!m_labels[0] || !m_labels[1])
+            if (!GetLabelShown(value))
                 continue;
-            value.SetBoolChecked(m_labels[1]->m_visible);
             break;
         default:
             continue;
@@ -380,14 +375,9 @@ bool CKConnector::SetProperties(const PropertyList& values)
             UpdateLabelSizes();
             break;
         case NameLabelShownId:
-            if (!m_labels[0])
-                continue;
-            m_labels[0]->m_visible = value.AsBool();
-            break;
         case WeightLabelShownId:
-            if (!m_labels[0] || !m_labels[1])
+            if (!SetLabelShown(value))
                 continue;
-            m_labels[1]->m_visible = value.AsBool();
             break;
         default:
             continue;

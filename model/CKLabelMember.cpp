@@ -20,3 +20,35 @@ Rect& CKLabelMember::GetLabelsBounds(Rect& out)
     }
     return out;
 }
+
+namespace {
+
+// The label a "label shown" toggle controls, or null when the toggle does not apply.
+CKLabel* ShownToggleTarget(const std::array<CKLabel*, 2>& labels, int id)
+{
+    if (id == 616)
+        return labels[0];
+    if (id == 617 && labels[0])
+        return labels[1];
+    return nullptr;
+}
+
+} // namespace
+
+bool CKLabelMember::GetLabelShown(CKPropertyValue& value) const
+{
+    CKLabel* label = ShownToggleTarget(m_labels, value.m_id);
+    if (!label)
+        return false;
+    value.SetBoolChecked(label->m_visible);
+    return true;
+}
+
+bool CKLabelMember::SetLabelShown(const CKPropertyValue& value)
+{
+    CKLabel* label = ShownToggleTarget(m_labels, value.m_id);
+    if (!label)
+        return false;
+    label->m_visible = value.AsBool();
+    return true;
+}

@@ -3,6 +3,7 @@
 // labels themselves are separate objects of the document's list and are not owned here.
 #pragma once
 
+#include "model/CKPropertyValue.h"
 #include "platform/Geometry.h"
 
 #include <QString>
@@ -23,6 +24,12 @@ public:
 
     // Re-measures each existing label (slot 0, then slot 1).
     void UpdateLabelSizes();
+    // The "label shown" toggles, 616 for the name label and 617 for the property label (which
+    // counts only while the name label exists too). False when the value is neither or its
+    // label is missing; the value is then left untouched.
+    bool GetLabelShown(CKPropertyValue& value) const;
+    bool SetLabelShown(const CKPropertyValue& value);
+
     // Union of the extended bounds of the existing labels; empty when there is none.
     Rect& GetLabelsBounds(Rect& out);
 

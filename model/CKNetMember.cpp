@@ -43,14 +43,9 @@ bool CKNetMember::GetProperties(PropertyList& values)
             value.SetText(m_name);
             break;
         case NameLabelShownId:
-            if (!m_labels[0])
-                continue;
-            value.SetBoolChecked(m_labels[0]->m_visible);
-            break;
         case PropertyLabelShownId:
-            if (!m_labels[0] || !m_labels[1])
+            if (!GetLabelShown(value))
                 continue;
-            value.SetBoolChecked(m_labels[1]->m_visible);
             break;
         default:
             continue;
@@ -75,14 +70,9 @@ bool CKNetMember::SetProperties(const PropertyList& values)
             UpdateLabelSizes();
             break;
         case NameLabelShownId:
-            if (!m_labels[0])
-                continue;
-            m_labels[0]->m_visible = value.AsBool();
-            break;
         case PropertyLabelShownId:
-            if (!m_labels[0] || !m_labels[1])
+            if (!SetLabelShown(value))
                 continue;
-            m_labels[1]->m_visible = value.AsBool();
             break;
         default:
             continue;
