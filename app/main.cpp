@@ -1,14 +1,12 @@
 // tessellor: the desktop program. Opens a new net, or the file named on the command line, in a
 // window. Without a display it says so and ends instead of letting the platform abort.
 #include "app/CViewWindow.h"
-#include "document/CTessellorDoc.h"
 #include "platform/MainWindowState.h"
 
 #include <QApplication>
 #include <QStringList>
 
 #include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -33,19 +31,16 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(TESSELLOR_VERSION));
 
     MainWindowState::SetExists(true);
-    const QStringList args = QApplication::arguments().mid(1);
-    auto document = std::make_unique<CTessellorDoc>();
-    if (!args.isEmpty()) {
-        if (!document->OnOpenDocument(args.front())) {
-            std::fprintf(stderr, "tessellor: %s: %s\n", qPrintable(args.front()), qPrintable(document->LastError()));
-            return 1;
-        }
-    } else {
-        document->OnNewDocument();
+    int status = 0;
+    {
+        CViewWindow window;
+        window.show();
+        const QStringList args = QApplication::arguments().mid(1);
+        // A file that cannot be opened has been reported; the window keeps its new net.
+        if (!args.isEmpty())
+            window.OpenDocument(args.front());
+        status = app.exec();
     }
-    CViewWindow window(std::move(document));
-    window.show();
-    const int status = app.exec();
     MainWindowState::SetExists(false);
     return status;
 }

@@ -152,7 +152,7 @@ void BM_RunFastThreaded(benchmark::State& state)
     // busy machine; the wall-clock rate is reported beside it.
     clockid_t workerClock;
     pthread_getcpuclockid(simulation.m_worker.native_handle(), &workerClock);
-    const int batch = std::max(20, 20000000 / size);
+    const int batch = std::max(20, 100000000 / size); // runs of about a second
     long steps = 0;
     double wall = 0;
     for (auto _ : state) {
