@@ -1,0 +1,111 @@
+// Helpers of the program-window tests: a window whose message boxes are recorded instead of
+// shown, a small net drawn the way the creation tools build it, and waiting on the event loop.
+#pragma once
+
+#include "app/CViewWindow.h"
+#include "document/CTessellorDoc.h"
+#include "model/CKConnector.h"
+#include "model/CKLabel.h"
+#include "model/CKPosition.h"
+#include "model/CKTransition.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <QThread>
+
+#include <functional>
+
+// Records the error messages instead of showing them, and lets unsaved changes go.
+class TestWindow : public CViewWindow {
+public:
+    QStringList m_errors;
+
+protected:
+    void ShowError(const QString& message) override { m_errors.push_back(message); }
+    bool MaybeSave() override { return true; }
+};
+
+// Runs the interface thread's events until the condition holds; false after a generous time-out.
+// Tests wait for something to happen this way; they never rely on how long it takes.
+inline bool ProcessUntil(const std::function<bool()>& condition, int timeoutMs = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// A small net, as a user draws it: P1 (two tokens) -> T1 -> P2 -> T2 -> P3, and T2 back to P1
+// along a bent arc. Every member carries its name and property labels, as the tools give them.
+class SmallNet {
+public:
+    explicit SmallNet(CTessellorDoc& doc) : m_doc(doc)
+    {
+        CKPosition* p1 = Place(Point(140, 150), 2);
+        CKTransition* t1 = Transition(Point(280, 150));
+        CKPosition* p2 = Place(Point(420, 150), 0);
+        CKTransition* t2 = Transition(Point(560, 150));
+        CKPosition* p3 = Place(Point(700, 150), 0);
+        Arc(p1, t1, {});
+        Arc(t1, p2, {});
+        Arc(p2, t2, {});
+        Arc(t2, p3, {});
+        Arc(t2, p1, {Point(560, 260), Point(140, 260)});
+        m_doc.AddObjects(m_objects);
+        m_doc.SetModifiedFlag(false);
+    }
+
+    std::vector<CKDrawObject*> m_objects;
+
+private:
+    void WithLabels(CKDrawObject* object, CKLabelMember* member, bool nameShown)
+    {
+        m_objects.push_back(new CKLabel(member, 0, nameShown));
+        m_objects.push_back(new CKLabel(member, 1, false));
+        member->UpdateLabelSizes();
+        member->UpdateLabelPositions();
+        m_objects.push_back(object);
+    }
+
+    CKPosition* Place(Point center, int tokens)
+    {
+        auto* place = new CKPosition;
+        place->m_name = QStringLiteral("P%1").arg(++m_doc.m_placeCounter);
+        place->m_center = center;
+        place->m_capacity = 10;
+        place->m_tokens = tokens;
+        place->m_initialTokens = tokens;
+        WithLabels(place, place, true);
+        return place;
+    }
+
+    CKTransition* Transition(Point center)
+    {
+        auto* transition = new CKTransition;
+        transition->m_name = QStringLiteral("T%1").arg(++m_doc.m_transitionCounter);
+        transition->m_center = center;
+        WithLabels(transition, transition, true);
+        return transition;
+    }
+
+    void Arc(CKNetMember* from, CKNetMember* to, const std::vector<Point>& bends)
+    {
+        auto* arc = new CKConnector(from->m_center);
+        arc->m_name = QStringLiteral("A%1").arg(++m_doc.m_arcCounter);
+        arc->m_points = {from->m_center};
+        arc->m_points.insert(arc->m_points.end(), bends.begin(), bends.end());
+        arc->m_points.push_back(to->m_center);
+        arc->SetSource(from, true);
+        arc->SetTarget(to, true);
+        arc->UpdateEnds();
+        WithLabels(arc, arc, false);
+    }
+
+    CTessellorDoc& m_doc;
+};
