@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextCursor>
 
 COutputDock::COutputDock(QWidget* parent) : QDockWidget(tr("Output"), parent)
@@ -29,7 +30,8 @@ void COutputDock::ShowText(const QString& text)
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     m_text->setPlainText(shown);
     m_text->moveCursor(QTextCursor::End);
-    m_text->ensureCursorVisible();
+    // The view goes all the way down, so the last line sits at the bottom edge.
+    m_text->verticalScrollBar()->setValue(m_text->verticalScrollBar()->maximum());
 }
 
 void COutputDock::Activate()

@@ -25,10 +25,13 @@ CSimulationBar::CSimulationBar(std::function<void(int)> sendCommand, QWidget* pa
     AddRunCommand(tr("Run Fast"), tr("Run as fast as possible"), CKSimulation::ID_SIM_RUNFAST, true);
     addSeparator();
 
-    // The slider sets the pause between two steps of a run, in milliseconds.
+    // The slider's value is the pause between two steps of a run, in milliseconds; it is shown
+    // reversed so that the run gets faster towards the right, as a speed control should.
     addWidget(new QLabel(tr("Speed "), this));
     m_speed = new QSlider(Qt::Horizontal, this);
     m_speed->setRange(10, 3000);
+    m_speed->setInvertedAppearance(true);
+    m_speed->setInvertedControls(true);
     m_speed->setValue(1000);
     m_speed->setFixedWidth(145);
     m_speed->setToolTip(tr("Pause between two steps of a run"));

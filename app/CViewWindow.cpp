@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
@@ -60,6 +61,8 @@ CViewWindow::CViewWindow(QWidget* parent) : QMainWindow(parent)
     connect(timer, &QTimer::timeout, this, &CViewWindow::UpdateCommandStates);
     timer->start(200);
     resize(1100, 800);
+    // The reports are short: the net keeps most of the height.
+    resizeDocks({m_output}, {140}, Qt::Vertical);
 }
 
 CViewWindow::~CViewWindow()
@@ -103,23 +106,33 @@ void CViewWindow::CreateEditBar()
 
 void CViewWindow::CreateMenus()
 {
+    // The program's keys are those of its accelerator table: no file keys, copy on Ctrl+Insert
+    // only; Esc and Delete reach the view as keys.
     QMenu* file = menuBar()->addMenu(tr("&File"));
-    file->addAction(tr("&New"), QKeySequence::New, this, &CViewWindow::OnFileNew);
-    file->addAction(tr("&Open..."), QKeySequence::Open, this, &CViewWindow::OnFileOpen);
-    file->addAction(tr("&Save"), QKeySequence::Save, this, &CViewWindow::OnFileSave);
-    file->addAction(tr("Save &As..."), QKeySequence::SaveAs, this, &CViewWindow::OnFileSaveAs);
+    file->addAction(tr("&New"), this, &CViewWindow::OnFileNew);
+    file->addAction(tr("&Open..."), this, &CViewWindow::OnFileOpen);
+    file->addAction(tr("&Save"), this, &CViewWindow::OnFileSave);
+    file->addAction(tr("Save &As..."), this, &CViewWindow::OnFileSaveAs);
     file->addSeparator();
-    file->addAction(AddViewCommand(tr("&Print..."), CTessellorView::ID_FILE_PRINT, false, QKeySequence::Print));
+    file->addAction(AddViewCommand(tr("&Print..."), CTessellorView::ID_FILE_PRINT, false));
     file->addAction(AddViewCommand(tr("Print Pre&view"), CTessellorView::ID_FILE_PRINT_PREVIEW, false));
     file->addSeparator();
-    file->addAction(tr("E&xit"), QKeySequence::Quit, this, &QWidget::close);
+    file->addAction(tr("E&xit"), this, &QWidget::close);
 
     QMenu* edit = menuBar()->addMenu(tr("&Edit"));
-    edit->addAction(AddViewCommand(tr("Cu&t"), CTessellorView::ID_EDIT_CUT, false, QKeySequence::Cut));
-    edit->addAction(AddViewCommand(tr("&Copy"), CTessellorView::ID_EDIT_COPY, false, QKeySequence::Copy));
-    edit->addAction(AddViewCommand(tr("&Paste"), CTessellorView::ID_EDIT_PASTE, false, QKeySequence::Paste));
+    edit->addAction(AddViewCommand(tr("Cu&t"), CTessellorView::ID_EDIT_CUT, false,
+                                   {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}));
+    edit->addAction(AddViewCommand(tr("&Copy"), CTessellorView::ID_EDIT_COPY, false,
+                                   {QKeySequence(Qt::CTRL | Qt::Key_Insert)}));
+    edit->addAction(AddViewCommand(tr("&Paste"), CTessellorView::ID_EDIT_PASTE, false,
+                                   {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}));
     edit->addSeparator();
-    edit->addAction(AddViewCommand(tr("Select &All"), CTessellorView::ID_EDIT_SELECT_ALL, false, QKeySequence::SelectAll));
+    edit->addAction(AddViewCommand(tr("Select &All"), CTessellorView::ID_EDIT_SELECT_ALL, false));
+
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    view->addAction(AddDocumentCommand(tr("Show &Grid"), CTessellorDoc::ID_VIEW_GRID));
+    view->addAction(AddDocumentCommand(tr("&Align to Grid"), CTessellorDoc::ID_ALIGN_GRID));
+    view->addAction(AddDocumentCommand(tr("Show &Label"), CTessellorDoc::ID_VIEW_LABELS));
 
     QMenu* simulation = menuBar()->addMenu(tr("&Simulation"));
     for (QAction* action : m_simulationBar->GetActions())
@@ -128,17 +141,30 @@ void CViewWindow::CreateMenus()
     simulation->addAction(tr("&Output Window"), this, [this] { m_output->Activate(); });
 }
 
-QAction* CViewWindow::AddViewCommand(const QString& text, int id, bool checkable, const QKeySequence& shortcut)
+QAction* CViewWindow::AddViewCommand(const QString& text, int id, bool checkable, const QList<QKeySequence>& shortcuts)
 {
     auto* action = new QAction(text, this);
     action->setData(id);
     action->setCheckable(checkable);
-    action->setShortcut(shortcut);
+    action->setShortcuts(shortcuts);
     connect(action, &QAction::triggered, this, [this, id] {
         m_view->OnCommand(id);
         UpdateCommandStates();
     });
     m_viewCommands.push_back(action);
+    return action;
+}
+
+QAction* CViewWindow::AddDocumentCommand(const QString& text, int id)
+{
+    auto* action = new QAction(text, this);
+    action->setData(id);
+    action->setCheckable(true);
+    connect(action, &QAction::triggered, this, [this, id] {
+        m_document->OnCommand(id);
+        UpdateCommandStates();
+    });
+    m_documentCommands.push_back(action);
     return action;
 }
 
@@ -284,6 +310,11 @@ void CViewWindow::UpdateCommandStates()
         action->setEnabled(state.enabled);
         if (action->isCheckable())
             action->setChecked(state.checked || state.radio);
+    }
+    for (QAction* action : m_documentCommands) {
+        const CommandState state = m_document->GetCommandState(action->data().toInt());
+        action->setEnabled(state.enabled);
+        action->setChecked(state.checked);
     }
     m_simulationBar->UpdateStates([this](int id) { return m_document->GetCommandState(id); });
     m_zoomLabel->setText(QStringLiteral("%1 %").arg(m_view->GetZoomPercent()));

@@ -1,13 +1,15 @@
-// A plain main window around one net view: File and Simulation menus, a tool bar with the editing
-// tools and the zoom commands, a simulation tool bar, the view, an output dock with the
-// simulation's reports, and a status bar with the zoom and the simulation status. It stands in
-// for the main frame until the ribbon exists, and like the main frame it is the process's
-// receiver of simulation notifications and asks before an old-format net is converted.
+// A plain main window around one net view: File, Edit, View and Simulation menus, a tool bar
+// with the editing tools and the zoom commands, a simulation tool bar, the view, an output dock
+// with the simulation's reports, and a status bar with the zoom and the simulation status. It
+// stands in for the main frame until the ribbon exists, and like the main frame it is the
+// process's receiver of simulation notifications and asks before an old-format net is converted.
 #pragma once
 
 #include "document/CKConversionPrompt.h"
 #include "simulation/CKSimulationNotifier.h"
 
+#include <QKeySequence>
+#include <QList>
 #include <QMainWindow>
 
 #include <memory>
@@ -61,7 +63,9 @@ protected:
 private:
     void CreateMenus();
     void CreateEditBar();
-    QAction* AddViewCommand(const QString& text, int id, bool checkable, const QKeySequence& shortcut = {});
+    QAction* AddViewCommand(const QString& text, int id, bool checkable, const QList<QKeySequence>& shortcuts = {});
+    // A check item of the document's own settings (grid, labels).
+    QAction* AddDocumentCommand(const QString& text, int id);
     void SendSimulationCommand(int id);
     // Shows the document instead of the current one, which goes.
     void ShowDocument(std::unique_ptr<CTessellorDoc> document);
@@ -78,5 +82,6 @@ private:
     QLabel* m_zoomLabel = nullptr;
     QLabel* m_statusLabel = nullptr;
     std::vector<QAction*> m_viewCommands;
+    std::vector<QAction*> m_documentCommands;
     bool m_conversionCancelled = false;
 };

@@ -137,7 +137,7 @@ TEST_F(WindowTest, RunEndsAtTheStepLimitAndFreesTheButtons)
     Command(window, CKSimulation::ID_SIM_RUN)->trigger();
     EXPECT_TRUE(Command(window, CKSimulation::ID_SIM_RUN)->isChecked());
     EXPECT_FALSE(Command(window, CKSimulation::ID_SIM_RESET)->isEnabled());
-    // The worker goes back to idle by itself; the notification alone refreshes the buttons.
+    // The worker goes back to idle by itself, and the buttons follow without any command.
     ASSERT_TRUE(ProcessUntil([&] { return !Command(window, CKSimulation::ID_SIM_RUN)->isChecked(); }));
     EXPECT_TRUE(Command(window, CKSimulation::ID_SIM_PAUSE)->isChecked());
     EXPECT_TRUE(Command(window, CKSimulation::ID_SIM_RESET)->isEnabled());
@@ -205,8 +205,28 @@ TEST_F(WindowTest, FailedSaveKeepsTheOldFileAndShowsTheError)
     EXPECT_FALSE(window.isWindowModified());
 }
 
-// The conversion question is a real message box; a timer answers it, so nothing waits for a
-// click. The timer stops by itself once it has answered.
+// Answers the next message box with a button and keeps its text. A timer looks for the box, so
+// nothing waits for a click; it stops by itself once it has answered.
+class BoxAnswer {
+public:
+    explicit BoxAnswer(QMessageBox::StandardButton button)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            m_text = box->text();
+            m_timer.stop();
+            box->button(button)->click();
+        });
+        m_timer.start(10);
+    }
+    QString m_text;
+
+private:
+    QTimer m_timer;
+};
+
 TEST_F(WindowTest, ConversionQuestionDecidesTheSave)
 {
     const struct { QMessageBox::StandardButton answer; bool saved; } cases[] = {
@@ -218,23 +238,40 @@ TEST_F(WindowTest, ConversionQuestionDecidesTheSave)
         TestWindow window;
         window.GetDocument()->m_oldFormat = true;
         const QString target = m_dir.filePath(QStringLiteral("converted-%1.tlr").arg(int(c.answer)));
-        QString asked;
-        QTimer answer;
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            asked = box->text();
-            answer.stop();
-            box->button(c.answer)->click();
-        });
-        answer.start(10);
+        BoxAnswer answer(c.answer);
         EXPECT_EQ(window.SaveDocument(target), c.saved);
-        EXPECT_EQ(asked, CTessellorDoc::ConversionMessage);
+        EXPECT_EQ(answer.m_text, CTessellorDoc::ConversionMessage);
         EXPECT_EQ(QFile::exists(target), c.saved);
         EXPECT_EQ(window.GetDocument()->m_oldFormat, !c.saved);
         // Declining is the user's choice, not an error.
         EXPECT_TRUE(window.m_errors.isEmpty());
+    }
+}
+
+// File > New on a changed net asks first; Cancel keeps the net, Discard replaces it.
+TEST_F(WindowTest, NewAsksBeforeUnsavedChangesGo)
+{
+    CViewWindow window;
+    QAction* fileNew = nullptr;
+    for (QAction* action : window.findChildren<QAction*>())
+        if (action->text() == QLatin1String("&New"))
+            fileNew = action;
+    ASSERT_NE(fileNew, nullptr);
+    CTessellorDoc* changed = window.GetDocument();
+    SmallNet net(*changed);
+    changed->SetModifiedFlag(true);
+    {
+        BoxAnswer answer(QMessageBox::Cancel);
+        fileNew->trigger();
+        EXPECT_TRUE(answer.m_text.contains(changed->GetTitle()));
+        EXPECT_EQ(window.GetDocument(), changed);
+    }
+    {
+        BoxAnswer answer(QMessageBox::Discard);
+        fileNew->trigger();
+        EXPECT_FALSE(answer.m_text.isEmpty());
+        EXPECT_NE(window.GetDocument(), changed);
+        EXPECT_TRUE(window.GetDocument()->m_objects.empty());
     }
 }
 
