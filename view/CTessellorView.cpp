@@ -27,7 +27,9 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -36,8 +38,8 @@ const QColor WorkspaceColor(0xAB, 0xAB, 0xAB);
 constexpr uint32_t GridColor = 0xFFB0C4DE;
 constexpr uint32_t TokenDotColor = 0xFFA9A9A9;
 constexpr double TokenDotDiameter = 10.0;
-// Grid cells larger than this are not drawn as a texture (only a damaged file holds them; the
-// settings allow 5..50).
+// Grid spacings larger than this come only from a damaged file (the settings allow 5..50);
+// such a sheet is shown as plain paper.
 constexpr int MaxGridCell = 1024;
 
 // The tool cursors, loaded once for every view of the process.
@@ -79,19 +81,37 @@ bool IsLabel(const CKDrawObject* object)
     return object->IsKindOf(RUNTIME_CLASS(CKLabel));
 }
 
-// The g x g cell of the dotted grid, tiled from the logical origin: the cell's top and left
-// edges dotted one pixel on, one off, starting on at the corner, so that the lines meet at
-// every multiple of g.
-QImage GridCell(int spacing, uint32_t paper)
+// Dotted lines at every multiple of the spacing on both axes, one device pixel on and one off,
+// starting on at the logical origin. The dots are set in device pixels so that the grid stays as
+// fine at 250 % as at 100 %, instead of a texture whose dots grow with the zoom.
+void DrawGridLines(QPainter& g, const QRectF& area, int spacing)
 {
-    QImage cell(spacing, spacing, QImage::Format_ARGB32);
-    cell.fill(ArgbColor(paper));
-    const QRgb dot = ArgbColor(GridColor).rgba();
-    for (int i = 0; i < spacing; i += 2) {
-        cell.setPixel(i, 0, dot);
-        cell.setPixel(0, i, dot);
+    const QTransform world = g.worldTransform();
+    const QRect device = world.mapRect(area).toAlignedRect();
+    const QPointF origin = world.map(QPointF(0, 0));
+    const auto firstDot = [](int from, double start) {
+        const long long phase = (static_cast<long long>(from) - std::llround(start)) & 1;
+        return from + static_cast<int>(phase);
+    };
+    std::vector<QPoint> dots;
+    const long long firstX = static_cast<long long>(std::ceil(area.left() / spacing));
+    for (long long k = firstX; k * spacing < area.right(); ++k) {
+        const int x = static_cast<int>(std::lround(world.map(QPointF(double(k) * spacing, 0)).x()));
+        for (int y = firstDot(device.top(), origin.y()); y <= device.bottom(); y += 2)
+            dots.emplace_back(x, y);
     }
-    return cell;
+    const long long firstY = static_cast<long long>(std::ceil(area.top() / spacing));
+    for (long long k = firstY; k * spacing < area.bottom(); ++k) {
+        const int y = static_cast<int>(std::lround(world.map(QPointF(0, double(k) * spacing)).y()));
+        for (int x = firstDot(device.left(), origin.x()); x <= device.right(); x += 2)
+            dots.emplace_back(x, y);
+    }
+    g.save();
+    g.resetTransform();
+    g.setRenderHint(QPainter::Antialiasing, false);
+    g.setPen(QPen(ArgbColor(GridColor), 0));
+    g.drawPoints(dots.data(), static_cast<int>(dots.size()));
+    g.restore();
 }
 
 void DrawPaper(QPainter& g, const CTessellorDoc& document, const QRectF& clip,
@@ -110,7 +130,8 @@ void DrawPaper(QPainter& g, const CTessellorDoc& document, const QRectF& clip,
     }
     if (sheetArea.isEmpty())
         return;
-    g.fillRect(sheetArea, QBrush(GridCell(spacing, document.m_paperColor)));
+    g.fillRect(sheetArea, ArgbColor(document.m_paperColor));
+    DrawGridLines(g, sheetArea, spacing);
 }
 
 void DrawTokenDots(QPainter& g, const CKSimulation& simulation)
