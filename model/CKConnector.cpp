@@ -475,35 +475,32 @@ void CKConnector::UpdateLabelPositions()
 
 void CKConnector::SetSource(CKNetMember* member, bool forget)
 {
-    if (member && member == m_source)
-        return;
-    if (m_source) {
-        if (!member)
-            m_sourceId = forget ? 0 : m_source->GetID();
-        RemoveFirst(m_source->m_outputArcs, this);
-        m_source = nullptr;
-    }
-    if (member) {
-        m_sourceId = member->GetID();
-        member->m_outputArcs.push_back(this);
-        m_source = member;
-    }
+    SetEnd(m_source, m_sourceId, &CKNetMember::m_outputArcs, member, forget);
 }
 
 void CKConnector::SetTarget(CKNetMember* member, bool forget)
 {
-    if (member && member == m_target)
+    SetEnd(m_target, m_targetId, &CKNetMember::m_inputArcs, member, forget);
+}
+
+// Moves one end from its member to another, keeping the arc lists of both members right. When
+// the end is only detached, its identifier is kept (so that the arc can be re-linked) unless
+// the caller asks to forget it.
+void CKConnector::SetEnd(CKNetMember*& end, int& endId, std::vector<CKConnector*> CKNetMember::*arcs,
+                         CKNetMember* member, bool forget)
+{
+    if (member && member == end)
         return;
-    if (m_target) {
+    if (end) {
         if (!member)
-            m_targetId = forget ? 0 : m_target->GetID();
-        RemoveFirst(m_target->m_inputArcs, this);
-        m_target = nullptr;
+            endId = forget ? 0 : end->GetID();
+        RemoveFirst(end->*arcs, this);
+        end = nullptr;
     }
     if (member) {
-        m_targetId = member->GetID();
-        member->m_inputArcs.push_back(this);
-        m_target = member;
+        endId = member->GetID();
+        (member->*arcs).push_back(this);
+        end = member;
     }
 }
 

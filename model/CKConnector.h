@@ -97,6 +97,8 @@ private:
     Point LastSegmentMiddle() const;
     double SegmentLength(int index) const;
     void SerializeLegacy(CArchive& ar);
+    void SetEnd(CKNetMember*& end, int& endId, std::vector<CKConnector*> CKNetMember::*arcs,
+                CKNetMember* member, bool forget);
 
     // Token animation state; not stored.
     int m_tokenSegment = 0;
