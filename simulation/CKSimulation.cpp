@@ -8,6 +8,7 @@
 #include "model/CKTransition.h"
 #include "platform/CArchive.h"
 #include "simulation/CKEditorEvent.h"
+#include "simulation/CKFiringRule.h"
 #include "simulation/CKOutputTab.h"
 #include "simulation/CKSimulationHost.h"
 #include "simulation/CKSimulationNotifier.h"
@@ -684,15 +685,11 @@ void CKSimulation::Enable(bool fast)
         bool blocked = false;
         for (int i = inputBegin[t], end = inputBegin[t + 1]; i < end && !blocked; ++i) {
             const CKNetSnapshot::Arc& arc = inputs[i];
-            const int held = tokens[arc.place];
-            blocked = arc.kind == CKConnector::Inhibitor ? held >= arc.weight : held < arc.weight;
+            blocked = CKFiringRule::InputBlocks(arc.kind, tokens[arc.place], arc.weight);
         }
         for (int i = outputBegin[t], end = outputBegin[t + 1]; i < end && !blocked; ++i) {
             const CKNetSnapshot::Arc& arc = outputs[i];
-            // 64-bit, so that token counts from a damaged file cannot overflow the difference.
-            const int64_t held = tokens[arc.place];
-            const int64_t room = int64_t(capacity[arc.place]) - held;
-            blocked = arc.kind == CKConnector::Inhibitor ? -room >= arc.weight : room < arc.weight;
+            blocked = CKFiringRule::OutputBlocks(arc.kind, tokens[arc.place], capacity[arc.place], arc.weight);
         }
 
         const bool timer = !blocked && remaining[t] > 0;
@@ -840,7 +837,7 @@ void CKSimulation::Consume(bool fast, bool& moved, bool& dead)
             const CKNetSnapshot::Arc& arc = net.m_inputs[i];
             if (!fast)
                 m_firingInputArcs.push_back(net.m_inputArcs[i]);
-            if (arc.kind != CKConnector::Normal)
+            if (!CKFiringRule::MovesTokens(arc.kind))
                 continue;
             if (!fast)
                 AppendLog(QStringLiteral("Position: %1 decrement %2 token(s)\r\n")
@@ -913,7 +910,7 @@ void CKSimulation::Produce(bool fast, bool& moved, bool& dead)
         NewRemainingTime(t);
         for (int i = net.m_outputBegin[t], end = net.m_outputBegin[t + 1]; i < end; ++i) {
             const CKNetSnapshot::Arc& arc = net.m_outputs[i];
-            if (arc.kind != CKConnector::Normal)
+            if (!CKFiringRule::MovesTokens(arc.kind))
                 continue;
             if (!fast)
                 AppendLog(QStringLiteral("Position: %1 increment %2 token(s)\r\n")
@@ -954,7 +951,7 @@ void CKSimulation::ConsumeAndProduce(bool& moved, bool& dead)
         int consumed = 0;
         for (int i = inputBegin[t], end = inputBegin[t + 1]; i < end; ++i) {
             const CKNetSnapshot::Arc& arc = inputs[i];
-            if (arc.kind != CKConnector::Normal)
+            if (!CKFiringRule::MovesTokens(arc.kind))
                 continue;
             anyMoved = true;
             tokens[arc.place] -= arc.weight;
@@ -966,7 +963,7 @@ void CKSimulation::ConsumeAndProduce(bool& moved, bool& dead)
             NewRemainingTime(t);
         for (int i = outputBegin[t], end = outputBegin[t + 1]; i < end; ++i) {
             const CKNetSnapshot::Arc& arc = outputs[i];
-            if (arc.kind != CKConnector::Normal)
+            if (!CKFiringRule::MovesTokens(arc.kind))
                 continue;
             anyMoved = true;
             tokens[arc.place] += arc.weight;
