@@ -5,7 +5,7 @@
 // settings are shown on it when a net is created or loaded.
 #pragma once
 
-#include "document/CKRibbonValues.h"
+#include "model/CKRibbonValues.h"
 
 #include <QToolBar>
 
@@ -36,6 +36,11 @@ public:
     // CKRibbonValues.
     bool GetRibbonValue(CKPropertyValue& value) override;
     void SetRibbonValues(const PropertyList& values) override;
+    // The plain window has no contextual categories: nothing is ever shown.
+    bool HideContextCategories() override { return false; }
+    void ShowContextCategory(int) override {}
+    void ActivateContextCategory(int) override {}
+    bool IsContextCategoryVisible(int) const override { return false; }
 
 private:
     QAction* AddRunCommand(const QString& text, const QString& tip, int id, bool checkable);

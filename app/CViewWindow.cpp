@@ -2,7 +2,7 @@
 
 #include "app/COutputDock.h"
 #include "app/CSimulationBar.h"
-#include "document/CKRibbonValues.h"
+#include "model/CKRibbonValues.h"
 #include "document/CTessellorDoc.h"
 #include "view/CTessellorView.h"
 

@@ -1,7 +1,7 @@
 #include "document/CTessellorDoc.h"
 
 #include "document/CKConversionPrompt.h"
-#include "document/CKRibbonValues.h"
+#include "model/CKRibbonValues.h"
 #include "model/CKConnector.h"
 #include "model/CKLabel.h"
 #include "model/CKNetMember.h"

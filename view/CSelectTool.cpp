@@ -1,7 +1,7 @@
 // Selection, selection gestures and the operations on the selected objects.
 #include "view/CSelectTool.h"
 
-#include "document/CKRibbonValues.h"
+#include "model/CKRibbonValues.h"
 #include "document/CTessellorDoc.h"
 #include "model/CKConnector.h"
 #include "model/CKLabel.h"

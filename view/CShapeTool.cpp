@@ -1,7 +1,7 @@
 // Creation of the plain drawing shapes by press and drag.
 #include "view/CShapeTool.h"
 
-#include "document/CKRibbonValues.h"
+#include "model/CKRibbonValues.h"
 #include "document/CTessellorDoc.h"
 #include "model/CKPoly.h"
 #include "model/CKText.h"

@@ -1,6 +1,6 @@
 #include "view/CTessellorView.h"
 
-#include "document/CKRibbonValues.h"
+#include "model/CKRibbonValues.h"
 #include "document/CTessellorDoc.h"
 #include "model/CKConnector.h"
 #include "model/CKLabel.h"

@@ -5,7 +5,7 @@
 #include "app/COutputDock.h"
 #include "app/CSimulationBar.h"
 #include "document/CKConversionPrompt.h"
-#include "document/CKRibbonValues.h"
+#include "model/CKRibbonValues.h"
 #include "model/CKRect.h"
 #include "platform/MainWindowState.h"
 #include "simulation/CKSimulation.h"

@@ -89,7 +89,7 @@ TEST_F(DocumentCommands, ValueCommandsNeedAMainWindow)
 
 TEST_F(DocumentCommands, SizesAreClampedAndShownAgain)
 {
-    FakeRibbon ribbon;
+    FakeRibbonValues ribbon;
     const struct {
         int id;
         CKPropertyValue typed;
@@ -121,7 +121,7 @@ TEST_F(DocumentCommands, SizesAreClampedAndShownAgain)
 
 TEST_F(DocumentCommands, PaperColourAndSpeed)
 {
-    FakeRibbon ribbon;
+    FakeRibbonValues ribbon;
     ribbon.SetColor(486, 0xFF102030u);
     ribbon.SetInt(800, 250);
     doc.OnCommand(486);
@@ -154,7 +154,7 @@ TEST_F(DocumentCommands, PushSettingsShowsEveryDocumentSetting)
     doc.m_simulation.m_period = 700;
     doc.PushSettings(); // without a main window: nothing, and no failure
 
-    FakeRibbon ribbon;
+    FakeRibbonValues ribbon;
     doc.PushSettings();
     ASSERT_EQ(ribbon.m_shown.size(), 1u);
     const PropertyList& shown = ribbon.m_shown[0];

@@ -3,11 +3,11 @@
 // bytes.
 #pragma once
 
-#include "document/CKRibbonValues.h"
 #include "document/CTessellorDoc.h"
 #include "model/CKDrawObject.h"
 #include "platform/CArchive.h"
 #include "platform/CView.h"
+#include "support/FakeRibbonValues.h"
 
 #include <QByteArray>
 #include <gtest/gtest.h>
@@ -29,29 +29,6 @@ public:
 };
 
 // Installed for the lifetime of the object.
-class FakeRibbon : public CKRibbonValues {
-public:
-    FakeRibbon() { SetInstance(this); }
-    ~FakeRibbon() override { SetInstance(nullptr); }
-
-    bool GetRibbonValue(CKPropertyValue& value) override
-    {
-        const auto it = m_controls.find(value.m_id);
-        if (it == m_controls.end())
-            return false;
-        value.CopyFrom(it->second);
-        return true;
-    }
-    void SetRibbonValues(const PropertyList& values) override { m_shown.push_back(values); }
-
-    void SetInt(int id, int v) { m_controls[id] = CKPropertyValue(id); m_controls[id].SetInt(v); }
-    void SetText(int id, const QString& v) { m_controls[id] = CKPropertyValue(id); m_controls[id].SetText(v); }
-    void SetColor(int id, uint32_t v) { m_controls[id] = CKPropertyValue(id); m_controls[id].SetColor(v); }
-
-    std::map<int, CKPropertyValue> m_controls;
-    std::vector<PropertyList> m_shown;
-};
-
 // Writes the pieces of a file by hand, for layouts the program itself never writes.
 class FileBytes {
 public:

@@ -3,7 +3,7 @@
 // commands and the live preview, and the cursor choice.
 #include "view/CTessellorView.h"
 
-#include "TestRibbonValues.h"
+#include "support/FakeRibbonValues.h"
 #include "document/CTessellorDoc.h"
 #include "model/CKLabel.h"
 #include "model/CKPoly.h"
@@ -364,7 +364,7 @@ TEST_F(NetViewTest, PropertyCommandsFollowWhatTheSelectionKnows)
     EXPECT_TRUE(m_view->GetCommandState(601).checked);
 
     // A value command reads its ribbon control and applies it to the selection.
-    TestRibbonValues ribbon;
+    FakeRibbonValues ribbon;
     CKPropertyValue color(504);
     color.SetColor(0xFF123456);
     ribbon.SetControl(color);

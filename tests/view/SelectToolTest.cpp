@@ -2,7 +2,7 @@
 // dragging a handle (arc ends re-attach), cancelling, deleting, and the values it shows.
 #include "ToolTestSupport.h"
 
-#include "TestRibbonValues.h"
+#include "support/FakeRibbonValues.h"
 
 #include "model/CKPoly.h"
 
@@ -178,7 +178,7 @@ TEST_F(SelectToolTest, DeletingAPlaceTakesItsLabelsAndALabelAloneStays)
 
 TEST_F(SelectToolTest, SelectionValuesAndPropertiesGoThroughTheRibbon)
 {
-    TestRibbonValues ribbon;
+    FakeRibbonValues ribbon;
     CKRect* shape = AddRect(Rect(100, 100, 60, 40));
     Click(QPoint(120, 120));
     ASSERT_EQ(ribbon.m_controls.count(520), 1u);

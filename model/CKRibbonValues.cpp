@@ -1,4 +1,4 @@
-#include "document/CKRibbonValues.h"
+#include "model/CKRibbonValues.h"
 
 #include <atomic>
 

@@ -1,4 +1,5 @@
-// The main frame's exchange of values with the ribbon, as the document and the views see it.
+// The ribbon as the rest of the program sees it: values of its controls, read and shown by
+// command id, and its two contextual categories, shown, hidden and brought forward by the tools.
 //
 // The main frame installs its implementation when it exists; without a main window (the
 // command-line tool, most tests) there is none, and pushing or reading values does nothing.
@@ -14,6 +15,14 @@ public:
     virtual bool GetRibbonValue(CKPropertyValue& value) = 0;
     // Shows every value of the list on the control with its id.
     virtual void SetRibbonValues(const PropertyList& values) = 0;
+
+    // Hides every contextual category; true when one of them was shown.
+    virtual bool HideContextCategories() = 0;
+    // Shows the contextual category with this context id (it stays in the background).
+    virtual void ShowContextCategory(int contextId) = 0;
+    // Shows the contextual category and makes it the active one, unless the ribbon is minimised.
+    virtual void ActivateContextCategory(int contextId) = 0;
+    virtual bool IsContextCategoryVisible(int contextId) const = 0;
 
     // The installed implementation, or null.
     static CKRibbonValues* Instance();
