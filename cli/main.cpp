@@ -22,6 +22,8 @@ const char* const kUsage =
     "                       run the token game on the net in FILE and print its reports\n"
     "  render FILE OUT.png [--zoom PERCENT]\n"
     "                       draw the whole sheet of the net into a PNG image\n"
+    "  analyse FILE [--max-states N] [--threads N]\n"
+    "                       explore every reachable marking and print the answers as JSON\n"
     "\n"
     "options:\n"
     "  --help               show this text\n"
@@ -93,5 +95,7 @@ int main(int argc, char** argv)
         return RunSimulate(args);
     if (command == QLatin1String("render"))
         return RunRender(args);
+    if (command == QLatin1String("analyse"))
+        return RunAnalyse(args);
     return UsageError(QStringLiteral("unknown command \"%1\"").arg(command));
 }

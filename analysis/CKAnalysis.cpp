@@ -1,0 +1,132 @@
+// Running the parts of an analysis and writing its result.
+#include "analysis/CKAnalysis.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+
+std::optional<bool> CKAnalysis::Result::Deadlock() const
+{
+    if (space.deadlockCount > 0)
+        return true;
+    if (space.complete)
+        return false;
+    return std::nullopt;
+}
+
+std::optional<bool> CKAnalysis::Result::OneSafe() const
+{
+    for (int64_t max : space.maxTokensInPlace)
+        if (max > 1)
+            return false;
+    if (space.complete)
+        return true;
+    return std::nullopt;
+}
+
+std::optional<bool> CKAnalysis::Result::QuasiLive() const
+{
+    bool all = true;
+    for (bool fires : space.fires)
+        all = all && fires;
+    if (all)
+        return true;
+    if (space.complete)
+        return false;
+    return std::nullopt;
+}
+
+CKAnalysis::Result CKAnalysis::Run(const CKAnalysisNet& net, const Options& options)
+{
+    QElapsedTimer timer;
+    timer.start();
+    Result result;
+    result.space = CKStateSpace::Explore(net, options.stateSpace);
+    if (result.space.complete) {
+        // Every reachable marking was stored, so there are finitely many.
+        result.bounded = true;
+    } else if (!(options.stateSpace.cancel && options.stateSpace.cancel->load())) {
+        const CKCoverability::Result coverability =
+            CKCoverability::Check(net, options.maxCoverabilityNodes, options.stateSpace.cancel);
+        result.bounded = coverability.bounded;
+        result.unboundedPlace = coverability.unboundedPlace;
+    }
+    CKInvariants::Limits limits = options.invariants;
+    if (!limits.cancel)
+        limits.cancel = options.stateSpace.cancel;
+    result.placeInvariants = CKInvariants::PlaceInvariants(net, limits);
+    result.transitionInvariants = CKInvariants::TransitionInvariants(net, limits);
+    result.coveredByPlaceInvariants.assign(size_t(net.PlaceCount()), false);
+    for (const CKInvariants::Invariant& invariant : result.placeInvariants.invariants)
+        for (const auto& [place, weight] : invariant)
+            result.coveredByPlaceInvariants[size_t(place)] = true;
+    result.seconds = double(timer.nsecsElapsed()) / 1e9;
+    return result;
+}
+
+namespace {
+
+QJsonValue Maybe(const std::optional<bool>& value)
+{
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonArray Invariants(const std::vector<CKInvariants::Invariant>& invariants, const QStringList& names)
+{
+    QJsonArray list;
+    for (const CKInvariants::Invariant& invariant : invariants) {
+        QJsonArray entries;
+        for (const auto& [index, weight] : invariant)
+            entries.append(QJsonObject{{QStringLiteral("name"), names[index]}, {QStringLiteral("weight"), qint64(weight)}});
+        list.append(entries);
+    }
+    return list;
+}
+
+QJsonArray Names(const std::vector<bool>& flags, bool wanted, const QStringList& names)
+{
+    QJsonArray list;
+    for (size_t i = 0; i < flags.size(); ++i)
+        if (flags[i] == wanted)
+            list.append(names[int(i)]);
+    return list;
+}
+
+} // namespace
+
+QJsonObject CKAnalysis::ToJson(const CKAnalysisNet& net, const Result& result)
+{
+    const CKStateSpace::Result& space = result.space;
+    QJsonObject json;
+    json[QStringLiteral("states")] = qint64(space.states);
+    json[QStringLiteral("edges")] = qint64(space.edges);
+    json[QStringLiteral("complete")] = space.complete;
+    json[QStringLiteral("deadlock")] = Maybe(result.Deadlock());
+    QJsonArray trace;
+    if (!space.deadlocks.empty())
+        for (int t : space.deadlocks.front().trace)
+            trace.append(net.m_transitionNames[t]);
+    json[QStringLiteral("deadlockTrace")] = space.deadlocks.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(trace);
+    json[QStringLiteral("deadlockCount")] = qint64(space.deadlockCount);
+    json[QStringLiteral("bounded")] = Maybe(result.bounded);
+    json[QStringLiteral("unboundedPlace")] =
+        result.unboundedPlace >= 0 ? QJsonValue(net.m_placeNames[result.unboundedPlace]) : QJsonValue(QJsonValue::Null);
+    json[QStringLiteral("oneSafe")] = Maybe(result.OneSafe());
+    QJsonObject maxima;
+    for (int p = 0; p < net.PlaceCount() && size_t(p) < space.maxTokensInPlace.size(); ++p)
+        maxima[net.m_placeNames[p]] = qint64(space.maxTokensInPlace[size_t(p)]);
+    json[QStringLiteral("maxTokensInPlace")] = maxima;
+    json[QStringLiteral("maxTokensPerMarking")] = qint64(space.maxTokensPerMarking);
+    json[QStringLiteral("quasiLive")] = Maybe(result.QuasiLive());
+    json[QStringLiteral("live")] = Maybe(space.live);
+    json[QStringLiteral("reversible")] = Maybe(space.reversible);
+    if (space.complete) {
+        json[QStringLiteral("deadTransitions")] = Names(space.fires, false, net.m_transitionNames);
+        json[QStringLiteral("notLiveTransitions")] = Names(space.liveTransitions, false, net.m_transitionNames);
+    }
+    json[QStringLiteral("pInvariants")] = Invariants(result.placeInvariants.invariants, net.m_placeNames);
+    json[QStringLiteral("tInvariants")] = Invariants(result.transitionInvariants.invariants, net.m_transitionNames);
+    json[QStringLiteral("invariantsComplete")] = result.placeInvariants.complete && result.transitionInvariants.complete;
+    json[QStringLiteral("placesCoveredByPInvariants")] = Names(result.coveredByPlaceInvariants, true, net.m_placeNames);
+    json[QStringLiteral("timingIgnored")] = net.m_hasTimedTransitions;
+    return json;
+}

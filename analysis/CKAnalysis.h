@@ -1,0 +1,45 @@
+// One analysis of a net: the state space with its deadlocks, bounds and liveness, the
+// coverability check when the state space could not be explored completely, and the invariants.
+// The result is also written as the JSON object the headless tool prints.
+#pragma once
+
+#include "analysis/CKAnalysisNet.h"
+#include "analysis/CKCoverability.h"
+#include "analysis/CKInvariants.h"
+#include "analysis/CKStateSpace.h"
+
+#include <QJsonObject>
+
+#include <optional>
+
+class CKAnalysis {
+public:
+    struct Options {
+        CKStateSpace::Options stateSpace;
+        CKInvariants::Limits invariants;
+        uint64_t maxCoverabilityNodes = 200000;
+    };
+
+    struct Result {
+        CKStateSpace::Result space;
+        std::optional<bool> bounded;
+        int unboundedPlace = -1;
+        CKInvariants::Result placeInvariants;
+        CKInvariants::Result transitionInvariants;
+        std::vector<bool> coveredByPlaceInvariants; // per place
+        double seconds = 0;
+
+        std::optional<bool> Deadlock() const;
+        std::optional<bool> OneSafe() const;
+        std::optional<bool> QuasiLive() const;
+    };
+
+    // Runs every part on the net; the cancel flag in the options stops each part early.
+    static Result Run(const CKAnalysisNet& net, const Options& options);
+
+    // The tool's JSON object: states, edges, complete, deadlock, deadlockTrace, bounded, oneSafe,
+    // maxTokensInPlace, maxTokensPerMarking, quasiLive, live, reversible, pInvariants,
+    // tInvariants, invariantsComplete, timingIgnored, and a few details beside them. An answer
+    // the explored part cannot give is null.
+    static QJsonObject ToJson(const CKAnalysisNet& net, const Result& result);
+};

@@ -1,0 +1,127 @@
+// Building the analysis net from the document's objects.
+#include "analysis/CKAnalysisNet.h"
+
+#include "model/CKConnector.h"
+#include "model/CKPosition.h"
+#include "model/CKTransition.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+namespace {
+
+QString ArcText(const CKConnector* arc)
+{
+    const QString name = arc->m_name.isEmpty() ? QStringLiteral("#%1").arg(arc->m_id) : arc->m_name;
+    return QStringLiteral("arc %1 from %2 to %3").arg(name, arc->m_source->m_name, arc->m_target->m_name);
+}
+
+} // namespace
+
+bool CKAnalysisNet::Build(const std::list<CKDrawObject*>& objects, QString* error)
+{
+    *this = CKAnalysisNet();
+    std::unordered_map<const CKNetMember*, int> placeIndex;
+    std::vector<const CKTransition*> transitions;
+    for (CKDrawObject* object : objects) {
+        if (object->IsKindOf(RUNTIME_CLASS(CKPosition))) {
+            auto* place = static_cast<CKPosition*>(object);
+            placeIndex.emplace(place, static_cast<int>(m_placeObjects.size()));
+            m_placeObjects.push_back(place);
+            m_placeNames.push_back(place->m_name);
+            m_initial.push_back(place->m_tokens);
+            m_capacity.push_back(place->m_capacity);
+        } else if (object->IsKindOf(RUNTIME_CLASS(CKTransition))) {
+            auto* transition = static_cast<CKTransition*>(object);
+            transitions.push_back(transition);
+            m_transitionNames.push_back(transition->m_name);
+            if (transition->m_timingKind != 0)
+                m_hasTimedTransitions = true;
+        }
+    }
+
+    auto placeOf = [&placeIndex](const CKNetMember* member) {
+        auto it = placeIndex.find(member);
+        return it == placeIndex.end() ? -1 : it->second;
+    };
+    // Arcs with a missing end, or whose far end is not a place of the net, never take part in
+    // the token game; the same arcs are left out here.
+    auto collect = [&](const CKConnector* arc, const CKNetMember* far, std::vector<Arc>& into) {
+        if (!arc || !arc->m_source || !arc->m_target)
+            return true;
+        const int place = placeOf(far);
+        if (place < 0)
+            return true;
+        if (arc->m_weight < 1) {
+            if (error)
+                *error = QStringLiteral("%1 has weight %2; the analysis needs weights of at least 1")
+                             .arg(ArcText(arc))
+                             .arg(arc->m_weight);
+            return false;
+        }
+        into.push_back({place, arc->m_weight, arc->m_kind});
+        return true;
+    };
+
+    m_inputBegin.assign(1, 0);
+    m_outputBegin.assign(1, 0);
+    m_deltaBegin.assign(1, 0);
+    const size_t places = m_initial.size();
+    // Per place: how far one firing can push it past its capacity or below zero.
+    std::vector<int64_t> overshoot(places, 0);
+    std::vector<int64_t> undershoot(places, 0);
+    std::vector<bool> receives(places, false);
+    for (const CKTransition* transition : transitions) {
+        for (const CKConnector* arc : transition->m_inputArcs)
+            if (!collect(arc, arc ? arc->m_source : nullptr, m_inputs))
+                return false;
+        for (const CKConnector* arc : transition->m_outputArcs)
+            if (!collect(arc, arc ? arc->m_target : nullptr, m_outputs))
+                return false;
+        const size_t t = m_inputBegin.size() - 1;
+
+        // Net token change per place, and the bounds a firing keeps within: an output arc checks
+        // the room before the firing, so several arcs into one place together may overshoot the
+        // capacity by all but the smallest weight; input arcs need at least their weight.
+        std::map<int, int64_t> change;
+        std::map<int, int64_t> outSum, outMin, inSum, inMax;
+        for (int i = m_inputBegin[t]; i < static_cast<int>(m_inputs.size()); ++i) {
+            const Arc& arc = m_inputs[i];
+            if (arc.kind == CKConnector::Inhibitor)
+                continue;
+            inMax[arc.place] = std::max(inMax[arc.place], arc.weight);
+            if (CKFiringRule::MovesTokens(arc.kind)) {
+                m_deltas.push_back({arc.place, -arc.weight, arc.kind});
+                inSum[arc.place] += arc.weight;
+            }
+        }
+        for (int i = m_outputBegin[t]; i < static_cast<int>(m_outputs.size()); ++i) {
+            const Arc& arc = m_outputs[i];
+            if (!CKFiringRule::MovesTokens(arc.kind))
+                continue;
+            m_deltas.push_back({arc.place, arc.weight, arc.kind});
+            outSum[arc.place] += arc.weight;
+            receives[arc.place] = true;
+            auto [it, added] = outMin.emplace(arc.place, arc.weight);
+            if (!added)
+                it->second = std::min(it->second, arc.weight);
+        }
+        for (const auto& [place, sum] : outSum)
+            overshoot[place] = std::max(overshoot[place], sum - outMin[place]);
+        for (const auto& [place, sum] : inSum)
+            undershoot[place] = std::min(undershoot[place], inMax[place] - sum);
+
+        m_inputBegin.push_back(static_cast<int>(m_inputs.size()));
+        m_outputBegin.push_back(static_cast<int>(m_outputs.size()));
+        m_deltaBegin.push_back(static_cast<int>(m_deltas.size()));
+    }
+
+    for (size_t p = 0; p < places; ++p) {
+        m_upperBound = std::max(m_upperBound, m_initial[p]);
+        if (receives[p])
+            m_upperBound = std::max(m_upperBound, m_capacity[p] + overshoot[p]);
+        m_lowerBound = std::min({m_lowerBound, m_initial[p], undershoot[p]});
+    }
+    return true;
+}

@@ -1,0 +1,42 @@
+// The net's incidence matrix and its minimal semi-positive invariants, by the Farkas algorithm.
+//
+// A P-invariant weights the places so that no firing changes the weighted token sum; a
+// T-invariant counts firings of the transitions that together leave every marking unchanged.
+// Only normal arcs move tokens, so only they enter the matrix. The number of minimal invariants
+// can grow exponentially with the net: a cap on the rows the algorithm keeps and on its time ends
+// the search with the invariants found so far, marked incomplete. Products that would overflow 64
+// bits are dropped, which also marks the result incomplete.
+#pragma once
+
+#include "analysis/CKAnalysisNet.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+class CKInvariants {
+public:
+    // One invariant: indexes (places or transitions) with positive weights, by ascending index.
+    using Invariant = std::vector<std::pair<int, int64_t>>;
+
+    struct Limits {
+        size_t maxRows = 20000;
+        int64_t maxMilliseconds = 5000;
+        const std::atomic<bool>* cancel = nullptr;
+    };
+
+    struct Result {
+        std::vector<Invariant> invariants;
+        bool complete = true;
+    };
+
+    // Incidence matrix, row per place, column per transition: tokens the transition's firing
+    // adds to the place (negative when it takes them).
+    static std::vector<std::vector<int64_t>> Incidence(const CKAnalysisNet& net);
+
+    // Minimal semi-positive solutions y of y * matrix = 0, y indexing the rows.
+    static Result Solve(const std::vector<std::vector<int64_t>>& matrix, size_t columns, const Limits& limits);
+
+    static Result PlaceInvariants(const CKAnalysisNet& net, const Limits& limits);
+    static Result TransitionInvariants(const CKAnalysisNet& net, const Limits& limits);
+};

@@ -1,0 +1,62 @@
+// Explicit, breadth-first exploration of every marking reachable from the initial one, firing
+// one transition at a time. Markings are stored compactly (one, two, four or eight bytes a place,
+// chosen by the net's token bounds) in a sharded hash set; the transitions enabled in a batch of
+// markings are fired on all worker threads, and each thread then inserts the markings that fall
+// in its shards. The reachability graph is kept, so that liveness and reversibility can be read
+// from its strongly connected components once the search is complete.
+//
+// A limit on states or memory, or a cancel request, ends the search early; the result then says
+// it is incomplete and answers only what the explored part proves.
+#pragma once
+
+#include "analysis/CKAnalysisNet.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class CKStateSpace {
+public:
+    struct Options {
+        uint64_t maxStates = 10'000'000;
+        // Bytes the search may use; 0 picks half of the machine's memory.
+        uint64_t maxMemory = 0;
+        // Worker threads; 0 uses every core.
+        int threads = 0;
+        // Deadlocks kept with their markings and firing sequences (all are counted).
+        int maxDeadlocks = 20;
+        // Set from another thread to stop the search; it then ends as incomplete.
+        const std::atomic<bool>* cancel = nullptr;
+        // Called on the searching thread now and then with the states and edges found so far.
+        std::function<void(uint64_t states, uint64_t edges)> progress;
+    };
+
+    enum class Stop { None, StateLimit, MemoryLimit, Cancelled };
+
+    struct Deadlock {
+        std::vector<int64_t> marking;
+        std::vector<int> trace; // transitions fired from the initial marking, a shortest sequence
+    };
+
+    struct Result {
+        uint64_t states = 0;
+        uint64_t edges = 0;
+        bool complete = false;
+        Stop stop = Stop::None;
+        int bytesPerPlace = 0;
+        uint64_t memoryBytes = 0; // peak estimate of the search's own data
+        uint64_t deadlockCount = 0;
+        std::vector<Deadlock> deadlocks; // the first ones found, nearest to the initial marking first
+        std::vector<int64_t> maxTokensInPlace;
+        int64_t maxTokensPerMarking = 0;
+        std::vector<bool> fires; // per transition: fires in some explored marking
+        // Read from the graph only when the search is complete.
+        std::optional<bool> live;
+        std::optional<bool> reversible;
+        std::vector<bool> liveTransitions; // per transition, when complete
+    };
+
+    static Result Explore(const CKAnalysisNet& net, const Options& options);
+};

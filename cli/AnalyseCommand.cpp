@@ -1,0 +1,55 @@
+// The "analyse" subcommand: explores every reachable marking of a net, checks boundedness and
+// computes the invariants, and prints the answers as one JSON object on standard output.
+//
+//   analyse FILE [--max-states N] [--threads N]
+#include "analysis/CKAnalysis.h"
+#include "cli/Commands.h"
+#include "document/CTessellorDoc.h"
+
+#include <QJsonDocument>
+
+#include <cstdio>
+
+int RunAnalyse(const QStringList& args)
+{
+    QString file;
+    CKAnalysis::Options options;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        auto number = [&](qint64 minimum, qint64& out) {
+            bool ok = false;
+            out = i + 1 < args.size() ? args[++i].toLongLong(&ok) : 0;
+            return ok && out >= minimum;
+        };
+        qint64 value = 0;
+        if (arg == QLatin1String("--max-states")) {
+            if (!number(1, value))
+                return UsageError(QStringLiteral("--max-states needs a positive number"));
+            options.stateSpace.maxStates = quint64(value);
+        } else if (arg == QLatin1String("--threads")) {
+            if (!number(1, value) || value > 64)
+                return UsageError(QStringLiteral("--threads needs a number from 1 to 64"));
+            options.stateSpace.threads = int(value);
+        } else if (arg.startsWith(QLatin1String("--")) || !file.isEmpty()) {
+            return UsageError(QStringLiteral("analyse: unexpected argument \"%1\"").arg(arg));
+        } else {
+            file = arg;
+        }
+    }
+    if (file.isEmpty())
+        return UsageError(QStringLiteral("analyse needs a net file"));
+
+    CTessellorDoc document;
+    if (!LoadNet(document, file))
+        return 1;
+    CKAnalysisNet net;
+    QString error;
+    if (!net.Build(document.GetObjectList(), &error))
+        return FileError(file, error);
+
+    const CKAnalysis::Result result = CKAnalysis::Run(net, options);
+    const QByteArray json = QJsonDocument(CKAnalysis::ToJson(net, result)).toJson(QJsonDocument::Indented);
+    std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
+    std::fflush(stdout);
+    return 0;
+}

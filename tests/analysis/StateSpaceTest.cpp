@@ -1,0 +1,312 @@
+// Small nets whose reachable markings are worked out by hand, checked through every answer of
+// the analysis as the headless tool prints it, on one and on two threads.
+#include "AnalysisTestNet.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <climits>
+#include <functional>
+
+namespace {
+
+struct Case {
+    const char* name;
+    std::function<void(AnalysisTestNet&)> build;
+    uint64_t maxStates;
+    // Every key given here must match; invariants are compared as sets.
+    const char* expected;
+};
+
+std::set<std::map<QString, qint64>> InvariantSet(const QJsonValue& value)
+{
+    std::set<std::map<QString, qint64>> set;
+    for (const QJsonValue& invariant : value.toArray()) {
+        std::map<QString, qint64> entry;
+        for (const QJsonValue& term : invariant.toArray())
+            entry[term[QStringLiteral("name")].toString()] = term[QStringLiteral("weight")].toInteger();
+        set.insert(entry);
+    }
+    return set;
+}
+
+void Mutex(AnalysisTestNet& n)
+{
+    auto* idle1 = n.Place("idle1", 1);
+    auto* idle2 = n.Place("idle2", 1);
+    auto* crit1 = n.Place("crit1", 0);
+    auto* crit2 = n.Place("crit2", 0);
+    auto* mutex = n.Place("mutex", 1);
+    n.Fire("enter1", {idle1, mutex}, {crit1});
+    n.Fire("leave1", {crit1}, {idle1, mutex})->m_timingKind = 1; // timing plays no part
+    n.Fire("enter2", {idle2, mutex}, {crit2});
+    n.Fire("leave2", {crit2}, {idle2, mutex});
+}
+
+// Each philosopher takes the left fork, then the right one, eats and puts both back; all three
+// holding their left forks is the one deadlock.
+void Philosophers(AnalysisTestNet& n)
+{
+    CKPosition *think[3], *left[3], *eat[3], *fork[3];
+    for (int i = 0; i < 3; ++i) {
+        think[i] = n.Place(QStringLiteral("think%1").arg(i), 1);
+        left[i] = n.Place(QStringLiteral("left%1").arg(i), 0);
+        eat[i] = n.Place(QStringLiteral("eat%1").arg(i), 0);
+        fork[i] = n.Place(QStringLiteral("fork%1").arg(i), 1);
+    }
+    for (int i = 0; i < 3; ++i) {
+        const int r = (i + 1) % 3;
+        n.Fire(QStringLiteral("takeLeft%1").arg(i), {think[i], fork[i]}, {left[i]});
+        n.Fire(QStringLiteral("takeRight%1").arg(i), {left[i], fork[r]}, {eat[i]});
+        n.Fire(QStringLiteral("put%1").arg(i), {eat[i]}, {think[i], fork[i], fork[r]});
+    }
+}
+
+const Case kCases[] = {
+    {"mutex", Mutex, 1000, R"({"states":3,"edges":4,"complete":true,"deadlock":false,"deadlockTrace":null,
+      "bounded":true,"unboundedPlace":null,"oneSafe":true,
+      "maxTokensInPlace":{"idle1":1,"idle2":1,"crit1":1,"crit2":1,"mutex":1},"maxTokensPerMarking":3,
+      "quasiLive":true,"live":true,"reversible":true,
+      "pInvariants":[[{"name":"idle1","weight":1},{"name":"crit1","weight":1}],
+                     [{"name":"idle2","weight":1},{"name":"crit2","weight":1}],
+                     [{"name":"crit1","weight":1},{"name":"crit2","weight":1},{"name":"mutex","weight":1}]],
+      "tInvariants":[[{"name":"enter1","weight":1},{"name":"leave1","weight":1}],
+                     [{"name":"enter2","weight":1},{"name":"leave2","weight":1}]],
+      "invariantsComplete":true,"timingIgnored":true})"},
+    // 8 markings without an eater, 6 with one (2 per eater); 18 + 9 firings.
+    {"philosophers", Philosophers, 1000, R"({"states":14,"edges":27,"complete":true,"deadlock":true,
+      "deadlockCount":1,"bounded":true,"oneSafe":true,"maxTokensPerMarking":6,
+      "quasiLive":true,"live":false,"reversible":false,"deadTransitions":[],
+      "pInvariants":[
+        [{"name":"think0","weight":1},{"name":"left0","weight":1},{"name":"eat0","weight":1}],
+        [{"name":"think1","weight":1},{"name":"left1","weight":1},{"name":"eat1","weight":1}],
+        [{"name":"think2","weight":1},{"name":"left2","weight":1},{"name":"eat2","weight":1}],
+        [{"name":"fork0","weight":1},{"name":"left0","weight":1},{"name":"eat0","weight":1},{"name":"eat2","weight":1}],
+        [{"name":"fork1","weight":1},{"name":"left1","weight":1},{"name":"eat1","weight":1},{"name":"eat0","weight":1}],
+        [{"name":"fork2","weight":1},{"name":"left2","weight":1},{"name":"eat2","weight":1},{"name":"eat1","weight":1}]],
+      "tInvariants":[
+        [{"name":"takeLeft0","weight":1},{"name":"takeRight0","weight":1},{"name":"put0","weight":1}],
+        [{"name":"takeLeft1","weight":1},{"name":"takeRight1","weight":1},{"name":"put1","weight":1}],
+        [{"name":"takeLeft2","weight":1},{"name":"takeRight2","weight":1},{"name":"put2","weight":1}]],
+      "invariantsComplete":true,"timingIgnored":false})"},
+    {"deadlock",
+     [](AnalysisTestNet& n) { n.Fire("T1", {n.Place("P1", 1)}, {n.Place("P2", 0)}); }, 1000,
+     R"({"states":2,"edges":1,"complete":true,"deadlock":true,"deadlockTrace":["T1"],"bounded":true,
+      "oneSafe":true,"maxTokensInPlace":{"P1":1,"P2":1},"maxTokensPerMarking":1,"quasiLive":true,
+      "live":false,"reversible":false,"notLiveTransitions":["T1"],
+      "pInvariants":[[{"name":"P1","weight":1},{"name":"P2","weight":1}]],"tInvariants":[],
+      "invariantsComplete":true})"},
+    // Only the largest capacity stops the producer: the search ends at its limit and the
+    // coverability check names the place.
+    {"unbounded producer", [](AnalysisTestNet& n) { n.Fire("T1", {}, {n.Place("P1", 0, INT_MAX)}); }, 50,
+     R"({"states":50,"edges":49,"complete":false,"deadlock":null,"deadlockTrace":null,"bounded":false,
+      "unboundedPlace":"P1","oneSafe":false,"maxTokensInPlace":{"P1":49},"maxTokensPerMarking":49,
+      "quasiLive":true,"live":null,"reversible":null,"pInvariants":[],"tInvariants":[],
+      "invariantsComplete":true})"},
+    // The token moved into P2 stops T1 through the inhibitor arc, one token short of emptying P1.
+    {"inhibitor",
+     [](AnalysisTestNet& n) {
+         auto* p2 = n.Place("P2", 0);
+         auto* t1 = n.Fire("T1", {n.Place("P1", 2)}, {p2});
+         n.Arc(p2, t1, 1, CKConnector::Inhibitor);
+     },
+     1000,
+     R"({"states":2,"edges":1,"deadlock":true,"deadlockTrace":["T1"],"oneSafe":false,
+      "maxTokensInPlace":{"P1":2,"P2":1},"maxTokensPerMarking":2,"live":false,"reversible":false,
+      "pInvariants":[[{"name":"P1","weight":1},{"name":"P2","weight":1}]],"tInvariants":[]})"},
+    // A test arc reads P1 without taking its token; P2's capacity of 3 ends the run.
+    {"test arc and capacity",
+     [](AnalysisTestNet& n) {
+         auto* t1 = n.Fire("T1", {}, {n.Place("P2", 0, 3)});
+         n.Arc(n.Place("P1", 1), t1, 1, CKConnector::Test);
+     },
+     1000,
+     R"({"states":4,"edges":3,"deadlock":true,"deadlockTrace":["T1","T1","T1"],"bounded":true,
+      "maxTokensInPlace":{"P1":1,"P2":3},"maxTokensPerMarking":4,"quasiLive":true,"live":false,
+      "pInvariants":[[{"name":"P1","weight":1}]],"tInvariants":[]})"},
+    // Weight 2 into a place of capacity 3: the second firing finds room for only one token.
+    {"capacity with weights",
+     [](AnalysisTestNet& n) {
+         auto* t1 = n.Transition("T1");
+         n.Arc(n.Place("P1", 3), t1, 1);
+         n.Arc(t1, n.Place("P2", 0, 3), 2);
+     },
+     1000,
+     R"({"states":2,"edges":1,"deadlock":true,"deadlockTrace":["T1"],"oneSafe":false,
+      "maxTokensInPlace":{"P1":3,"P2":2},"maxTokensPerMarking":4,
+      "pInvariants":[[{"name":"P1","weight":2},{"name":"P2","weight":1}]],"tInvariants":[]})"},
+    // The room for the returned token is checked before the firing takes it: a full place of
+    // capacity 1 blocks its own self-loop, capacity 2 lets it fire for ever.
+    {"self-loop at capacity",
+     [](AnalysisTestNet& n) {
+         auto* p1 = n.Place("P1", 1, 1);
+         n.Fire("T1", {p1}, {p1});
+     },
+     1000,
+     R"({"states":1,"edges":0,"deadlock":true,"deadlockTrace":[],"oneSafe":true,"quasiLive":false,
+      "live":false,"reversible":true,"deadTransitions":["T1"],
+      "pInvariants":[[{"name":"P1","weight":1}]],"tInvariants":[[{"name":"T1","weight":1}]]})"},
+    {"self-loop with room",
+     [](AnalysisTestNet& n) {
+         auto* p1 = n.Place("P1", 1, 2);
+         n.Fire("T1", {p1}, {p1});
+     },
+     1000,
+     R"({"states":1,"edges":1,"deadlock":false,"deadlockTrace":null,"quasiLive":true,"live":true,
+      "reversible":true,"pInvariants":[[{"name":"P1","weight":1}]],"tInvariants":[[{"name":"T1","weight":1}]]})"},
+    {"empty net", [](AnalysisTestNet&) {}, 1000,
+     R"({"states":1,"edges":0,"complete":true,"deadlock":true,"deadlockTrace":[],"bounded":true,
+      "oneSafe":true,"maxTokensInPlace":{},"maxTokensPerMarking":0,"quasiLive":true,"live":true,
+      "reversible":true,"pInvariants":[],"tInvariants":[],"invariantsComplete":true,"timingIgnored":false})"},
+};
+
+} // namespace
+
+TEST(StateSpace, HandWorkedNets)
+{
+    for (const Case& c : kCases) {
+        for (int threads : {1, 2}) {
+            SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
+            AnalysisTestNet n;
+            c.build(n);
+            const CKAnalysisNet net = n.Net();
+            CKAnalysis::Options options;
+            options.stateSpace.maxStates = c.maxStates;
+            options.stateSpace.threads = threads;
+            const QJsonObject json = CKAnalysis::ToJson(net, CKAnalysis::Run(net, options));
+
+            QJsonParseError error;
+            const QJsonObject expected = QJsonDocument::fromJson(c.expected, &error).object();
+            ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+            for (auto it = expected.begin(); it != expected.end(); ++it) {
+                const QString key = it.key();
+                ASSERT_TRUE(json.contains(key)) << key.toStdString();
+                if (key == QLatin1String("pInvariants") || key == QLatin1String("tInvariants"))
+                    EXPECT_EQ(InvariantSet(json[key]), InvariantSet(it.value())) << key.toStdString();
+                else
+                    EXPECT_EQ(json[key], it.value())
+                        << key.toStdString() << ": "
+                        << QJsonDocument(QJsonObject{{key, json[key]}}).toJson(QJsonDocument::Compact).toStdString();
+            }
+        }
+    }
+}
+
+TEST(StateSpace, DeadlockTraceIsAShortestSequenceToTheDeadMarking)
+{
+    AnalysisTestNet n;
+    Philosophers(n);
+    const CKAnalysisNet net = n.Net();
+    const CKStateSpace::Result result = CKStateSpace::Explore(net, {});
+    ASSERT_EQ(result.deadlocks.size(), 1u);
+    const CKStateSpace::Deadlock& deadlock = result.deadlocks.front();
+    ASSERT_EQ(deadlock.trace.size(), 3u);
+    std::vector<int64_t> marking = net.m_initial;
+    for (int t : deadlock.trace) {
+        ASSERT_TRUE(net.Enabled(t, marking.data()));
+        net.Fire(t, marking.data(), marking.data());
+    }
+    EXPECT_EQ(marking, deadlock.marking);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(marking[size_t(net.m_placeNames.indexOf(QStringLiteral("left%1").arg(i)))], 1);
+}
+
+// Sixteen independent two-place cycles: 2^16 markings, more than one batch of the search, with
+// the same graph on any number of threads.
+TEST(StateSpace, IndependentCyclesAcrossBatchesAndThreads)
+{
+    AnalysisTestNet n;
+    for (int i = 0; i < 16; ++i) {
+        auto* a = n.Place(QStringLiteral("a%1").arg(i), 1, 1);
+        auto* b = n.Place(QStringLiteral("b%1").arg(i), 0, 1);
+        n.Fire(QStringLiteral("go%1").arg(i), {a}, {b});
+        n.Fire(QStringLiteral("back%1").arg(i), {b}, {a});
+    }
+    const CKAnalysisNet net = n.Net();
+    for (int threads : {1, 2, 3}) {
+        CKStateSpace::Options options;
+        options.threads = threads;
+        const CKStateSpace::Result result = CKStateSpace::Explore(net, options);
+        EXPECT_TRUE(result.complete);
+        EXPECT_EQ(result.bytesPerPlace, 1);
+        EXPECT_EQ(result.states, 65536u);
+        EXPECT_EQ(result.edges, 16u * 65536u);
+        EXPECT_EQ(result.deadlockCount, 0u);
+        EXPECT_EQ(result.maxTokensPerMarking, 16);
+        EXPECT_EQ(result.live, true);
+        EXPECT_EQ(result.reversible, true);
+    }
+}
+
+TEST(StateSpace, LimitsEndTheSearchAsIncomplete)
+{
+    AnalysisTestNet n;
+    for (int i = 0; i < 12; ++i) {
+        auto* a = n.Place(QStringLiteral("a%1").arg(i), 1);
+        auto* b = n.Place(QStringLiteral("b%1").arg(i), 0);
+        n.Fire(QStringLiteral("go%1").arg(i), {a}, {b});
+        n.Fire(QStringLiteral("back%1").arg(i), {b}, {a});
+    }
+    const CKAnalysisNet net = n.Net();
+
+    CKAnalysis::Options options;
+    options.stateSpace.maxStates = 100;
+    const CKAnalysis::Result limited = CKAnalysis::Run(net, options);
+    EXPECT_FALSE(limited.space.complete);
+    EXPECT_EQ(limited.space.stop, CKStateSpace::Stop::StateLimit);
+    EXPECT_GE(limited.space.states, 100u);
+    EXPECT_LT(limited.space.states, 4096u);
+    EXPECT_FALSE(limited.space.live.has_value());
+    EXPECT_FALSE(limited.Deadlock().has_value());
+    // The coverability check still proves the net bounded.
+    EXPECT_EQ(limited.bounded, true);
+
+    CKStateSpace::Options memory;
+    memory.maxMemory = 1;
+    const CKStateSpace::Result small = CKStateSpace::Explore(net, memory);
+    EXPECT_FALSE(small.complete);
+    EXPECT_EQ(small.stop, CKStateSpace::Stop::MemoryLimit);
+
+    std::atomic<bool> cancel{true};
+    CKAnalysis::Options cancelled;
+    cancelled.stateSpace.cancel = &cancel;
+    const CKAnalysis::Result stopped = CKAnalysis::Run(net, cancelled);
+    EXPECT_EQ(stopped.space.stop, CKStateSpace::Stop::Cancelled);
+    EXPECT_FALSE(stopped.space.complete);
+    EXPECT_FALSE(stopped.bounded.has_value());
+    EXPECT_FALSE(stopped.placeInvariants.complete);
+}
+
+TEST(AnalysisNet, RefusesArcWeightsBelowOne)
+{
+    for (int weight : {0, -2}) {
+        AnalysisTestNet n;
+        auto* t1 = n.Transition("T1");
+        n.Arc(t1, n.Place("P2", 0));
+        n.Arc(n.Place("P1", 1), t1, weight);
+        CKAnalysisNet net;
+        QString error;
+        EXPECT_FALSE(net.Build(n.m_doc.GetObjectList(), &error));
+        EXPECT_EQ(error, QStringLiteral("arc A2 from P1 to T1 has weight %1; the analysis needs weights of at "
+                                        "least 1")
+                             .arg(weight));
+    }
+}
+
+TEST(AnalysisNet, MarkingCellsFollowTheTokenBounds)
+{
+    struct Row {
+        int initial;
+        int capacity;
+        int bytes;
+    };
+    const Row rows[] = {{1, 255, 1}, {1, 256, 2}, {300, 1, 2}, {1, 70000, 4}, {-1, 5, 8}};
+    for (const Row& row : rows) {
+        AnalysisTestNet n;
+        auto* p = n.Place("P", row.initial, row.capacity);
+        n.Fire("T", {}, {p});
+        CKStateSpace::Options options;
+        options.maxStates = 10;
+        EXPECT_EQ(CKStateSpace::Explore(n.Net(), options).bytesPerPlace, row.bytes) << row.initial << " " << row.capacity;
+    }
+}
