@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <cstring>
 #include <list>
 #include <vector>
 
@@ -90,7 +91,7 @@ template <class Cell>
 void CKAnalysisNet::Fire(int t, const Cell* marking, Cell* next) const
 {
     if (next != marking)
-        std::copy(marking, marking + m_initial.size(), next);
+        std::memcpy(next, marking, m_initial.size() * sizeof(Cell));
     for (int i = m_deltaBegin[t], end = m_deltaBegin[t + 1]; i < end; ++i) {
         const Arc& delta = m_deltas[i];
         next[delta.place] = static_cast<Cell>(static_cast<int64_t>(next[delta.place]) + delta.weight);

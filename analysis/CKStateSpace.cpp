@@ -127,7 +127,6 @@ private:
     struct Candidate {
         size_t hash;
         uint32_t source;
-        uint32_t transition;
         uint32_t location; // filled by the inserting phase; kNone when the state limit dropped it
         bool created;
     };
@@ -168,8 +167,7 @@ private:
 
     uint64_t MemoryBytes() const
     {
-        uint64_t bytes = Bytes(m_location) + Bytes(m_parent) + Bytes(m_edgeBegin) + Bytes(m_edgeTarget) +
-                         Bytes(m_edgeTransition);
+        uint64_t bytes = Bytes(m_location) + Bytes(m_parent) + Bytes(m_edgeBegin) + Bytes(m_edgeTarget);
         for (const auto& shard : m_shards)
             bytes += shard->MemoryBytes();
         for (const Work& work : m_work)
@@ -249,7 +247,7 @@ private:
                         work.cells.resize(at + size_t(m_places));
                         Cell* target = work.cells.data() + at;
                         m_net.Fire(t, marking, target);
-                        work.candidates.push_back({HashOf(target), source, uint32_t(t), kNone, false});
+                        work.candidates.push_back({HashOf(target), source, kNone, false});
                     }
                     if (!any)
                         work.deadlocks.push_back(source);
@@ -285,7 +283,7 @@ private:
                         }
                         auto it = shard.set.lazy_emplace(probe, [&](const auto& construct) {
                             const uint32_t local = shard.count;
-                            std::copy(cells, cells + m_places, shard.Append());
+                            std::memcpy(shard.Append(), cells, m_bytes);
                             construct(local);
                             candidate.created = true;
                             if (m_stored.fetch_add(1, std::memory_order_relaxed) + 1 >= m_maxStates)
@@ -321,7 +319,6 @@ private:
                     m_parent.push_back(candidate.source);
                 }
                 m_edgeTarget.push_back(shard.denseOf[local]);
-                m_edgeTransition.push_back(candidate.transition);
                 ++degree[candidate.source - begin];
             }
             for (uint32_t deadlock : work.deadlocks)
@@ -492,13 +489,14 @@ private:
             ++terminal;
             if (index[0] == (kDone | c))
                 initialTerminal = true;
-            for (uint32_t i = componentStart[c]; i < componentStart[c + 1]; ++i) {
-                const uint32_t v = order[i];
-                for (uint64_t e = m_edgeBegin[v]; e < m_edgeBegin[v + 1]; ++e) {
-                    const uint32_t t = m_edgeTransition[e];
-                    if (stamp[t] != c) {
-                        stamp[t] = c;
-                        ++liveIn[t];
+            uint32_t seen = 0;
+            for (uint32_t i = componentStart[c]; i < componentStart[c + 1] && seen < uint32_t(m_transitions); ++i) {
+                const Cell* marking = CellsAt(m_location[order[i]]);
+                for (int t = 0; t < m_transitions; ++t) {
+                    if (stamp[size_t(t)] != c && m_net.Enabled(t, marking)) {
+                        stamp[size_t(t)] = c;
+                        ++liveIn[size_t(t)];
+                        ++seen;
                     }
                 }
             }
@@ -527,12 +525,13 @@ private:
     std::atomic<uint64_t> m_stored{0};
     std::atomic<bool> m_limitReached{false};
     // Per dense state number (breadth-first order): where its marking is, which state found it,
-    // and where its edges begin; edges are (target, transition) pairs.
+    // and where its edges begin. An edge's transition is not stored: inside a terminal component
+    // every transition enabled in a marking fires to a marking of the same component, so the
+    // transitions that fire there are read from the markings themselves.
     std::vector<uint32_t> m_location;
     std::vector<uint32_t> m_parent;
     std::vector<uint64_t> m_edgeBegin;
     std::vector<uint32_t> m_edgeTarget;
-    std::vector<uint32_t> m_edgeTransition;
     std::vector<uint32_t> m_deadlocks;
     std::vector<uint8_t> m_fires = std::vector<uint8_t>(size_t(m_transitions), 0);
     uint32_t m_expanded = 0;

@@ -1,0 +1,332 @@
+// The analysis pane's widgets, its worker thread and the display of markings on the net.
+#include "app/CAnalysisPane.h"
+
+#include "document/CTessellorDoc.h"
+#include "model/CKPosition.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString Answer(const std::optional<bool>& value)
+{
+    if (!value)
+        return CAnalysisPane::tr("unknown");
+    return *value ? CAnalysisPane::tr("yes") : CAnalysisPane::tr("no");
+}
+
+QString Names(const std::vector<int>& indexes, const QStringList& names)
+{
+    QStringList list;
+    for (int index : indexes)
+        list.push_back(names[index]);
+    return list.join(QStringLiteral(", "));
+}
+
+QString Invariants(const CKInvariants::Result& result, const QStringList& names)
+{
+    QStringList list;
+    for (const CKInvariants::Invariant& invariant : result.invariants) {
+        QStringList terms;
+        for (const auto& [index, weight] : invariant)
+            terms.push_back(weight == 1 ? names[index] : QStringLiteral("%1·%2").arg(weight).arg(names[index]));
+        list.push_back(terms.join(QStringLiteral(" + ")));
+    }
+    if (list.isEmpty())
+        list.push_back(CAnalysisPane::tr("none"));
+    return list.join(QStringLiteral("\n"));
+}
+
+} // namespace
+
+CAnalysisPane::CAnalysisPane(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("AnalysisPane"));
+    setAccessibleName(tr("State space analysis"));
+
+    m_runButton = new QPushButton(tr("Analyse"), this);
+    m_runButton->setAccessibleName(tr("Analyse the net"));
+    m_cancelButton = new QPushButton(tr("Cancel"), this);
+    m_cancelButton->setAccessibleName(tr("Cancel the analysis"));
+    m_status = new QLabel(tr("Analyses every reachable marking; timing is ignored."), this);
+    m_status->setAccessibleName(tr("Analysis progress"));
+    m_status->setWordWrap(true);
+
+    m_table = new QTableWidget(0, 2, this);
+    m_table->setAccessibleName(tr("Analysis results"));
+    m_table->setHorizontalHeaderLabels({tr("Property"), tr("Value")});
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->verticalHeader()->setVisible(false);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setWordWrap(true);
+
+    m_deadlocks = new QListWidget(this);
+    m_deadlocks->setAccessibleName(tr("Deadlocks"));
+    m_showButton = new QPushButton(tr("Show marking"), this);
+    m_showButton->setAccessibleName(tr("Show the deadlock's marking on the net"));
+    m_replayButton = new QPushButton(tr("Replay"), this);
+    m_replayButton->setAccessibleName(tr("Replay the firing sequence to the deadlock"));
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_runButton);
+    top->addWidget(m_cancelButton);
+    top->addStretch(1);
+    auto* deadlockButtons = new QHBoxLayout;
+    deadlockButtons->addWidget(m_showButton);
+    deadlockButtons->addWidget(m_replayButton);
+    deadlockButtons->addStretch(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_status);
+    layout->addWidget(m_table, 3);
+    layout->addWidget(new QLabel(tr("Deadlocks (nearest first):"), this));
+    layout->addWidget(m_deadlocks, 1);
+    layout->addLayout(deadlockButtons);
+
+    connect(m_runButton, &QPushButton::clicked, this, [this] { Start(); });
+    connect(m_cancelButton, &QPushButton::clicked, this, &CAnalysisPane::Cancel);
+    connect(m_showButton, &QPushButton::clicked, this, [this] { ShowSelectedDeadlock(); });
+    connect(m_replayButton, &QPushButton::clicked, this, [this] { ReplaySelectedDeadlock(); });
+    connect(m_deadlocks, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
+    connect(&m_replayTimer, &QTimer::timeout, this, &CAnalysisPane::OnReplayStep);
+    UpdateButtons();
+}
+
+CAnalysisPane::~CAnalysisPane()
+{
+    m_cancel = true;
+    Join();
+}
+
+void CAnalysisPane::Join()
+{
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void CAnalysisPane::SetDocument(CTessellorDoc* document)
+{
+    if (document == m_document)
+        return;
+    m_cancel = true;
+    Join();
+    m_replayTimer.stop();
+    m_document = document;
+    m_result.reset();
+    m_net = CKAnalysisNet();
+    m_table->setRowCount(0);
+    m_deadlocks->clear();
+    UpdateButtons();
+}
+
+bool CAnalysisPane::Start()
+{
+    if (IsRunning())
+        return false;
+    Join();
+    m_replayTimer.stop();
+    if (!m_document) {
+        m_status->setText(tr("No net to analyse."));
+        return false;
+    }
+    QString error;
+    if (!m_net.Build(m_document->GetObjectList(), &error)) {
+        m_status->setText(error);
+        return false;
+    }
+    m_result.reset();
+    m_table->setRowCount(0);
+    m_deadlocks->clear();
+    m_cancel = false;
+    m_clock.start();
+    m_status->setText(tr("Exploring..."));
+
+    // The worker reads only its own copy of the net; it reports through queued calls, which Qt
+    // drops if the pane is gone (the destructor waits for the worker anyway).
+    CKAnalysis::Options options;
+    options.stateSpace.cancel = &m_cancel;
+    QPointer<CAnalysisPane> self(this);
+    options.stateSpace.progress = [self](uint64_t states, uint64_t edges) {
+        QMetaObject::invokeMethod(self, [self, states, edges] {
+            if (self)
+                self->OnProgress(states, edges);
+        }, Qt::QueuedConnection);
+    };
+    m_worker = std::thread([self, options, net = m_net] {
+        auto result = std::make_shared<CKAnalysis::Result>(CKAnalysis::Run(net, options));
+        QMetaObject::invokeMethod(self, [self, result] {
+            if (self)
+                self->OnFinished(result);
+        }, Qt::QueuedConnection);
+    });
+    UpdateButtons();
+    return true;
+}
+
+void CAnalysisPane::Cancel()
+{
+    m_cancel = true;
+    m_replayTimer.stop();
+}
+
+void CAnalysisPane::OnProgress(uint64_t states, uint64_t edges)
+{
+    if (!IsRunning())
+        return;
+    const double seconds = std::max(1e-3, double(m_clock.nsecsElapsed()) / 1e9);
+    m_status->setText(tr("%1 states, %2 edges, %3 states per second")
+                          .arg(states)
+                          .arg(edges)
+                          .arg(qint64(double(states) / seconds)));
+}
+
+void CAnalysisPane::OnFinished(std::shared_ptr<CKAnalysis::Result> result)
+{
+    Join();
+    m_result = std::move(result);
+    const CKStateSpace::Result& space = m_result->space;
+    QString text = tr("%1 states, %2 edges in %3 s").arg(space.states).arg(space.edges).arg(m_result->seconds, 0, 'f', 2);
+    switch (space.stop) {
+    case CKStateSpace::Stop::None:
+        break;
+    case CKStateSpace::Stop::StateLimit:
+        text += tr(" (incomplete: state limit)");
+        break;
+    case CKStateSpace::Stop::MemoryLimit:
+        text += tr(" (incomplete: memory limit)");
+        break;
+    case CKStateSpace::Stop::Cancelled:
+        text += tr(" (incomplete: cancelled)");
+        break;
+    }
+    m_status->setText(text);
+    FillTable();
+    for (size_t i = 0; i < space.deadlocks.size(); ++i) {
+        const std::vector<int>& trace = space.deadlocks[i].trace;
+        m_deadlocks->addItem(tr("Deadlock %1 after %2 firing(s): %3")
+                                 .arg(i + 1)
+                                 .arg(trace.size())
+                                 .arg(trace.empty() ? tr("the initial marking") : Names(trace, m_net.m_transitionNames)));
+    }
+    if (m_deadlocks->count() > 0)
+        m_deadlocks->setCurrentRow(0);
+    UpdateButtons();
+}
+
+void CAnalysisPane::FillTable()
+{
+    const CKAnalysis::Result& r = *m_result;
+    const CKStateSpace::Result& space = r.space;
+    std::vector<std::pair<QString, QString>> rows;
+    rows.emplace_back(tr("States"), QString::number(space.states));
+    rows.emplace_back(tr("Edges"), QString::number(space.edges));
+    rows.emplace_back(tr("Complete"), space.complete ? tr("yes") : tr("no"));
+    rows.emplace_back(tr("Deadlock"), space.deadlockCount ? tr("yes (%1)").arg(space.deadlockCount) : Answer(r.Deadlock()));
+    QString bounded = Answer(r.bounded);
+    if (r.unboundedPlace >= 0)
+        bounded += tr(" (%1 grows without limit)").arg(m_net.m_placeNames[r.unboundedPlace]);
+    rows.emplace_back(tr("Bounded"), bounded);
+    rows.emplace_back(tr("1-safe"), Answer(r.OneSafe()));
+    QStringList maxima;
+    for (int p = 0; p < m_net.PlaceCount() && size_t(p) < space.maxTokensInPlace.size(); ++p)
+        maxima.push_back(QStringLiteral("%1: %2").arg(m_net.m_placeNames[p]).arg(space.maxTokensInPlace[size_t(p)]));
+    rows.emplace_back(tr("Most tokens in a place"), maxima.join(QStringLiteral(", ")));
+    rows.emplace_back(tr("Most tokens in a marking"), QString::number(space.maxTokensPerMarking));
+    rows.emplace_back(tr("Quasi-live"), Answer(r.QuasiLive()));
+    rows.emplace_back(tr("Live"), Answer(space.live));
+    rows.emplace_back(tr("Reversible"), Answer(space.reversible));
+    rows.emplace_back(tr("P-invariants"), Invariants(r.placeInvariants, m_net.m_placeNames));
+    rows.emplace_back(tr("T-invariants"), Invariants(r.transitionInvariants, m_net.m_transitionNames));
+    rows.emplace_back(tr("Invariants complete"),
+                      r.placeInvariants.complete && r.transitionInvariants.complete ? tr("yes") : tr("no"));
+    rows.emplace_back(tr("Timing"), m_net.m_hasTimedTransitions ? tr("ignored: every transition fires at once")
+                                                                : tr("no timed transitions"));
+    m_table->setRowCount(int(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        m_table->setItem(int(i), 0, new QTableWidgetItem(rows[i].first));
+        m_table->setItem(int(i), 1, new QTableWidgetItem(rows[i].second));
+    }
+    m_table->resizeColumnToContents(0);
+    m_table->resizeRowsToContents();
+}
+
+bool CAnalysisPane::ShowMarking(const std::vector<int64_t>& marking)
+{
+    if (!m_document || m_document->m_simulation.IsRunning()) {
+        m_status->setText(tr("Switch the simulation off to show a marking."));
+        return false;
+    }
+    // Members removed since the analysis stay alive but are no longer part of the net.
+    for (size_t p = 0; p < m_net.m_placeObjects.size() && p < marking.size(); ++p) {
+        CKPosition* place = m_net.m_placeObjects[p];
+        if (m_document->Contains(place))
+            place->m_tokens = int(marking[p]);
+    }
+    m_document->UpdateAllViews(nullptr, CTessellorDoc::HintRedrawAll);
+    return true;
+}
+
+bool CAnalysisPane::ShowSelectedDeadlock()
+{
+    const int row = m_deadlocks->currentRow();
+    if (!m_result || row < 0 || size_t(row) >= m_result->space.deadlocks.size())
+        return false;
+    m_replayTimer.stop();
+    return ShowMarking(m_result->space.deadlocks[size_t(row)].marking);
+}
+
+bool CAnalysisPane::ReplaySelectedDeadlock(int intervalMs)
+{
+    const int row = m_deadlocks->currentRow();
+    if (!m_result || row < 0 || size_t(row) >= m_result->space.deadlocks.size())
+        return false;
+    m_replayTrace = m_result->space.deadlocks[size_t(row)].trace;
+    m_replayMarking = m_net.m_initial;
+    m_replayStep = 0;
+    if (!ShowMarking(m_replayMarking))
+        return false;
+    m_status->setText(tr("Replay: initial marking"));
+    m_replayTimer.start(intervalMs);
+    return true;
+}
+
+void CAnalysisPane::OnReplayStep()
+{
+    if (m_replayStep >= m_replayTrace.size()) {
+        m_replayTimer.stop();
+        return;
+    }
+    const int t = m_replayTrace[m_replayStep++];
+    m_net.Fire(t, m_replayMarking.data(), m_replayMarking.data());
+    if (!ShowMarking(m_replayMarking)) {
+        m_replayTimer.stop();
+        return;
+    }
+    m_status->setText(tr("Replay: step %1 of %2, %3 fired")
+                          .arg(m_replayStep)
+                          .arg(m_replayTrace.size())
+                          .arg(m_net.m_transitionNames[t]));
+    if (m_replayStep >= m_replayTrace.size())
+        m_replayTimer.stop();
+}
+
+QString CAnalysisPane::StatusText() const
+{
+    return m_status->text();
+}
+
+void CAnalysisPane::UpdateButtons()
+{
+    const bool running = IsRunning();
+    m_runButton->setEnabled(!running && m_document);
+    m_cancelButton->setEnabled(running);
+    const bool chosen = m_deadlocks->currentRow() >= 0 && !running;
+    m_showButton->setEnabled(chosen);
+    m_replayButton->setEnabled(chosen);
+}

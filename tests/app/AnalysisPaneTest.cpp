@@ -1,0 +1,159 @@
+// The analysis pane on the offscreen platform: a run with its answers, showing and replaying a
+// deadlock on the net, a cancelled run, a refused net, and a picture of the pane.
+#include "WindowTestSupport.h"
+
+#include "app/CAnalysisPane.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace {
+
+class AnalysisPane : public ::testing::Test {
+protected:
+    void SetUp() override { doc.OnNewDocument(); }
+
+    CKPosition* Place(const QString& name, int tokens, int capacity = 10)
+    {
+        auto* place = new CKPosition;
+        place->m_name = name;
+        place->m_tokens = place->m_initialTokens = tokens;
+        place->m_capacity = capacity;
+        place->m_center = Point(60 + 80 * int(doc.m_objects.size()), 80);
+        doc.AddObjects({place});
+        return place;
+    }
+    CKTransition* Transition(const QString& name)
+    {
+        auto* transition = new CKTransition;
+        transition->m_name = name;
+        transition->m_center = Point(60 + 80 * int(doc.m_objects.size()), 160);
+        doc.AddObjects({transition});
+        return transition;
+    }
+    CKConnector* Arc(CKNetMember* from, CKNetMember* to, int weight = 1)
+    {
+        auto* arc = new CKConnector(from->m_center);
+        arc->m_points = {from->m_center, to->m_center};
+        arc->m_weight = weight;
+        arc->SetSource(from, false);
+        arc->SetTarget(to, false);
+        doc.AddObjects({arc});
+        return arc;
+    }
+    QString Value(const QString& property) const
+    {
+        auto* table = pane.findChild<QTableWidget*>();
+        for (int row = 0; row < table->rowCount(); ++row)
+            if (table->item(row, 0)->text() == property)
+                return table->item(row, 1)->text();
+        return {};
+    }
+    QPushButton* Button(const QString& accessibleName) const
+    {
+        for (QPushButton* button : pane.findChildren<QPushButton*>())
+            if (button->accessibleName() == accessibleName)
+                return button;
+        return nullptr;
+    }
+    bool RunToEnd()
+    {
+        Button(QStringLiteral("Analyse the net"))->click();
+        return ProcessUntil([this] { return pane.LastResult() != nullptr && !pane.IsRunning(); });
+    }
+
+    CTessellorDoc doc;
+    CAnalysisPane pane;
+};
+
+
+} // namespace
+
+TEST_F(AnalysisPane, RunsShowsAndReplaysTheDeadlock)
+{
+    CKPosition* p1 = Place("P1", 2);
+    CKTransition* t1 = Transition("T1");
+    CKPosition* p2 = Place("P2", 0);
+    CKTransition* t2 = Transition("T2");
+    CKPosition* p3 = Place("P3", 0);
+    Arc(p1, t1);
+    Arc(t1, p2);
+    Arc(p2, t2);
+    Arc(t2, p3);
+    pane.SetDocument(&doc);
+    pane.resize(520, 640);
+    pane.show();
+
+    ASSERT_TRUE(RunToEnd());
+    // Markings (P1, P2, P3): 200, 110, 020, 101, 011, 002.
+    EXPECT_EQ(Value("States"), "6");
+    EXPECT_EQ(Value("Edges"), "6");
+    EXPECT_EQ(Value("Deadlock"), "yes (1)");
+    EXPECT_EQ(Value("Live"), "no");
+    EXPECT_EQ(Value("Bounded"), "yes");
+    EXPECT_EQ(Value("P-invariants"), "P1 + P2 + P3");
+    auto* deadlocks = pane.findChild<QListWidget*>();
+    ASSERT_EQ(deadlocks->count(), 1);
+    EXPECT_EQ(deadlocks->item(0)->text(), "Deadlock 1 after 4 firing(s): T1, T1, T2, T2");
+
+    const QString folder = QDir::temp().filePath(QStringLiteral("tessellor-analysis"));
+    QDir().mkpath(folder);
+    EXPECT_TRUE(pane.grab().save(QDir(folder).filePath(QStringLiteral("analysis-pane.png"))));
+
+    Button(QStringLiteral("Show the deadlock's marking on the net"))->click();
+    EXPECT_EQ(p1->m_tokens, 0);
+    EXPECT_EQ(p3->m_tokens, 2);
+
+    ASSERT_TRUE(pane.ReplaySelectedDeadlock(1));
+    EXPECT_EQ(p1->m_tokens, 2); // the replay starts from the initial marking
+    EXPECT_EQ(p3->m_tokens, 0);
+    ASSERT_TRUE(ProcessUntil([&] { return p3->m_tokens == 2; }));
+    EXPECT_EQ(p1->m_tokens, 0);
+    EXPECT_EQ(p2->m_tokens, 0);
+    EXPECT_TRUE(pane.StatusText().startsWith("Replay: step 4 of 4"));
+
+    // While the simulation is on, the pane leaves the tokens alone.
+    doc.m_simulation.Start();
+    EXPECT_FALSE(pane.ShowSelectedDeadlock());
+    doc.m_simulation.Stop();
+}
+
+TEST_F(AnalysisPane, CancelEndsALargeRunAsIncomplete)
+{
+    // Twenty-two independent cycles: four million markings, far more than a run that is
+    // cancelled at its first progress report explores.
+    for (int i = 0; i < 22; ++i) {
+        CKPosition* a = Place(QStringLiteral("a%1").arg(i), 1, 1);
+        CKPosition* b = Place(QStringLiteral("b%1").arg(i), 0, 1);
+        CKTransition* go = Transition(QStringLiteral("go%1").arg(i));
+        CKTransition* back = Transition(QStringLiteral("back%1").arg(i));
+        Arc(a, go);
+        Arc(go, b);
+        Arc(b, back);
+        Arc(back, a);
+    }
+    pane.SetDocument(&doc);
+    ASSERT_TRUE(pane.Start());
+    EXPECT_TRUE(pane.IsRunning());
+    Button(QStringLiteral("Cancel the analysis"))->click();
+    ASSERT_TRUE(ProcessUntil([this] { return pane.LastResult() != nullptr; }, 60000));
+    EXPECT_FALSE(pane.LastResult()->space.complete);
+    EXPECT_EQ(pane.LastResult()->space.stop, CKStateSpace::Stop::Cancelled);
+    EXPECT_TRUE(pane.StatusText().contains("cancelled"));
+    EXPECT_EQ(Value("Live"), "unknown");
+}
+
+TEST_F(AnalysisPane, RefusesAnArcWeightBelowOne)
+{
+    CKTransition* t1 = Transition("T1");
+    Arc(Place("P1", 1), t1, 0);
+    pane.SetDocument(&doc);
+    EXPECT_FALSE(pane.Start());
+    EXPECT_FALSE(pane.IsRunning());
+    EXPECT_TRUE(pane.StatusText().contains("has weight 0"));
+}
