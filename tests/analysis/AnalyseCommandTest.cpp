@@ -1,0 +1,100 @@
+// tessellor-cli analyse run as a program: its JSON answer, and usage and file errors.
+#include "AnalysisTestNet.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+struct CliRun {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+CliRun RunCli(const QStringList& args)
+{
+    QProcess process;
+    process.start(QStringLiteral(TESSELLOR_CLI), QStringList{QStringLiteral("analyse")} + args);
+    CliRun run;
+    if (!process.waitForFinished(120000))
+        return run;
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+} // namespace
+
+TEST(AnalyseCommand, PrintsEveryAnswerAsOneJsonObject)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cycle.tlr"));
+    AnalysisTestNet n;
+    auto* p1 = n.Place("P1", 2, 2);
+    auto* p2 = n.Place("P2", 0, 2);
+    n.Fire("T1", {p1}, {p2});
+    n.Fire("T2", {p2}, {p1});
+    ASSERT_TRUE(n.m_doc.OnSaveDocument(path));
+
+    const CliRun run = RunCli({path, QStringLiteral("--max-states"), QStringLiteral("100"), QStringLiteral("--threads"),
+                               QStringLiteral("2")});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.isEmpty());
+    QJsonParseError error;
+    const QJsonObject json = QJsonDocument::fromJson(run.out, &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError);
+    const char* keys[] = {"states", "edges", "complete", "deadlock", "deadlockTrace", "bounded", "oneSafe",
+                          "maxTokensInPlace", "maxTokensPerMarking", "quasiLive", "live", "reversible",
+                          "pInvariants", "tInvariants", "invariantsComplete", "timingIgnored"};
+    for (const char* key : keys)
+        EXPECT_TRUE(json.contains(QLatin1String(key))) << key;
+    // Markings (P1, P2): 20, 11, 02.
+    EXPECT_EQ(json["states"].toInt(), 3);
+    EXPECT_EQ(json["edges"].toInt(), 4);
+    EXPECT_EQ(json["complete"], true);
+    EXPECT_EQ(json["deadlock"], false);
+    EXPECT_EQ(json["live"], true);
+    EXPECT_EQ(json["reversible"], true);
+    EXPECT_EQ(json["oneSafe"], false);
+    EXPECT_EQ(json["maxTokensInPlace"].toObject()["P2"].toInt(), 2);
+    EXPECT_EQ(json["pInvariants"].toArray().size(), 1);
+    EXPECT_EQ(json["tInvariants"].toArray().size(), 1);
+}
+
+TEST(AnalyseCommand, UsageAndFileErrors)
+{
+    const QStringList usage[] = {{},
+                                 {"a.tlr", "b.tlr"},
+                                 {"a.tlr", "--max-states", "0"},
+                                 {"a.tlr", "--max-states"},
+                                 {"a.tlr", "--threads", "x"},
+                                 {"a.tlr", "--frobnicate"}};
+    for (const QStringList& args : usage) {
+        const CliRun run = RunCli(args);
+        EXPECT_EQ(run.status, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains("usage: tessellor-cli")) << args.join(' ').toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+
+    QTemporaryDir dir;
+    const CliRun missing = RunCli({dir.filePath(QStringLiteral("missing.tlr"))});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err.count('\n'), 1);
+    EXPECT_TRUE(missing.out.isEmpty());
+
+    // A weight of 0 only a file can hold: the analysis refuses with one line naming the arc.
+    const QString path = dir.filePath(QStringLiteral("weight.tlr"));
+    AnalysisTestNet n;
+    auto* t1 = n.Transition("T1");
+    n.Arc(n.Place("P1", 1), t1, 0);
+    ASSERT_TRUE(n.m_doc.OnSaveDocument(path));
+    const CliRun weight = RunCli({path});
+    EXPECT_EQ(weight.status, 1);
+    EXPECT_EQ(weight.err.count('\n'), 1);
+    EXPECT_TRUE(weight.err.contains("from P1 to T1 has weight 0")) << weight.err.toStdString();
+    EXPECT_TRUE(weight.out.isEmpty());
+}
