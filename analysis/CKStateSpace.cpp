@@ -412,86 +412,88 @@ private:
     // Tarjan's algorithm without recursion. From every marking some terminal component (one no
     // edge leaves) is reachable and from inside it nothing else is, so a transition is live
     // exactly when it fires inside every terminal component, and the net is reversible exactly
-    // when the initial marking's component is the only terminal one.
+    // when the initial marking's component is the only terminal one. An edge to a state whose
+    // component is already finished is the only kind that leaves a component, so terminality is
+    // known when a component is popped, without a second pass over the edges.
     void Components(CKStateSpace::Result& result)
     {
         const uint32_t n = uint32_t(m_location.size());
-        // Before a state is finished: its visiting index + 1 (0 = unvisited); after: its
-        // component's number with the top bit set.
+        // Per state, its visiting index + 1 (0 = unvisited) until it is finished, then its
+        // component's number with the top bit set; and its lowest reachable index. Kept side by
+        // side, as the search reaches them together.
         constexpr uint32_t kDone = 0x80000000u;
-        std::vector<uint32_t> index(n, 0);
-        std::vector<uint32_t> low(n, 0);
+        struct Visit {
+            uint32_t index = 0;
+            uint32_t low = 0;
+        };
+        std::vector<Visit> visit(n);
+        std::vector<uint8_t> leaves(n, 0);
         std::vector<uint32_t> stack;
         std::vector<std::pair<uint32_t, uint64_t>> calls; // state and next edge
-        std::vector<uint32_t> componentStart;              // in 'order', component by component
-        std::vector<uint32_t> order;
-        order.reserve(n);
+        std::vector<uint32_t> terminalStates;              // states of terminal components, by component
+        std::vector<uint32_t> terminalStart;
+        std::vector<uint32_t> terminalComponent;
         uint32_t counter = 0;
-        m_peakMemory = std::max(m_peakMemory, MemoryBytes() + uint64_t(n) * 12);
+        uint32_t components = 0;
+        m_peakMemory = std::max(m_peakMemory, MemoryBytes() + uint64_t(n) * (sizeof(Visit) + 1));
 
         for (uint32_t root = 0; root < n; ++root) {
-            if (index[root] != 0)
+            if (visit[root].index != 0)
                 continue;
             calls.push_back({root, m_edgeBegin[root]});
-            index[root] = low[root] = ++counter;
+            visit[root].index = visit[root].low = ++counter;
             stack.push_back(root);
             while (!calls.empty()) {
                 auto& [v, edge] = calls.back();
                 if (edge < m_edgeBegin[v + 1]) {
                     const uint32_t w = m_edgeTarget[edge++];
-                    if (index[w] == 0) {
-                        index[w] = low[w] = ++counter;
+                    Visit& target = visit[w];
+                    if (target.index == 0) {
+                        target.index = target.low = ++counter;
                         stack.push_back(w);
                         calls.push_back({w, m_edgeBegin[w]});
-                    } else if (!(index[w] & kDone)) {
-                        low[v] = std::min(low[v], index[w]);
+                    } else if (target.index & kDone) {
+                        leaves[v] = 1;
+                    } else {
+                        visit[v].low = std::min(visit[v].low, target.index);
                     }
                     continue;
                 }
                 const uint32_t finished = v;
                 calls.pop_back();
-                if (!calls.empty())
-                    low[calls.back().first] = std::min(low[calls.back().first], low[finished]);
-                if (low[finished] == index[finished]) {
-                    const uint32_t component = uint32_t(componentStart.size());
-                    componentStart.push_back(uint32_t(order.size()));
-                    uint32_t w;
-                    do {
-                        w = stack.back();
-                        stack.pop_back();
-                        index[w] = kDone | component;
-                        order.push_back(w);
-                    } while (w != finished);
+                if (!calls.empty()) {
+                    Visit& parent = visit[calls.back().first];
+                    parent.low = std::min(parent.low, visit[finished].low);
                 }
+                if (visit[finished].low != visit[finished].index)
+                    continue;
+                const uint32_t component = components++;
+                const size_t top = stack.size();
+                size_t bottom = top;
+                bool leaving = false;
+                do {
+                    --bottom;
+                    leaving = leaving || leaves[stack[bottom]];
+                } while (stack[bottom] != finished);
+                if (!leaving) {
+                    terminalStart.push_back(uint32_t(terminalStates.size()));
+                    terminalComponent.push_back(component);
+                    terminalStates.insert(terminalStates.end(), stack.begin() + std::ptrdiff_t(bottom), stack.end());
+                }
+                for (size_t i = bottom; i < top; ++i)
+                    visit[stack[i]].index = kDone | component;
+                stack.resize(bottom);
             }
         }
-        componentStart.push_back(uint32_t(order.size()));
-        low.clear();
-        low.shrink_to_fit();
+        terminalStart.push_back(uint32_t(terminalStates.size()));
 
-        const uint32_t components = uint32_t(componentStart.size() - 1);
-        std::vector<uint32_t> stamp(size_t(m_transitions), kNone);
+        const size_t terminal = terminalComponent.size();
         std::vector<uint64_t> liveIn(size_t(m_transitions), 0);
-        uint64_t terminal = 0;
-        bool initialTerminal = false;
-        for (uint32_t c = 0; c < components; ++c) {
-            bool leaves = false;
-            for (uint32_t i = componentStart[c]; i < componentStart[c + 1] && !leaves; ++i) {
-                const uint32_t v = order[i];
-                for (uint64_t e = m_edgeBegin[v]; e < m_edgeBegin[v + 1]; ++e)
-                    if (index[m_edgeTarget[e]] != index[v]) {
-                        leaves = true;
-                        break;
-                    }
-            }
-            if (leaves)
-                continue;
-            ++terminal;
-            if (index[0] == (kDone | c))
-                initialTerminal = true;
+        std::vector<size_t> stamp(size_t(m_transitions), SIZE_MAX);
+        for (size_t c = 0; c < terminal; ++c) {
             uint32_t seen = 0;
-            for (uint32_t i = componentStart[c]; i < componentStart[c + 1] && seen < uint32_t(m_transitions); ++i) {
-                const Cell* marking = CellsAt(m_location[order[i]]);
+            for (uint32_t i = terminalStart[c]; i < terminalStart[c + 1] && seen < uint32_t(m_transitions); ++i) {
+                const Cell* marking = CellsAt(m_location[terminalStates[i]]);
                 for (int t = 0; t < m_transitions; ++t) {
                     if (stamp[size_t(t)] != c && m_net.Enabled(t, marking)) {
                         stamp[size_t(t)] = c;
@@ -508,7 +510,7 @@ private:
             live = live && result.liveTransitions[size_t(t)];
         }
         result.live = live;
-        result.reversible = initialTerminal && terminal == 1;
+        result.reversible = terminal == 1 && visit[0].index == (kDone | terminalComponent[0]);
     }
 
     const CKAnalysisNet& m_net;
