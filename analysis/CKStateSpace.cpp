@@ -63,7 +63,9 @@ public:
         result.bytesPerPlace = int(sizeof(Cell));
         result.fires.assign(size_t(m_transitions), false);
         try {
+            const auto start = std::chrono::steady_clock::now();
             Search(result);
+            result.searchSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             Summarise(result);
         } catch (const std::bad_alloc&) {
             // Memory ran out before the estimate caught it: keep what was found.
@@ -405,8 +407,11 @@ private:
             result.maxTokensPerMarking = std::max(result.maxTokensPerMarking, sumMax[size_t(k)]);
         }
 
-        if (result.complete)
+        if (result.complete) {
+            const auto start = std::chrono::steady_clock::now();
             Components(result);
+            result.componentSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
     }
 
     // Tarjan's algorithm without recursion. From every marking some terminal component (one no
@@ -435,6 +440,7 @@ private:
         std::vector<uint32_t> terminalComponent;
         uint32_t counter = 0;
         uint32_t components = 0;
+        uint64_t steps = 0;
         m_peakMemory = std::max(m_peakMemory, MemoryBytes() + uint64_t(n) * (sizeof(Visit) + 1));
 
         for (uint32_t root = 0; root < n; ++root) {
@@ -444,6 +450,9 @@ private:
             visit[root].index = visit[root].low = ++counter;
             stack.push_back(root);
             while (!calls.empty()) {
+                // A cancel leaves liveness and reversibility unknown.
+                if ((++steps & 0xFFFFF) == 0 && m_options.cancel && m_options.cancel->load(std::memory_order_relaxed))
+                    return;
                 auto& [v, edge] = calls.back();
                 if (edge < m_edgeBegin[v + 1]) {
                     const uint32_t w = m_edgeTarget[edge++];

@@ -47,6 +47,8 @@ public:
         Stop stop = Stop::None;
         int bytesPerPlace = 0;
         uint64_t memoryBytes = 0; // peak estimate of the search's own data
+        double searchSeconds = 0;    // exploring the markings
+        double componentSeconds = 0; // the component analysis of the graph
         uint64_t deadlockCount = 0;
         std::vector<Deadlock> deadlocks; // the first ones found, nearest to the initial marking first
         std::vector<int64_t> maxTokensInPlace;

@@ -76,6 +76,8 @@ void Explore(benchmark::State& state, const CKAnalysisNet& net)
     state.counters["states/s"] = benchmark::Counter(double(result.states), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["bytes/state"] = double(result.memoryBytes) / double(result.states);
     state.counters["live"] = result.live.value_or(false);
+    state.counters["search_s"] = result.searchSeconds;
+    state.counters["components_s"] = result.componentSeconds;
 }
 
 void BM_Cycles(benchmark::State& state)
