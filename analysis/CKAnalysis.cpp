@@ -111,9 +111,11 @@ QJsonObject CKAnalysis::ToJson(const CKAnalysisNet& net, const Result& result)
     json[QStringLiteral("unboundedPlace")] =
         result.unboundedPlace >= 0 ? QJsonValue(net.m_placeNames[result.unboundedPlace]) : QJsonValue(QJsonValue::Null);
     json[QStringLiteral("oneSafe")] = Maybe(result.OneSafe());
-    QJsonObject maxima;
+    // A list in place order rather than an object keyed by name: names need not be unique.
+    QJsonArray maxima;
     for (int p = 0; p < net.PlaceCount() && size_t(p) < space.maxTokensInPlace.size(); ++p)
-        maxima[net.m_placeNames[p]] = qint64(space.maxTokensInPlace[size_t(p)]);
+        maxima.append(QJsonObject{{QStringLiteral("name"), net.m_placeNames[p]},
+                                  {QStringLiteral("tokens"), qint64(space.maxTokensInPlace[size_t(p)])}});
     json[QStringLiteral("maxTokensInPlace")] = maxima;
     json[QStringLiteral("maxTokensPerMarking")] = qint64(space.maxTokensPerMarking);
     json[QStringLiteral("quasiLive")] = Maybe(result.QuasiLive());

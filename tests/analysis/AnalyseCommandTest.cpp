@@ -60,7 +60,8 @@ TEST(AnalyseCommand, PrintsEveryAnswerAsOneJsonObject)
     EXPECT_EQ(json["live"], true);
     EXPECT_EQ(json["reversible"], true);
     EXPECT_EQ(json["oneSafe"], false);
-    EXPECT_EQ(json["maxTokensInPlace"].toObject()["P2"].toInt(), 2);
+    EXPECT_EQ(json["maxTokensInPlace"],
+              QJsonArray({QJsonObject{{"name", "P1"}, {"tokens", 2}}, QJsonObject{{"name", "P2"}, {"tokens", 2}}}));
     EXPECT_EQ(json["pInvariants"].toArray().size(), 1);
     EXPECT_EQ(json["tInvariants"].toArray().size(), 1);
 }

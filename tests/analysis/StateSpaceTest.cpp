@@ -18,6 +18,15 @@ struct Case {
     const char* expected;
 };
 
+// The per-place maxima as an object by name (the nets here have unique names).
+QJsonValue ByName(const QJsonValue& list)
+{
+    QJsonObject object;
+    for (const QJsonValue& entry : list.toArray())
+        object[entry[QStringLiteral("name")].toString()] = entry[QStringLiteral("tokens")];
+    return object;
+}
+
 std::set<std::map<QString, qint64>> InvariantSet(const QJsonValue& value)
 {
     std::set<std::map<QString, qint64>> set;
@@ -183,6 +192,8 @@ TEST(StateSpace, HandWorkedNets)
                 ASSERT_TRUE(json.contains(key)) << key.toStdString();
                 if (key == QLatin1String("pInvariants") || key == QLatin1String("tInvariants"))
                     EXPECT_EQ(InvariantSet(json[key]), InvariantSet(it.value())) << key.toStdString();
+                else if (key == QLatin1String("maxTokensInPlace"))
+                    EXPECT_EQ(ByName(json[key]), it.value());
                 else
                     EXPECT_EQ(json[key], it.value())
                         << key.toStdString() << ": "
