@@ -8,6 +8,7 @@
 #include "model/CKTransition.h"
 #include "platform/MainWindowState.h"
 #include "view/CSelectTool.h"
+#include "render/CKSheetPainter.h"
 #include "view/CTessellorView.h"
 
 #include <benchmark/benchmark.h>
@@ -121,14 +122,15 @@ void PaintWindow(benchmark::State& state, bool fit)
         net.view->ZoomToFit();
     QImage image(Window, QImage::Format_ARGB32_Premultiplied);
     const QTransform transform = net.view->GetDeviceTransform();
-    CTessellorView::PaintOptions options;
+    CKSheetPainter::Options options;
     options.zoom = net.view->GetZoomPercent();
-    options.selectTool = net.view->GetSelectTool();
+    CSelectTool* selectTool = net.view->GetSelectTool();
+    options.feedback = [selectTool](QPainter& g) { selectTool->DrawFeedback(g); };
+    const CKSheetPainter painter(*net.document);
     for (auto _ : state) {
         QPainter g(&image);
         g.setTransform(transform);
-        CTessellorView::DrawSheet(g, *net.document, transform.inverted().mapRect(QRectF(QPointF(), QSizeF(Window))),
-                                  options);
+        painter.Paint(g, transform.inverted().mapRect(QRectF(QPointF(), QSizeF(Window))), options);
     }
     state.counters["zoom"] = options.zoom;
 }

@@ -1,6 +1,6 @@
 // Rendering a whole sheet into an image, as "tessellor-cli render" does: size by zoom, the grid
 // rule, objects, refusal of images too large to allocate, and the command's exit statuses.
-#include "view/CTessellorView.h"
+#include "render/CKSheetPainter.h"
 
 #include "document/CTessellorDoc.h"
 #include "model/CKRect.h"
@@ -26,7 +26,7 @@ protected:
     bool Render(int zoom)
     {
         m_error.clear();
-        return CTessellorView::RenderSheet(m_doc, zoom, m_image, m_error);
+        return CKSheetPainter(m_doc).RenderImage(zoom, m_image, m_error);
     }
 
     bool HasGrid() const
@@ -86,9 +86,10 @@ TEST_F(RenderTest, RefusesImagesItCannotAllocate)
 // The command itself, when the tool is built next to the tests.
 TEST(RenderCommand, WritesAPngOrFailsWithOneLine)
 {
-    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../cli/tessellor-cli");
-    if (!QFileInfo(tool).isExecutable())
-        GTEST_SKIP() << "tessellor-cli is not built";
+#ifndef TESSELLOR_CLI
+    GTEST_SKIP() << "tessellor-cli is not built";
+#else
+    const QString tool = QStringLiteral(TESSELLOR_CLI);
     QTemporaryDir dir;
     CTessellorDoc doc;
     doc.OnNewDocument();
@@ -113,6 +114,7 @@ TEST(RenderCommand, WritesAPngOrFailsWithOneLine)
     EXPECT_EQ(run({net, png}, &err), 1);
     EXPECT_EQ(err.count('\n'), 1) << err.constData();
     EXPECT_EQ(run({net}), 2);
+#endif
 }
 
 } // namespace
