@@ -191,6 +191,9 @@ void CTessellorView::PrepareForPrinting()
 
 void CTessellorView::PrintSheet(QPrinter* printer)
 {
+    // Fonts take their size from the device's resolution before the sheet is scaled onto the
+    // page; at the sheet's own resolution text keeps its size relative to the net, as on screen.
+    printer->setResolution(CKSheetPainter::SheetDpi);
     CKBufferDC dc(printer, QRect(), Qt::white, true);
     if (!dc.IsActive())
         return;
