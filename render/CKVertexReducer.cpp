@@ -102,7 +102,9 @@ bool CKVertexReducer::Reduce(const std::vector<Point>& points, bool closed, doub
     const int64_t cell = scale >= 1.0 ? 1 : int64_t(std::floor(1.0 / scale));
     std::vector<Point> reduced = SnapAndStraighten(points, closed, cell);
     if (double(reduced.size()) > area) {
-        const size_t target = std::max<size_t>(MinReducedCount, size_t(border));
+        // Such a path is a scribble whose edges cross its box many times over; what shows is a
+        // noisy patch, which a quarter of the border's pixels in vertices still draws.
+        const size_t target = std::max<size_t>(MinReducedCount, size_t(border / 4));
         const size_t run = std::max<size_t>(2, (reduced.size() * 4 + target - 1) / target);
         reduced = Thin(reduced, run, closed);
     }

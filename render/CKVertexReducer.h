@@ -9,7 +9,8 @@
 //    neighbours. What is drawn moves by half a pixel at most.
 //  - A path that still has more vertices than its bounding box has pixels is thinned to the
 //    extreme vertices (leftmost, rightmost, topmost, bottommost) of consecutive runs, in order,
-//    so that the outline keeps its extent while the edge count falls to the border's pixels.
+//    so that the outline keeps its extent while the edge count falls to a quarter of the
+//    border's pixels.
 #pragma once
 
 #include "platform/Geometry.h"

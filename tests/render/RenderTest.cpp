@@ -7,8 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QFileInfo>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -84,7 +83,7 @@ TEST_F(RenderTest, RefusesImagesItCannotAllocate)
 }
 
 // The command itself, when the tool is built next to the tests.
-TEST(RenderCommand, WritesAPngOrFailsWithOneLine)
+TEST(RenderCommand, WritesThePictureOfTheExtensionOrFailsWithOneLine)
 {
 #ifndef TESSELLOR_CLI
     GTEST_SKIP() << "tessellor-cli is not built";
@@ -107,6 +106,16 @@ TEST(RenderCommand, WritesAPngOrFailsWithOneLine)
     const QString png = dir.filePath(QStringLiteral("net.png"));
     EXPECT_EQ(run({net, png, QStringLiteral("--zoom"), QStringLiteral("5")}), 0);
     EXPECT_EQ(QImage(png).size(), QSize(100, 150));
+    // The extension chooses the format; any other than .svg and .pdf gives PNG as before.
+    const auto head = [&](const QString& name) {
+        const QString path = dir.filePath(name);
+        EXPECT_EQ(run({net, path}), 0) << name.toStdString();
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.read(8) : QByteArray();
+    };
+    EXPECT_TRUE(head(QStringLiteral("net.svg")).startsWith("<?xml"));
+    EXPECT_TRUE(head(QStringLiteral("net.PDF")).startsWith("%PDF"));
+    EXPECT_TRUE(head(QStringLiteral("net.img")).startsWith("\x89PNG"));
 
     doc.m_sheetWidth = 30000;
     ASSERT_TRUE(doc.OnSaveDocument(net));

@@ -150,11 +150,11 @@ TEST(VertexReducer, LeavesOrdinaryPathsAloneAndThinsDenseOnes)
     for (const Point& p : out)
         EXPECT_TRUE(p.x() % 10 == 0 && p.y() % 10 == 0);
 
-    // A scribble with more vertices than its box has pixels keeps about the border's count,
-    // its extent, and for an open path both ends.
+    // A scribble with more vertices than its box has pixels keeps a quarter of the border's
+    // pixels, its extent, and for an open path both ends.
     const std::vector<Point> scribble = Scribble(100000, {1000, 1000}, 100);
     ASSERT_TRUE(CKVertexReducer::Reduce(scribble, false, 1.0, {100, 100}, out));
-    EXPECT_LE(out.size(), 2u * (101 + 101) + 2);
+    EXPECT_LE(out.size(), (101 + 101) / 2 + 2);
     EXPECT_EQ(BoundsOf(out), BoundsOf(scribble));
     EXPECT_EQ(out.front(), scribble.front());
     EXPECT_EQ(out.back(), scribble.back());
