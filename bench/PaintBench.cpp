@@ -1,13 +1,18 @@
 // Painting, hit testing and band selection over a large net: 2 500 places, 2 500 transitions and
 // 5 000 arcs, each with its two labels, laid out on a grid and painted into an offscreen image
-// the size of a 1600 x 1000 window, at 100 % and fitted to the window.
+// the size of a 1600 x 1000 window, at 100 % and fitted to the window. Then whole-sheet pictures
+// whose cost used to follow the vertices or the grid lines rather than the pixels: a 5000 x 5000
+// sheet empty, with one closed polygon of 100 000 vertices (a dense circle, or a scribble in a
+// 300-pixel square), and a 20000 x 20000 sheet with grid spacing 1.
 #include "document/CTessellorDoc.h"
 #include "model/CKConnector.h"
 #include "model/CKLabel.h"
+#include "model/CKPoly.h"
 #include "model/CKPosition.h"
 #include "model/CKTransition.h"
 #include "platform/MainWindowState.h"
 #include "view/CSelectTool.h"
+#include "render/CKSheetPainter.h"
 #include "view/CTessellorView.h"
 
 #include <benchmark/benchmark.h>
@@ -18,6 +23,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -121,14 +127,15 @@ void PaintWindow(benchmark::State& state, bool fit)
         net.view->ZoomToFit();
     QImage image(Window, QImage::Format_ARGB32_Premultiplied);
     const QTransform transform = net.view->GetDeviceTransform();
-    CTessellorView::PaintOptions options;
+    CKSheetPainter::Options options;
     options.zoom = net.view->GetZoomPercent();
-    options.selectTool = net.view->GetSelectTool();
+    CSelectTool* selectTool = net.view->GetSelectTool();
+    options.feedback = [selectTool](QPainter& g) { selectTool->DrawFeedback(g); };
+    const CKSheetPainter painter(*net.document);
     for (auto _ : state) {
         QPainter g(&image);
         g.setTransform(transform);
-        CTessellorView::DrawSheet(g, *net.document, transform.inverted().mapRect(QRectF(QPointF(), QSizeF(Window))),
-                                  options);
+        painter.Paint(g, transform.inverted().mapRect(QRectF(QPointF(), QSizeF(Window))), options);
     }
     state.counters["zoom"] = options.zoom;
 }
@@ -185,6 +192,72 @@ void BM_BandSelect(benchmark::State& state)
     }
     state.counters["selected"] = double(selected);
 }
+
+std::unique_ptr<CTessellorDoc> MakeSheet(int width, int height, int gridSpacing)
+{
+    auto document = std::make_unique<CTessellorDoc>();
+    document->OnNewDocument();
+    document->m_sheetWidth = width;
+    document->m_sheetHeight = height;
+    document->m_gridSpacing = gridSpacing;
+    return document;
+}
+
+enum class Outline { None, Circle, Scribble };
+
+// One closed polygon of 100 000 vertices: around a circle of radius 2000 (about 16 vertices per
+// pixel of its outline), or jumping about a 300 x 300 square (more vertices than the square
+// has pixels).
+void AddPolygon(CTessellorDoc& document, Outline outline)
+{
+    constexpr int Count = 100000;
+    auto* poly = new CKPoly(Point(0, 0), true);
+    poly->m_points.clear();
+    for (int i = 0; i < Count; ++i) {
+        if (outline == Outline::Circle) {
+            const double a = 2 * M_PI * i / Count;
+            poly->m_points.emplace_back(2500 + int(std::lround(2000 * std::cos(a))),
+                                        2500 + int(std::lround(2000 * std::sin(a))));
+        } else {
+            poly->m_points.emplace_back(2500 + int((qint64(i) * 7919 + i / 7 * 104729) % 300),
+                                        2500 + int((qint64(i) * 6151 + i / 3 * 7907) % 300));
+        }
+    }
+    poly->RecalcBounds();
+    document.AddObjects({poly});
+}
+
+void RenderWholeSheet(benchmark::State& state, CTessellorDoc& document)
+{
+    const CKSheetPainter painter(document);
+    for (auto _ : state) {
+        QImage image;
+        QString error;
+        if (!painter.RenderImage(100, image, error))
+            state.SkipWithError(qPrintable(error));
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void BM_RenderSheet(benchmark::State& state)
+{
+    const auto outline = Outline(state.range(0));
+    auto document = MakeSheet(5000, 5000, 10);
+    if (outline != Outline::None)
+        AddPolygon(*document, outline);
+    RenderWholeSheet(state, *document);
+    state.SetLabel(outline == Outline::None ? "empty" : outline == Outline::Circle ? "circle" : "scribble");
+}
+
+void BM_RenderFineGrid(benchmark::State& state)
+{
+    auto document = MakeSheet(20000, 20000, 1);
+    RenderWholeSheet(state, *document);
+}
+
+BENCHMARK(BM_RenderSheet)->Arg(int(Outline::None))->Arg(int(Outline::Circle))->Arg(int(Outline::Scribble))
+    ->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_RenderFineGrid)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime();
 
 BENCHMARK(BM_PaintAt100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintFitted)->Unit(benchmark::kMillisecond);

@@ -1,11 +1,12 @@
-// The "render" subcommand of tessellor-cli: paints the whole sheet of a net into a PNG file with
-// the net view's own painting (paper, grid by the zoom rule, objects, no selection).
+// The "render" subcommand of tessellor-cli: paints the whole sheet of a net into a PNG, SVG or PDF
+// file, chosen by the file's extension (PNG for any other), with the net view's own painter
+// (paper, grid by the zoom rule, objects, no selection).
 #include "cli/Commands.h"
 
 #include "document/CTessellorDoc.h"
-#include "view/CTessellorView.h"
+#include "render/CKSheetPainter.h"
 
-#include <QImage>
+#include <QSaveFile>
 
 #include <cstdio>
 
@@ -21,7 +22,7 @@ bool ParseZoom(const QString& text, int& zoom, QString& message)
         return false;
     }
     // Out-of-range requests are clamped like every zoom of the view.
-    zoom = int(std::clamp<qlonglong>(value, CTessellorView::MinZoom, CTessellorView::MaxZoom));
+    zoom = int(std::clamp<qlonglong>(value, CKSheetPainter::MinZoom, CKSheetPainter::MaxZoom));
     return true;
 }
 
@@ -45,16 +46,17 @@ int RunRender(const QStringList& args)
         }
     }
     if (files.size() != 2)
-        return UsageError(QStringLiteral("render: needs FILE and OUT.png"));
+        return UsageError(QStringLiteral("render: needs FILE and OUT.png, OUT.svg or OUT.pdf"));
 
     CTessellorDoc document;
     if (!LoadNet(document, files[0]))
         return 1;
-    QImage image;
+    QByteArray picture;
     QString reason;
-    if (!CTessellorView::RenderSheet(document, zoom, image, reason))
+    if (!CKSheetPainter(document).RenderPicture(CKSheetPainter::FormatOfPath(files[1]), zoom, picture, reason))
         return FileError(files[1], reason);
-    if (!image.save(files[1], "PNG"))
-        return FileError(files[1], QStringLiteral("cannot write the image"));
+    QSaveFile file(files[1]);
+    if (!file.open(QIODevice::WriteOnly) || file.write(picture) != picture.size() || !file.commit())
+        return FileError(files[1], QStringLiteral("cannot write the picture"));
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "view/COXZoomView.h"
 
+#include "render/CKSheetPainter.h"
+
 #include <QApplication>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -23,6 +25,13 @@ int ClampCoordinate(qint64 value)
 qint64 RoundToInt64(double value)
 {
     return std::llround(std::clamp(value, -1e15, 1e15));
+}
+
+// A logical coordinate at a zoom in device pixels, rounded to the nearest pixel. The product is
+// taken in 64 bits: logical coordinates reach 2^30 and zooms 1000.
+qint64 ZoomCoordinate(int logical, int zoom)
+{
+    return RoundToInt64(double(qint64(logical) * zoom) / 100.0);
 }
 
 // a * b / c rounded to the nearest integer, halves away from zero.
@@ -87,8 +96,7 @@ int COXZoomView::SetZoomPercent(int percent)
     m_zoom = percent;
     RecomputeZoomedSize();
     UpdateScrollBars();
-    ScrollToDevicePosition(RoundToInt64(topLeft.x() * m_zoom / 100.0),
-                           RoundToInt64(topLeft.y() * m_zoom / 100.0));
+    ScrollToDevicePosition(ZoomCoordinate(topLeft.x(), m_zoom), ZoomCoordinate(topLeft.y(), m_zoom));
     viewport()->update();
     return previous;
 }
@@ -110,8 +118,7 @@ void COXZoomView::ZoomToDeviceRect(const QRect& rect)
     const int zoom = std::max(std::min(FitZoom(full.width(), width), FitZoom(full.height(), height)), MinZoom);
     SetZoomPercent(zoom);
     UpdateScrollBars();
-    ScrollToDevicePosition(RoundToInt64(topLeft.x() * m_zoom / 100.0),
-                           RoundToInt64(topLeft.y() * m_zoom / 100.0));
+    ScrollToDevicePosition(ZoomCoordinate(topLeft.x(), m_zoom), ZoomCoordinate(topLeft.y(), m_zoom));
     viewport()->update();
 }
 
@@ -153,9 +160,8 @@ Point COXZoomView::DeviceToLogical(QPoint client) const
 QPoint COXZoomView::LogicalToDevice(Point logical) const
 {
     const QPoint origin = GetViewportOrigin();
-    const double scale = m_zoom / 100.0;
-    return QPoint(ClampCoordinate(RoundToInt64(logical.x() * scale) + origin.x()),
-                  ClampCoordinate(RoundToInt64(logical.y() * scale) + origin.y()));
+    return QPoint(ClampCoordinate(ZoomCoordinate(logical.x(), m_zoom) + origin.x()),
+                  ClampCoordinate(ZoomCoordinate(logical.y(), m_zoom) + origin.y()));
 }
 
 QPoint COXZoomView::GetScrollPosition() const
@@ -298,23 +304,10 @@ void COXZoomView::wheelEvent(QWheelEvent* event)
 
 QSize COXZoomView::PrintViewportExtent(QSize sheet, QSize printable)
 {
-    const int w = printable.width();
-    const int h = printable.height();
-    if (sheet.width() <= 0 || sheet.height() <= 0 || w <= 0 || h <= 0)
-        return QSize(std::max(w, 0), std::max(h, 0));
-    const float aspect = float(sheet.width()) / float(sheet.height());
-    const float pageAspect = float(w) / float(h);
-    if (aspect > pageAspect)
-        return QSize(w, int(float(w) / aspect));
-    if (aspect < pageAspect)
-        return QSize(int(float(h) * aspect), h);
-    return QSize(w, h);
+    return CKSheetPainter::PageExtent(sheet, printable);
 }
 
 QTransform COXZoomView::PrintTransform(QSize sheet, const QRect& printable)
 {
-    const QSize extent = PrintViewportExtent(sheet, printable.size());
-    const double sx = sheet.width() > 0 ? double(extent.width()) / sheet.width() : 1.0;
-    const double sy = sheet.height() > 0 ? double(extent.height()) / sheet.height() : 1.0;
-    return QTransform(sx, 0, 0, sy, printable.x(), printable.y());
+    return CKSheetPainter::PageTransform(sheet, printable);
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/Geometry.h"
+#include "render/CKSheetPainter.h"
 
 #include <QAbstractScrollArea>
 #include <QSize>
@@ -20,8 +21,8 @@ class QPainter;
 class COXZoomView : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    static constexpr int MinZoom = 10;
-    static constexpr int MaxZoom = 1000;
+    static constexpr int MinZoom = CKSheetPainter::MinZoom;
+    static constexpr int MaxZoom = CKSheetPainter::MaxZoom;
     // Largest zoomed sheet extent in device pixels; larger sheets scroll up to this extent.
     static constexpr int MaxZoomedExtent = 1 << 30;
 

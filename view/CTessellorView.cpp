@@ -12,11 +12,11 @@
 #include "view/CNetObjectTool.h"
 #include "view/CSelectTool.h"
 #include "view/CShapeTool.h"
-#include "view/QBufferDC.h"
+#include "render/CKSheetPainter.h"
+#include "view/CKBufferDC.h"
 #include "view/QTracker.h"
 
 #include <QContextMenuEvent>
-#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -32,15 +32,6 @@
 #include <vector>
 
 namespace {
-
-// The colour around the sheet: the desktop's application-workspace grey.
-const QColor WorkspaceColor(0xAB, 0xAB, 0xAB);
-constexpr uint32_t GridColor = 0xFFB0C4DE;
-constexpr uint32_t TokenDotColor = 0xFFA9A9A9;
-constexpr double TokenDotDiameter = 10.0;
-// Grid spacings larger than this come only from a damaged file (the settings allow 5..50);
-// such a sheet is shown as plain paper.
-constexpr int MaxGridCell = 1024;
 
 // The tool cursors, loaded once for every view of the process.
 const std::map<int, QCursor>& ToolCursors()
@@ -79,73 +70,6 @@ Rect BoundsWithExtras(CKDrawObject* object)
 bool IsLabel(const CKDrawObject* object)
 {
     return object->IsKindOf(RUNTIME_CLASS(CKLabel));
-}
-
-// Dotted lines at every multiple of the spacing on both axes, one device pixel on and one off,
-// starting on at the logical origin. The dots are set in device pixels so that the grid stays as
-// fine at 250 % as at 100 %, instead of a texture whose dots grow with the zoom.
-void DrawGridLines(QPainter& g, const QRectF& area, int spacing)
-{
-    const QTransform world = g.worldTransform();
-    const QRect device = world.mapRect(area).toAlignedRect();
-    const QPointF origin = world.map(QPointF(0, 0));
-    const auto firstDot = [](int from, double start) {
-        const long long phase = (static_cast<long long>(from) - std::llround(start)) & 1;
-        return from + static_cast<int>(phase);
-    };
-    std::vector<QPoint> dots;
-    const long long firstX = static_cast<long long>(std::ceil(area.left() / spacing));
-    for (long long k = firstX; k * spacing < area.right(); ++k) {
-        const int x = static_cast<int>(std::lround(world.map(QPointF(double(k) * spacing, 0)).x()));
-        for (int y = firstDot(device.top(), origin.y()); y <= device.bottom(); y += 2)
-            dots.emplace_back(x, y);
-    }
-    const long long firstY = static_cast<long long>(std::ceil(area.top() / spacing));
-    for (long long k = firstY; k * spacing < area.bottom(); ++k) {
-        const int y = static_cast<int>(std::lround(world.map(QPointF(0, double(k) * spacing)).y()));
-        for (int x = firstDot(device.left(), origin.x()); x <= device.right(); x += 2)
-            dots.emplace_back(x, y);
-    }
-    g.save();
-    g.resetTransform();
-    g.setRenderHint(QPainter::Antialiasing, false);
-    g.setPen(QPen(ArgbColor(GridColor), 0));
-    g.drawPoints(dots.data(), static_cast<int>(dots.size()));
-    g.restore();
-}
-
-void DrawPaper(QPainter& g, const CTessellorDoc& document, const QRectF& clip,
-               const CTessellorView::PaintOptions& options)
-{
-    const QRectF sheet(0, 0, document.m_sheetWidth, document.m_sheetHeight);
-    const QRectF sheetArea = clip.intersected(sheet);
-    const bool plain = document.m_simulation.IsRunning() || !document.m_showGrid || options.printing ||
-                       options.zoom < 100;
-    const int spacing = document.m_gridSpacing;
-    if (plain || spacing <= 0 || spacing > MaxGridCell) {
-        const QRectF area = options.printing ? clip : sheetArea;
-        if (!area.isEmpty())
-            g.fillRect(area, ArgbColor(document.m_paperColor));
-        return;
-    }
-    if (sheetArea.isEmpty())
-        return;
-    g.fillRect(sheetArea, ArgbColor(document.m_paperColor));
-    DrawGridLines(g, sheetArea, spacing);
-}
-
-void DrawTokenDots(QPainter& g, const CKSimulation& simulation)
-{
-    const int phase = simulation.m_animationState;
-    if (phase != 1 && phase != 3)
-        return;
-    const std::vector<CKConnector*>& arcs = phase == 1 ? simulation.m_firingInputArcs : simulation.m_firingOutputArcs;
-    g.setPen(Qt::NoPen);
-    g.setBrush(ArgbColor(TokenDotColor));
-    for (const CKConnector* arc : arcs) {
-        const Point centre = arc->GetTokenPosition();
-        g.drawEllipse(QPointF(centre), TokenDotDiameter / 2, TokenDotDiameter / 2);
-    }
 }
 
 } // namespace
@@ -239,80 +163,18 @@ bool CTessellorView::HasSelection() const
 
 // ---- Painting -------------------------------------------------------------------------------
 
-void CTessellorView::DrawSheet(QPainter& g, CTessellorDoc& document, const QRectF& logicalClip,
-                               const PaintOptions& options)
-{
-    const QRectF clip = logicalClip.adjusted(-1, -1, 1, 1);
-    g.save();
-    g.setClipRect(clip, Qt::IntersectClip);
-    if (!options.printing && options.workspace)
-        g.fillRect(clip, WorkspaceColor);
-    DrawPaper(g, document, clip, options);
-    g.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-
-    DrawResources resources;
-    resources.simulation = document.m_simulation.IsRunning();
-    for (CKDrawObject* object : document.m_objects) {
-        const Rect bounds = BoundsWithExtras(object);
-        const QRectF area = QRectF(bounds.x, bounds.y, bounds.width, bounds.height).normalized();
-        if (!area.intersects(clip) && !clip.contains(area.topLeft()))
-            continue;
-        if (!document.m_showLabels && IsLabel(object))
-            continue;
-        g.save();
-        object->Draw(g, resources);
-        g.restore();
-    }
-    if (!options.printing) {
-        if (options.selectTool)
-            options.selectTool->DrawFeedback(g);
-        DrawTokenDots(g, document.m_simulation);
-    }
-    g.restore();
-}
-
 void CTessellorView::paintEvent(QPaintEvent* event)
 {
-    QBufferDC dc(viewport(), event->rect(), WorkspaceColor, false);
+    CKBufferDC dc(viewport(), event->rect(), CKSheetPainter::WorkspaceColor(), false);
     if (!dc.IsActive() || !m_document)
         return;
     QPainter& g = dc.Painter();
     const QTransform transform = GetDeviceTransform();
     g.setTransform(transform);
-    PaintOptions options;
+    CKSheetPainter::Options options;
     options.zoom = GetZoomPercent();
-    options.selectTool = m_selectTool.get();
-    DrawSheet(g, *m_document, transform.inverted().mapRect(QRectF(dc.ClipBox())), options);
-}
-
-bool CTessellorView::RenderSheet(CTessellorDoc& document, int zoom, QImage& image, QString& error)
-{
-    zoom = std::clamp(zoom, MinZoom, MaxZoom);
-    const qint64 width = (qint64(document.m_sheetWidth) * zoom + 99) / 100;
-    const qint64 height = (qint64(document.m_sheetHeight) * zoom + 99) / 100;
-    if (width <= 0 || height <= 0) {
-        error = QStringLiteral("the sheet is empty (%1 x %2)").arg(document.m_sheetWidth).arg(document.m_sheetHeight);
-        return false;
-    }
-    if (width > MaxRenderExtent || height > MaxRenderExtent) {
-        error = QStringLiteral("the image would be %1 x %2 pixels; at most %3 pixels a side can be rendered")
-                    .arg(width).arg(height).arg(MaxRenderExtent);
-        return false;
-    }
-    image = QImage(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull()) {
-        error = QStringLiteral("not enough memory for a %1 x %2 image").arg(width).arg(height);
-        return false;
-    }
-    image.fill(Qt::white);
-    QPainter g(&image);
-    const double scale = zoom / 100.0;
-    g.setTransform(QTransform::fromScale(scale, scale));
-    PaintOptions options;
-    options.workspace = false;
-    options.zoom = zoom;
-    DrawSheet(g, document, QRectF(0, 0, document.m_sheetWidth, document.m_sheetHeight), options);
-    return true;
+    options.feedback = [this](QPainter& painter) { m_selectTool->DrawFeedback(painter); };
+    CKSheetPainter(*m_document).Paint(g, transform.inverted().mapRect(QRectF(dc.ClipBox())), options);
 }
 
 // ---- Printing -------------------------------------------------------------------------------
@@ -329,18 +191,13 @@ void CTessellorView::PrepareForPrinting()
 
 void CTessellorView::PrintSheet(QPrinter* printer)
 {
-    QBufferDC dc(printer, QRect(), Qt::white, true);
+    // Fonts take their size from the device's resolution before the sheet is scaled onto the
+    // page; at the sheet's own resolution text keeps its size relative to the net, as on screen.
+    printer->setResolution(CKSheetPainter::SheetDpi);
+    CKBufferDC dc(printer, QRect(), Qt::white, true);
     if (!dc.IsActive())
         return;
-    QPainter& g = dc.Painter();
-    const QSize sheet(m_document->m_sheetWidth, m_document->m_sheetHeight);
-    const QRect page(0, 0, printer->width(), printer->height());
-    const QTransform transform = PrintTransform(sheet, page);
-    g.setTransform(transform);
-    PaintOptions options;
-    options.printing = true;
-    options.zoom = GetZoomPercent();
-    DrawSheet(g, *m_document, transform.inverted().mapRect(QRectF(page)), options);
+    CKSheetPainter(*m_document).PaintPage(dc.Painter(), QRect(0, 0, printer->width(), printer->height()));
 }
 
 void CTessellorView::OnFilePrint()

@@ -25,7 +25,6 @@ class CObject;
 class CSelectTool;
 class CShapeTool;
 class CTessellorDoc;
-class QImage;
 class QPainter;
 class QPrinter;
 
@@ -67,14 +66,6 @@ public:
     // Update hints of the document.
     enum Hint { HintRedrawAll = 0, HintContentsReplaced = 1, HintRedrawObject = 2, HintSheetSize = 3 };
 
-    // What one paint of the sheet includes; the view, printing and the render command share it.
-    struct PaintOptions {
-        bool printing = false;
-        bool workspace = true;   // fill around the sheet with the workspace colour
-        int zoom = 100;          // decides whether the grid is drawn
-        CSelectTool* selectTool = nullptr; // selection feedback (never when printing)
-    };
-
     // Registers with the document; the view is removed from it again when destroyed.
     explicit CTessellorView(CTessellorDoc* document, QWidget* parent = nullptr);
     ~CTessellorView() override;
@@ -114,15 +105,6 @@ public:
     // The cursor for the current mouse position, selection and tool.
     QCursor GetCursor() const;
 
-    // Paints the part of the sheet inside the logical clip rectangle; the painter already maps
-    // logical units to its device.
-    static void DrawSheet(QPainter& g, CTessellorDoc& document, const QRectF& logicalClip,
-                          const PaintOptions& options);
-    // Paints the whole sheet at a zoom (clamped to 10..1000) into a new image, without selection
-    // feedback. False with a one-line reason when the sheet is empty or the image would be larger
-    // than MaxRenderExtent pixels a side or cannot be allocated.
-    static constexpr int MaxRenderExtent = 20000;
-    static bool RenderSheet(CTessellorDoc& document, int zoom, QImage& image, QString& error);
     // Prints the sheet on one page, fitted whole.
     void PrintSheet(QPrinter* printer);
     void OnFilePrint();

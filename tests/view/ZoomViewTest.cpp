@@ -271,6 +271,30 @@ TEST_F(ZoomViewTest, ZoomInBandOutsideTheSheetChangesNothing)
     EXPECT_EQ(m_view.GetZoomPercent(), 10);
 }
 
+TEST_F(ZoomViewTest, ZoomChangesKeepTheTopLeftPointOfHugeSheets)
+{
+    // Logical coordinates of 5e7 times a zoom of 200 or more do not fit an int.
+    m_view.SetSheetSize(100000000, 100000000);
+    Scroll(50000000, 25000000);
+    struct Step { int zoom; QPoint scroll; };
+    const Step steps[] = {
+        {200, {100000000, 50000000}},
+        {1000, {500000000, 250000000}},
+        {10, {5000000, 2500000}},
+        {100, {50000000, 25000000}},
+    };
+    for (const Step& step : steps) {
+        m_view.SetZoomPercent(step.zoom);
+        EXPECT_EQ(m_view.GetScrollPosition(), step.scroll) << "zoom " << step.zoom;
+        Point topLeft(0, 0);
+        m_view.ClientToLogical(topLeft);
+        EXPECT_EQ(topLeft, Point(50000000, 25000000)) << "zoom " << step.zoom;
+        Rect rect(50000000, 25000000, 100, 100);
+        m_view.LogicalToClient(rect);
+        EXPECT_EQ(rect, Rect(0, 0, step.zoom, step.zoom)) << "zoom " << step.zoom;
+    }
+}
+
 TEST_F(ZoomViewTest, HugeAndNegativeSheetSizesNeverOverflow)
 {
     const QSize sheets[] = {{INT_MAX, INT_MAX}, {INT_MIN, -5}, {0, 0}, {INT_MAX, 1}};

@@ -1,8 +1,8 @@
-#include "view/QBufferDC.h"
+#include "view/CKBufferDC.h"
 
 #include <QPaintDevice>
 
-QBufferDC::QBufferDC(QPaintDevice* target, const QRect& clip, const QColor& background, bool printing)
+CKBufferDC::CKBufferDC(QPaintDevice* target, const QRect& clip, const QColor& background, bool printing)
     : m_painter(target), m_clip(clip), m_printing(printing)
 {
     if (!m_painter.isActive() || m_printing)
@@ -11,7 +11,7 @@ QBufferDC::QBufferDC(QPaintDevice* target, const QRect& clip, const QColor& back
     m_painter.fillRect(m_clip, background);
 }
 
-QBufferDC::~QBufferDC()
+CKBufferDC::~CKBufferDC()
 {
     if (m_painter.isActive())
         m_painter.end();

@@ -12,13 +12,13 @@
 
 class QPaintDevice;
 
-class QBufferDC {
+class CKBufferDC {
 public:
     // clip: the device area being painted (ignored for a printer, which is painted whole).
-    QBufferDC(QPaintDevice* target, const QRect& clip, const QColor& background, bool printing);
-    QBufferDC(const QBufferDC&) = delete;
-    QBufferDC& operator=(const QBufferDC&) = delete;
-    ~QBufferDC();
+    CKBufferDC(QPaintDevice* target, const QRect& clip, const QColor& background, bool printing);
+    CKBufferDC(const CKBufferDC&) = delete;
+    CKBufferDC& operator=(const CKBufferDC&) = delete;
+    ~CKBufferDC();
 
     QPainter& Painter() { return m_painter; }
     bool IsPrinting() const { return m_printing; }

@@ -1,14 +1,13 @@
 // Rendering a whole sheet into an image, as "tessellor-cli render" does: size by zoom, the grid
 // rule, objects, refusal of images too large to allocate, and the command's exit statuses.
-#include "view/CTessellorView.h"
+#include "render/CKSheetPainter.h"
 
 #include "document/CTessellorDoc.h"
 #include "model/CKRect.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QFileInfo>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -26,7 +25,7 @@ protected:
     bool Render(int zoom)
     {
         m_error.clear();
-        return CTessellorView::RenderSheet(m_doc, zoom, m_image, m_error);
+        return CKSheetPainter(m_doc).RenderImage(zoom, m_image, m_error);
     }
 
     bool HasGrid() const
@@ -84,11 +83,12 @@ TEST_F(RenderTest, RefusesImagesItCannotAllocate)
 }
 
 // The command itself, when the tool is built next to the tests.
-TEST(RenderCommand, WritesAPngOrFailsWithOneLine)
+TEST(RenderCommand, WritesThePictureOfTheExtensionOrFailsWithOneLine)
 {
-    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../cli/tessellor-cli");
-    if (!QFileInfo(tool).isExecutable())
-        GTEST_SKIP() << "tessellor-cli is not built";
+#ifndef TESSELLOR_CLI
+    GTEST_SKIP() << "tessellor-cli is not built";
+#else
+    const QString tool = QStringLiteral(TESSELLOR_CLI);
     QTemporaryDir dir;
     CTessellorDoc doc;
     doc.OnNewDocument();
@@ -106,6 +106,16 @@ TEST(RenderCommand, WritesAPngOrFailsWithOneLine)
     const QString png = dir.filePath(QStringLiteral("net.png"));
     EXPECT_EQ(run({net, png, QStringLiteral("--zoom"), QStringLiteral("5")}), 0);
     EXPECT_EQ(QImage(png).size(), QSize(100, 150));
+    // The extension chooses the format; any other than .svg and .pdf gives PNG as before.
+    const auto head = [&](const QString& name) {
+        const QString path = dir.filePath(name);
+        EXPECT_EQ(run({net, path}), 0) << name.toStdString();
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.read(8) : QByteArray();
+    };
+    EXPECT_TRUE(head(QStringLiteral("net.svg")).startsWith("<?xml"));
+    EXPECT_TRUE(head(QStringLiteral("net.PDF")).startsWith("%PDF"));
+    EXPECT_TRUE(head(QStringLiteral("net.img")).startsWith("\x89PNG"));
 
     doc.m_sheetWidth = 30000;
     ASSERT_TRUE(doc.OnSaveDocument(net));
@@ -113,6 +123,7 @@ TEST(RenderCommand, WritesAPngOrFailsWithOneLine)
     EXPECT_EQ(run({net, png}, &err), 1);
     EXPECT_EQ(err.count('\n'), 1) << err.constData();
     EXPECT_EQ(run({net}), 2);
+#endif
 }
 
 } // namespace

@@ -1,0 +1,476 @@
+#include "render/CKSheetPainter.h"
+
+#include "document/CTessellorDoc.h"
+#include "model/CKConnector.h"
+#include "model/CKLabel.h"
+#include "model/CKPoly.h"
+#include "model/CKPosition.h"
+#include "model/CKTransition.h"
+#include "model/DrawResources.h"
+#include "render/CKGridPainter.h"
+#include "render/CKVertexReducer.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSet>
+#include <QSvgGenerator>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t GridColor = 0xFFB0C4DE;
+constexpr uint32_t TokenDotColor = 0xFFA9A9A9;
+constexpr double TokenDotDiameter = 10.0;
+// Grid spacings larger than this come only from a damaged file (the settings allow 5..50);
+// such a sheet is shown as plain paper.
+constexpr int MaxGridCell = 1024;
+// Dots per metre of the sheet resolution, for the images.
+constexpr int SheetDotsPerMeter = 3780;
+// PDF points per logical unit at 100 %.
+constexpr double PointsPerUnit = 72.0 / CKSheetPainter::SheetDpi;
+
+Rect BoundsWithExtras(CKDrawObject* object)
+{
+    Rect bounds;
+    object->GetBounds(bounds, true);
+    return bounds;
+}
+
+bool IsLabel(const CKDrawObject* object)
+{
+    return object->IsKindOf(RUNTIME_CLASS(CKLabel));
+}
+
+// The class of an object's group in an SVG picture.
+QString SvgClass(const CKDrawObject* object)
+{
+    if (object->IsKindOf(RUNTIME_CLASS(CKPosition)))
+        return QStringLiteral("place");
+    if (object->IsKindOf(RUNTIME_CLASS(CKTransition)))
+        return QStringLiteral("transition");
+    if (object->IsKindOf(RUNTIME_CLASS(CKConnector)))
+        return QStringLiteral("arc");
+    if (IsLabel(object))
+        return QStringLiteral("label");
+    return QStringLiteral("shape");
+}
+
+// ---- SVG ------------------------------------------------------------------------------------
+//
+// Qt's SVG generator has no way to name what it writes, so each object is painted by a generator
+// of its own and its elements are copied into one document inside a group that names the object.
+// Identifiers of gradients and the references to them get the group's prefix, so that the pieces
+// never clash.
+
+class SvgAssembler {
+public:
+    SvgAssembler(QSize size, double scale) : m_size(size), m_scale(scale), m_writer(&m_bytes)
+    {
+        m_writer.writeStartDocument();
+        m_writer.writeStartElement(QStringLiteral("svg"));
+        m_writer.writeAttribute(QStringLiteral("xmlns"), QStringLiteral("http://www.w3.org/2000/svg"));
+        m_writer.writeAttribute(QStringLiteral("xmlns:xlink"), QStringLiteral("http://www.w3.org/1999/xlink"));
+        m_writer.writeAttribute(QStringLiteral("version"), QStringLiteral("1.2"));
+        m_writer.writeAttribute(QStringLiteral("baseProfile"), QStringLiteral("tiny"));
+        m_writer.writeAttribute(QStringLiteral("width"), QStringLiteral("%1px").arg(size.width()));
+        m_writer.writeAttribute(QStringLiteral("height"), QStringLiteral("%1px").arg(size.height()));
+        m_writer.writeAttribute(QStringLiteral("viewBox"),
+                                QStringLiteral("0 0 %1 %2").arg(size.width()).arg(size.height()));
+    }
+
+    // Paints one piece and adds it as a group with the identifier and class.
+    void Add(const QString& id, const QString& cls, const std::function<void(QPainter&)>& paint)
+    {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        {
+            QSvgGenerator generator;
+            generator.setOutputDevice(&buffer);
+            generator.setSize(m_size);
+            generator.setViewBox(QRect(QPoint(0, 0), m_size));
+            generator.setResolution(CKSheetPainter::SheetDpi);
+            QPainter g(&generator);
+            g.setTransform(QTransform::fromScale(m_scale, m_scale));
+            paint(g);
+        }
+        m_writer.writeStartElement(QStringLiteral("g"));
+        m_writer.writeAttribute(QStringLiteral("id"), id);
+        m_writer.writeAttribute(QStringLiteral("class"), cls);
+        Copy(buffer.data(), id + QLatin1Char('-'));
+        m_writer.writeEndElement();
+    }
+
+    QByteArray Finish()
+    {
+        m_writer.writeEndElement();
+        m_writer.writeEndDocument();
+        return std::move(m_bytes);
+    }
+
+private:
+    // Copies everything below the generator's root element except its title and description.
+    void Copy(const QByteArray& piece, const QString& prefix)
+    {
+        QXmlStreamReader reader(piece);
+        int depth = 0;       // elements open in the piece, the root included
+        int skipping = 0;    // depth of a skipped element while inside it
+        int textDepth = 0;   // depth of an open <text>, whose white space counts
+        while (!reader.atEnd()) {
+            switch (reader.readNext()) {
+            case QXmlStreamReader::StartElement: {
+                ++depth;
+                if (skipping)
+                    break;
+                const QStringView name = reader.qualifiedName();
+                if (depth == 1)
+                    break;
+                if (depth == 2 && (name == u"title" || name == u"desc")) {
+                    skipping = depth;
+                    break;
+                }
+                if (name == u"text")
+                    textDepth = depth;
+                m_writer.writeStartElement(name.toString());
+                for (const QXmlStreamAttribute& attribute : reader.attributes())
+                    m_writer.writeAttribute(attribute.qualifiedName().toString(),
+                                            Renamed(attribute.qualifiedName(), attribute.value(), prefix));
+                break;
+            }
+            case QXmlStreamReader::EndElement:
+                if (skipping == depth)
+                    skipping = 0;
+                else if (!skipping && depth > 1)
+                    m_writer.writeEndElement();
+                if (textDepth == depth)
+                    textDepth = 0;
+                --depth;
+                break;
+            case QXmlStreamReader::Characters:
+                if (!skipping && depth > 1 && (textDepth || !reader.isWhitespace()))
+                    m_writer.writeCharacters(reader.text().toString());
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    static QString Renamed(QStringView name, QStringView value, const QString& prefix)
+    {
+        QString text = value.toString();
+        if (name == u"id")
+            return prefix + text;
+        if (name == u"xlink:href" && text.startsWith(QLatin1Char('#')))
+            return QLatin1Char('#') + prefix + text.mid(1);
+        text.replace(QLatin1String("url(#"), QLatin1String("url(#") + prefix);
+        return text;
+    }
+
+    QSize m_size;
+    double m_scale;
+    QByteArray m_bytes;
+    QXmlStreamWriter m_writer;
+};
+
+} // namespace
+
+QColor CKSheetPainter::WorkspaceColor()
+{
+    return QColor(0xAB, 0xAB, 0xAB);
+}
+
+// ---- Painting -------------------------------------------------------------------------------
+
+void CKSheetPainter::Paint(QPainter& g, const QRectF& logicalClip, const Options& options) const
+{
+    const QRectF clip = logicalClip.adjusted(-1, -1, 1, 1);
+    g.save();
+    g.setClipRect(clip, Qt::IntersectClip);
+    if (!options.printing && options.workspace)
+        g.fillRect(clip, WorkspaceColor());
+    PaintPaper(g, clip, options);
+    g.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+
+    DrawResources resources;
+    resources.simulation = m_document.m_simulation.IsRunning();
+    for (CKDrawObject* object : m_document.m_objects) {
+        if (IsShown(object, clip))
+            PaintObject(g, object, resources);
+    }
+    if (!options.printing) {
+        if (options.feedback)
+            options.feedback(g);
+        PaintTokenDots(g);
+    }
+    g.restore();
+}
+
+bool CKSheetPainter::IsShown(CKDrawObject* object, const QRectF& clip) const
+{
+    if (!m_document.m_showLabels && IsLabel(object))
+        return false;
+    // Closed intervals, so that a line without width or height still counts where it crosses.
+    const Rect bounds = BoundsWithExtras(object);
+    const double left = std::min<double>(bounds.x, double(bounds.x) + bounds.width);
+    const double right = std::max<double>(bounds.x, double(bounds.x) + bounds.width);
+    const double top = std::min<double>(bounds.y, double(bounds.y) + bounds.height);
+    const double bottom = std::max<double>(bounds.y, double(bounds.y) + bounds.height);
+    return left <= clip.right() && right >= clip.left() && top <= clip.bottom() && bottom >= clip.top();
+}
+
+void CKSheetPainter::PaintObject(QPainter& g, CKDrawObject* object, const DrawResources& resources) const
+{
+    g.save();
+    auto* poly = dynamic_cast<CKPoly*>(object);
+    std::vector<Point> reduced;
+    if (poly) {
+        const QTransform world = g.worldTransform();
+        const QRectF device = world.mapRect(BoundsWithExtras(object).ToQRectF());
+        if (!CKVertexReducer::Reduce(poly->m_points, poly->m_closed, world.m11(), device.size(), reduced))
+            poly = nullptr;
+    }
+    if (poly) {
+        // The reduced vertices stand in for the object's own for this one call only; the bounds
+        // (and the fill that spans them) stay those of every vertex.
+        std::swap(poly->m_points, reduced);
+        object->Draw(g, resources);
+        std::swap(poly->m_points, reduced);
+    } else {
+        object->Draw(g, resources);
+    }
+    g.restore();
+}
+
+void CKSheetPainter::PaintPaper(QPainter& g, const QRectF& clip, const Options& options) const
+{
+    const QRectF sheet(0, 0, m_document.m_sheetWidth, m_document.m_sheetHeight);
+    const QRectF sheetArea = clip.intersected(sheet);
+    const bool plain = m_document.m_simulation.IsRunning() || !m_document.m_showGrid || options.printing ||
+                       options.zoom < 100;
+    const int spacing = m_document.m_gridSpacing;
+    const QColor paper = ArgbColor(m_document.m_paperColor);
+    if (plain || spacing <= 0 || spacing > MaxGridCell) {
+        const QRectF area = options.printing ? clip : sheetArea;
+        if (!area.isEmpty())
+            g.fillRect(area, paper);
+        return;
+    }
+    if (sheetArea.isEmpty())
+        return;
+    g.fillRect(sheetArea, paper);
+    CKGridPainter::Paint(g, sheetArea, spacing, ArgbColor(GridColor));
+}
+
+void CKSheetPainter::PaintTokenDots(QPainter& g) const
+{
+    const CKSimulation& simulation = m_document.m_simulation;
+    const int phase = simulation.m_animationState;
+    if (phase != 1 && phase != 3)
+        return;
+    const std::vector<CKConnector*>& arcs =
+        phase == 1 ? simulation.m_firingInputArcs : simulation.m_firingOutputArcs;
+    g.save();
+    g.setPen(Qt::NoPen);
+    g.setBrush(ArgbColor(TokenDotColor));
+    for (const CKConnector* arc : arcs) {
+        const Point centre = arc->GetTokenPosition();
+        g.drawEllipse(QPointF(centre), TokenDotDiameter / 2, TokenDotDiameter / 2);
+    }
+    g.restore();
+}
+
+void CKSheetPainter::PaintPage(QPainter& g, const QRect& page) const
+{
+    const QSize sheet(m_document.m_sheetWidth, m_document.m_sheetHeight);
+    const QTransform transform = PageTransform(sheet, page);
+    g.save();
+    g.setTransform(transform);
+    Options options;
+    options.printing = true;
+    bool invertible = false;
+    const QTransform inverse = transform.inverted(&invertible);
+    Paint(g, invertible ? inverse.mapRect(QRectF(page)) : QRectF(QPointF(), QSizeF(sheet)), options);
+    g.restore();
+}
+
+// ---- Pictures -------------------------------------------------------------------------------
+
+bool CKSheetPainter::PictureSize(int zoom, QSize& size, QString& error) const
+{
+    zoom = std::clamp(zoom, MinZoom, MaxZoom);
+    const qint64 width = (qint64(m_document.m_sheetWidth) * zoom + 99) / 100;
+    const qint64 height = (qint64(m_document.m_sheetHeight) * zoom + 99) / 100;
+    if (width <= 0 || height <= 0) {
+        error = QStringLiteral("the sheet is empty (%1 x %2)").arg(m_document.m_sheetWidth).arg(m_document.m_sheetHeight);
+        return false;
+    }
+    if (width > MaxRenderExtent || height > MaxRenderExtent) {
+        error = QStringLiteral("the image would be %1 x %2 pixels; at most %3 pixels a side can be rendered")
+                    .arg(width).arg(height).arg(MaxRenderExtent);
+        return false;
+    }
+    size = QSize(int(width), int(height));
+    return true;
+}
+
+bool CKSheetPainter::RenderImage(int zoom, QImage& image, QString& error) const
+{
+    QSize size;
+    if (!PictureSize(zoom, size, error))
+        return false;
+    zoom = std::clamp(zoom, MinZoom, MaxZoom);
+    image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        error = QStringLiteral("not enough memory for a %1 x %2 image").arg(size.width()).arg(size.height());
+        return false;
+    }
+    // Text is measured at the sheet resolution; the image must lay it out at the same one.
+    image.setDotsPerMeterX(SheetDotsPerMeter);
+    image.setDotsPerMeterY(SheetDotsPerMeter);
+    image.fill(Qt::white);
+    QPainter g(&image);
+    const double scale = zoom / 100.0;
+    g.setTransform(QTransform::fromScale(scale, scale));
+    Options options;
+    options.workspace = false;
+    options.zoom = zoom;
+    Paint(g, QRectF(0, 0, m_document.m_sheetWidth, m_document.m_sheetHeight), options);
+    return true;
+}
+
+bool CKSheetPainter::RenderPicture(Format format, int zoom, QByteArray& bytes, QString& error) const
+{
+    bytes.clear();
+    if (format == Format::Png) {
+        QImage image;
+        if (!RenderImage(zoom, image, error))
+            return false;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "PNG")) {
+            error = QStringLiteral("the image could not be encoded as PNG");
+            return false;
+        }
+        return true;
+    }
+    QSize size;
+    if (!PictureSize(zoom, size, error))
+        return false;
+    zoom = std::clamp(zoom, MinZoom, MaxZoom);
+    bytes = format == Format::Svg ? RenderSvg(zoom) : RenderPdf(zoom);
+    if (bytes.isEmpty()) {
+        error = QStringLiteral("the picture could not be made");
+        return false;
+    }
+    return true;
+}
+
+CKSheetPainter::Format CKSheetPainter::FormatOfPath(const QString& path)
+{
+    if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
+        return Format::Svg;
+    if (path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        return Format::Pdf;
+    return Format::Png;
+}
+
+QByteArray CKSheetPainter::RenderSvg(int zoom) const
+{
+    QSize size;
+    QString error;
+    PictureSize(zoom, size, error);
+    const double scale = zoom / 100.0;
+    const QRectF sheet(0, 0, m_document.m_sheetWidth, m_document.m_sheetHeight);
+    const QRectF clip = sheet.adjusted(-1, -1, 1, 1);
+    Options options;
+    options.workspace = false;
+    options.zoom = zoom;
+
+    SvgAssembler svg(size, scale);
+    svg.Add(QStringLiteral("sheet"), QStringLiteral("sheet"),
+            [&](QPainter& g) { PaintPaper(g, clip, options); });
+    DrawResources resources;
+    resources.simulation = m_document.m_simulation.IsRunning();
+    QSet<QString> ids;
+    int index = 0;
+    for (CKDrawObject* object : m_document.m_objects) {
+        ++index;
+        if (!IsShown(object, clip))
+            continue;
+        const QString cls = SvgClass(object);
+        const int objectId = object->GetID();
+        QString id = QStringLiteral("%1-%2").arg(cls).arg(objectId);
+        if (objectId <= 0 || ids.contains(id))
+            id = QStringLiteral("object-%1").arg(index);
+        ids.insert(id);
+        svg.Add(id, cls, [&](QPainter& g) {
+            g.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+            PaintObject(g, object, resources);
+        });
+    }
+    const int phase = m_document.m_simulation.m_animationState;
+    if (phase == 1 || phase == 3)
+        svg.Add(QStringLiteral("tokens"), QStringLiteral("tokens"), [&](QPainter& g) { PaintTokenDots(g); });
+    return svg.Finish();
+}
+
+QByteArray CKSheetPainter::RenderPdf(int zoom) const
+{
+    // A page of the sheet's proportions and size at the zoom, shrunk to what PDF readers accept.
+    const double scale = zoom / 100.0 * PointsPerUnit;
+    QSizeF points(m_document.m_sheetWidth * scale, m_document.m_sheetHeight * scale);
+    const double largest = std::max(points.width(), points.height());
+    if (largest > MaxPageSide)
+        points *= MaxPageSide / largest;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        // Text is measured at the sheet resolution; the page must lay it out at the same one.
+        writer.setResolution(SheetDpi);
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setPageSize(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch));
+        writer.setCreator(QStringLiteral("Tessellor"));
+        QPainter g;
+        if (!g.begin(&writer))
+            return QByteArray();
+        PaintPage(g, QRect(0, 0, writer.width(), writer.height()));
+        g.end();
+    }
+    return bytes;
+}
+
+// ---- Printing fit ---------------------------------------------------------------------------
+
+QSize CKSheetPainter::PageExtent(QSize sheet, QSize printable)
+{
+    const int w = printable.width();
+    const int h = printable.height();
+    if (sheet.width() <= 0 || sheet.height() <= 0 || w <= 0 || h <= 0)
+        return QSize(std::max(w, 0), std::max(h, 0));
+    const float aspect = float(sheet.width()) / float(sheet.height());
+    const float pageAspect = float(w) / float(h);
+    if (aspect > pageAspect)
+        return QSize(w, int(float(w) / aspect));
+    if (aspect < pageAspect)
+        return QSize(int(float(h) * aspect), h);
+    return QSize(w, h);
+}
+
+QTransform CKSheetPainter::PageTransform(QSize sheet, const QRect& printable)
+{
+    const QSize extent = PageExtent(sheet, printable.size());
+    const double sx = sheet.width() > 0 ? double(extent.width()) / sheet.width() : 1.0;
+    const double sy = sheet.height() > 0 ? double(extent.height()) / sheet.height() : 1.0;
+    return QTransform(sx, 0, 0, sy, printable.x(), printable.y());
+}

@@ -1,0 +1,89 @@
+// Paints a net's sheet: the workspace around it, the paper, the grid, every drawable object, the
+// editing feedback of a view and the dots of the token animation.
+//
+// The one painter of the program: the net view paints its visible part with it, printing puts
+// the whole sheet on a page, and pictures of the whole sheet (PNG, SVG, PDF) are made into
+// memory for the callers to write through their checked file writer. Qt Gui only, so the
+// headless tool and the benchmarks paint without a window system.
+//
+// What is painted follows what is visible: objects whose bounds lie wholly outside the painted
+// area are skipped, a polygon with far more vertices than the pixels it covers is painted from a
+// reduced copy of its vertices, and the grid costs at most one fill of the area.
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+#include <QTransform>
+
+#include <functional>
+
+class CKDrawObject;
+class CTessellorDoc;
+class QImage;
+class QPainter;
+struct DrawResources;
+
+class CKSheetPainter {
+public:
+    static constexpr int MinZoom = 10;
+    static constexpr int MaxZoom = 1000;
+    // Pictures larger than this many pixels a side (at their zoom) are refused.
+    static constexpr int MaxRenderExtent = 20000;
+    // One logical unit is one pixel at this resolution; text is measured at it too.
+    static constexpr int SheetDpi = 96;
+    // The largest PDF page side, in points (200 inches, what PDF readers accept).
+    static constexpr double MaxPageSide = 14400.0;
+
+    enum class Format { Png, Svg, Pdf };
+
+    // What one paint includes.
+    struct Options {
+        bool printing = false;   // the page branch: paper over the whole page, no grid, no feedback
+        bool workspace = true;   // fill around the sheet with the workspace colour
+        int zoom = 100;          // the grid is drawn from 100 % up
+        // The live view's selection and tracker feedback, painted over the objects.
+        std::function<void(QPainter&)> feedback;
+    };
+
+    explicit CKSheetPainter(CTessellorDoc& document) : m_document(document) {}
+
+    // The colour around the sheet: the desktop's application-workspace grey.
+    static QColor WorkspaceColor();
+
+    // Paints the part of the sheet inside the logical clip rectangle; the painter already maps
+    // logical units to its device (a scale and a translation).
+    void Paint(QPainter& g, const QRectF& logicalClip, const Options& options) const;
+    // Paints the sheet fitted whole on a page (device pixels), as printing does.
+    void PaintPage(QPainter& g, const QRect& page) const;
+
+    // The whole sheet at a zoom (clamped to MinZoom..MaxZoom) into a new image, without feedback.
+    // False with a one-line reason when the sheet is empty, the image would be larger than
+    // MaxRenderExtent pixels a side, or it cannot be allocated.
+    bool RenderImage(int zoom, QImage& image, QString& error) const;
+    // The whole sheet as a picture file's bytes: PNG as RenderImage; SVG of the same size with
+    // text as text and one group per object (class "place", "transition", "arc", "label" or
+    // "shape"); PDF with the sheet fitted on one page of the sheet's proportions. Same refusals.
+    bool RenderPicture(Format format, int zoom, QByteArray& bytes, QString& error) const;
+    // The format a file name asks for by its extension (".svg", ".pdf"); PNG for any other.
+    static Format FormatOfPath(const QString& path);
+
+    // Printing fit: the extent that fits a sheet uniformly on a printable area (fractions
+    // truncated), and the mapping of logical units onto it from its top-left corner.
+    static QSize PageExtent(QSize sheet, QSize printable);
+    static QTransform PageTransform(QSize sheet, const QRect& printable);
+
+private:
+    // The picture size at a zoom, or false with the reason.
+    bool PictureSize(int zoom, QSize& size, QString& error) const;
+    void PaintPaper(QPainter& g, const QRectF& clip, const Options& options) const;
+    void PaintObject(QPainter& g, CKDrawObject* object, const DrawResources& resources) const;
+    void PaintTokenDots(QPainter& g) const;
+    bool IsShown(CKDrawObject* object, const QRectF& clip) const;
+    QByteArray RenderSvg(int zoom) const;
+    QByteArray RenderPdf(int zoom) const;
+
+    CTessellorDoc& m_document;
+};
