@@ -12,6 +12,8 @@ int RunDump(const QStringList& args);
 int RunConvert(const QStringList& args);
 int RunSimulate(const QStringList& args);
 int RunRender(const QStringList& args);
+int RunImport(const QStringList& args);
+int RunExport(const QStringList& args);
 
 // Prints the message (when not empty) and the usage text on standard error; returns 2.
 int UsageError(const QString& message);

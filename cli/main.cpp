@@ -22,6 +22,8 @@ const char* const kUsage =
     "                       run the token game on the net in FILE and print its reports\n"
     "  render FILE OUT.png [--zoom PERCENT]\n"
     "                       draw the whole sheet of the net into a PNG image\n"
+    "  import IN.pnml OUT   read a PNML place/transition net, write it as a net file\n"
+    "  export IN OUT.pnml   write the net in IN as a PNML place/transition net\n"
     "\n"
     "options:\n"
     "  --help               show this text\n"
@@ -93,5 +95,9 @@ int main(int argc, char** argv)
         return RunSimulate(args);
     if (command == QLatin1String("render"))
         return RunRender(args);
+    if (command == QLatin1String("import"))
+        return RunImport(args);
+    if (command == QLatin1String("export"))
+        return RunExport(args);
     return UsageError(QStringLiteral("unknown command \"%1\"").arg(command));
 }
