@@ -360,7 +360,8 @@ void CKPnmlReader::ReadForeignArcData(std::vector<std::pair<QString, int>>& kind
         case QXmlStreamReader::StartElement: {
             ++depth;
             const QString name = m_xml.name().toString().toLower();
-            if (name == QLatin1String("type") || name == QLatin1String("arctype") || name == QLatin1String("kind")) {
+            if (name == QLatin1String("type") || name == QLatin1String("arctype") || name == QLatin1String("arckind") ||
+                name == QLatin1String("kind")) {
                 const QString value = m_xml.attributes().value(QLatin1String("value")).toString();
                 if (!value.isEmpty()) {
                     kinds.emplace_back(value.left(Pnml::MaxNumberLength), KindFromText(value));
