@@ -27,6 +27,9 @@ namespace {
 // keep coordinates in int, and a net this large is unusable long before.
 constexpr double MaxExtent = 1.0e6;
 constexpr int SheetStep = 100;
+// Half the width of a node of the default size, rounded up: a centre closer to the sheet's edge
+// than this puts part of the node off the sheet.
+constexpr double NodeReach = 13.0;
 
 QString Quoted(const QString& text)
 {
@@ -219,14 +222,15 @@ private:
                 m_warnings << QStringLiteral("the positions were spread by a factor of %1 so that the nodes do not overlap")
                                   .arg(scale, 0, 'g', 3);
             }
-            // Nodes left of or above the sheet move onto it, keeping their arrangement.
+            // Nodes reaching over the sheet's left or top edge move onto it, keeping their
+            // arrangement; nets already on the sheet stay where they are.
             double minX = std::numeric_limits<double>::max(), minY = minX;
             for (const QPointF& p : points) {
                 minX = std::min(minX, p.x() * scale);
                 minY = std::min(minY, p.y() * scale);
             }
-            shift = QPointF(minX < CKNetLayout::Margin ? std::round(CKNetLayout::Margin - minX) : 0.0,
-                            minY < CKNetLayout::Margin ? std::round(CKNetLayout::Margin - minY) : 0.0);
+            shift = QPointF(minX < NodeReach ? std::round(CKNetLayout::Margin - minX) : 0.0,
+                            minY < NodeReach ? std::round(CKNetLayout::Margin - minY) : 0.0);
         }
         const auto place = [&](const QPointF& p) { return p * scale + shift; };
         for (size_t i = 0; i < n; ++i) {
@@ -499,10 +503,14 @@ private:
             if (!labels.empty())
                 m_defaultLabelled.push_back(member);
         };
+        // Our own nodes and arcs list every label they have, so they get none added; those that
+        // another tool added to our file get the usual ones.
         for (size_t i = 0; i < m_members.size(); ++i)
-            add(m_members[i], m_members[i], true, m_net.nodes[i].order);
+            if (!(m_own && m_net.nodes[i].own))
+                add(m_members[i], m_members[i], true, m_net.nodes[i].order);
         for (size_t i = 0; i < m_arcs.size(); ++i)
-            add(m_arcs[i], m_arcs[i], false, m_net.arcs[i].order);
+            if (!(m_own && m_net.arcs[i].own))
+                add(m_arcs[i], m_arcs[i], false, m_net.arcs[i].order);
     }
 
     // ---------------------------------------------------------------------------------------

@@ -55,12 +55,13 @@ TEST(NetLayout, ImportWithoutPositionsPlacesNodesOnTheGridApartAndOnTheSheet)
         if (auto* arc = dynamic_cast<CKConnector*>(object)) {
             ASSERT_TRUE(arc->m_source && arc->m_target);
             ASSERT_GE(arc->m_points.size(), 2u);
-            // The ends lie on the members' outlines, the bends in between.
+            // The ends lie on the members' outlines (each end is aimed at its neighbour vertex,
+            // which for a straight arc is the other end, hence a unit of rounding).
             Point border;
             arc->m_source->GetBorderPoint(arc->m_points[1], border);
-            EXPECT_EQ(arc->m_points.front(), border);
+            EXPECT_LE((arc->m_points.front() - border).manhattanLength(), 2);
             arc->m_target->GetBorderPoint(arc->m_points[arc->m_points.size() - 2], border);
-            EXPECT_EQ(arc->m_points.back(), border);
+            EXPECT_LE((arc->m_points.back() - border).manhattanLength(), 2);
         }
 }
 
