@@ -1,5 +1,7 @@
 #include "interchange/CKNetLayout.h"
 
+#include <QPointF>
+
 #include <graphviz/cgraph.h>
 #include <graphviz/gvc.h>
 
@@ -125,8 +127,12 @@ bool CKNetLayout::RunGraphviz(const char* engine, int nodeCount, std::vector<Edg
         agattr(g, AGRAPH, Text("nslimit"), Text(nodeCount > 300 ? "2" : "100"));
         agattr(g, AGRAPH, Text("nslimit1"), Text(nodeCount > 300 ? "2" : "100"));
     } else {
-        agattr(g, AGRAPH, Text("overlap"), Text("prism"));
-        agattr(g, AGRAPH, Text("K"), Text("0.8"));
+        // Graphviz's own overlap removal costs several times the layout itself; the grid pass
+        // below separates the nodes instead. The fast quadtree and fewer iterations keep 10 000
+        // nodes within a few seconds.
+        agattr(g, AGRAPH, Text("overlap"), Text("true"));
+        agattr(g, AGRAPH, Text("quadtree"), Text("fast"));
+        agattr(g, AGRAPH, Text("maxiter"), Text("300"));
     }
     agattr(g, AGNODE, Text("shape"), Text("box"));
     agattr(g, AGNODE, Text("fixedsize"), Text("true"));
@@ -155,6 +161,8 @@ bool CKNetLayout::RunGraphviz(const char* engine, int nodeCount, std::vector<Edg
         const auto toSheet = [&bb](pointf p) { return Point(ClampToInt(p.x - bb.LL.x), ClampToInt(bb.UR.y - p.y)); };
         for (int i = 0; i < nodeCount; ++i)
             centres[size_t(i)] = toSheet(ND_coord(nodes[size_t(i)]));
+        if (!dot)
+            SpreadToSpacing(centres);
         for (size_t i = 0; dot && i < edges.size(); ++i) {
             Agedge_t* e = graphEdges[i];
             if (!e || !ED_spl(e) || ED_spl(e)->size < 1)
@@ -179,6 +187,19 @@ bool CKNetLayout::RunGraphviz(const char* engine, int nodeCount, std::vector<Edg
     agseterrf(previousHandler);
     g_graphvizErrors = nullptr;
     return ok;
+}
+
+void CKNetLayout::SpreadToSpacing(std::vector<Point>& centres)
+{
+    // The force-directed layout packs nodes closer than the grid needs; spreading the whole
+    // picture keeps its shape, where pushing single nodes apart would tear it.
+    std::vector<QPointF> points(centres.begin(), centres.end());
+    const double median = MedianNearestDistance(points);
+    if (!std::isfinite(median) || median <= 0.0 || median >= WantedSpacing)
+        return;
+    const double scale = std::min(WantedSpacing / median, 100.0);
+    for (Point& c : centres)
+        c = Point(ClampToInt(c.x() * scale), ClampToInt(c.y() * scale));
 }
 
 void CKNetLayout::RunRows(int nodeCount, std::vector<Edge>& edges, std::vector<Point>& centres)
@@ -242,4 +263,63 @@ void CKNetLayout::SeparateOnGrid(std::vector<Point>& centres, int gridSpacing)
         c = p;
         occupied[CellKey(FloorDiv(p.x(), cell), FloorDiv(p.y(), cell))].push_back(p);
     }
+}
+
+double CKNetLayout::MedianNearestDistance(const std::vector<QPointF>& points)
+{
+    const size_t n = points.size();
+    if (n < 2)
+        return std::numeric_limits<double>::infinity();
+    double minX = points[0].x(), maxX = minX, minY = points[0].y(), maxY = minY;
+    for (const QPointF& p : points) {
+        minX = std::min(minX, p.x());
+        maxX = std::max(maxX, p.x());
+        minY = std::min(minY, p.y());
+        maxY = std::max(maxY, p.y());
+    }
+    const double extent = std::max(maxX - minX, maxY - minY);
+    if (extent <= 0.0)
+        return 0.0;
+    const int side = int(std::ceil(std::sqrt(double(n))));
+    const double cell = extent / side;
+    const auto key = [](int x, int y) { return (int64_t(x) << 32) ^ int64_t(uint32_t(y)); };
+    const auto cellOf = [&](const QPointF& p) {
+        return std::pair<int, int>(std::min(side, int((p.x() - minX) / cell)), std::min(side, int((p.y() - minY) / cell)));
+    };
+    std::unordered_map<int64_t, std::vector<size_t>> cells;
+    cells.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        const auto [cx, cy] = cellOf(points[i]);
+        cells[key(cx, cy)].push_back(i);
+    }
+    constexpr size_t PerCell = 64;
+    std::vector<double> nearest(n, 0.0);
+    for (size_t i = 0; i < n; ++i) {
+        const auto [cx, cy] = cellOf(points[i]);
+        double best = std::numeric_limits<double>::infinity();
+        for (int r = 0; r <= side + 1; ++r) {
+            for (int dx = -r; dx <= r; ++dx)
+                for (int dy = -r; dy <= r; ++dy) {
+                    if (std::max(std::abs(dx), std::abs(dy)) != r)
+                        continue;
+                    const auto it = cells.find(key(cx + dx, cy + dy));
+                    if (it == cells.end())
+                        continue;
+                    size_t seen = 0;
+                    for (size_t j : it->second) {
+                        if (j == i)
+                            continue;
+                        const double d = std::hypot(points[j].x() - points[i].x(), points[j].y() - points[i].y());
+                        best = std::min(best, d);
+                        if (++seen == PerCell || best == 0.0)
+                            break;
+                    }
+                }
+            if (best <= r * cell)
+                break;
+        }
+        nearest[i] = best;
+    }
+    std::nth_element(nearest.begin(), nearest.begin() + std::ptrdiff_t(n / 2), nearest.end());
+    return nearest[n / 2];
 }

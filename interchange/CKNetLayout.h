@@ -9,6 +9,7 @@
 
 #include "platform/Geometry.h"
 
+#include <QPointF>
 #include <QString>
 
 #include <vector>
@@ -30,6 +31,8 @@ public:
     static constexpr int Margin = 60;
     // Two centres closer than this on both axes would let the nodes (25 units wide) touch.
     static constexpr int MinSeparation = 40;
+    // The distance between neighbouring nodes a layout aims at, room for a node and its name.
+    static constexpr double WantedSpacing = 60.0;
 
     // Lays out nodeCount nodes joined by the edges; centres receives one centre per node. False
     // with the reason in error when Graphviz fails.
@@ -43,7 +46,15 @@ public:
     // nearest free grid point. Nodes keep the order of precedence of the list.
     static void SeparateOnGrid(std::vector<Point>& centres, int gridSpacing);
 
+    // The median over all points of the distance to the nearest other point; 0 when most points
+    // share their place with another, infinity for fewer than two points. Each point looks at the
+    // grid cells around its own, ring by ring, and at a bounded number of points per cell, so a
+    // crowd at one place costs no more than a spread net.
+    static double MedianNearestDistance(const std::vector<QPointF>& points);
+
 private:
+    // Scales the picture up until neighbouring nodes are about WantedSpacing apart.
+    static void SpreadToSpacing(std::vector<Point>& centres);
     static bool RunGraphviz(const char* engine, int nodeCount, std::vector<Edge>& edges, std::vector<Point>& centres,
                             QString& error);
     static void RunRows(int nodeCount, std::vector<Edge>& edges, std::vector<Point>& centres);

@@ -43,69 +43,6 @@ int RoundToInt(double v)
     return int(std::clamp(std::round(v), double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
 
-// The median over all nodes of the distance to the nearest other node; 0 when most nodes share
-// their point with another, infinity for fewer than two nodes. Each node looks at the grid cells
-// around its own, ring by ring, and at most a bounded number of nodes per cell, so a crowd of
-// nodes at one point costs no more than a spread net.
-double MedianNearestDistance(const std::vector<QPointF>& points)
-{
-    const size_t n = points.size();
-    if (n < 2)
-        return std::numeric_limits<double>::infinity();
-    double minX = points[0].x(), maxX = minX, minY = points[0].y(), maxY = minY;
-    for (const QPointF& p : points) {
-        minX = std::min(minX, p.x());
-        maxX = std::max(maxX, p.x());
-        minY = std::min(minY, p.y());
-        maxY = std::max(maxY, p.y());
-    }
-    const double extent = std::max(maxX - minX, maxY - minY);
-    if (extent <= 0.0)
-        return 0.0;
-    const int side = int(std::ceil(std::sqrt(double(n))));
-    const double cell = extent / side;
-    const auto key = [](int x, int y) { return (int64_t(x) << 32) ^ int64_t(uint32_t(y)); };
-    const auto cellOf = [&](const QPointF& p) {
-        return std::pair<int, int>(std::min(side, int((p.x() - minX) / cell)), std::min(side, int((p.y() - minY) / cell)));
-    };
-    std::unordered_map<int64_t, std::vector<size_t>> cells;
-    cells.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-        const auto [cx, cy] = cellOf(points[i]);
-        cells[key(cx, cy)].push_back(i);
-    }
-    constexpr size_t PerCell = 64;
-    std::vector<double> nearest(n, 0.0);
-    for (size_t i = 0; i < n; ++i) {
-        const auto [cx, cy] = cellOf(points[i]);
-        double best = std::numeric_limits<double>::infinity();
-        for (int r = 0; r <= side + 1; ++r) {
-            for (int dx = -r; dx <= r; ++dx)
-                for (int dy = -r; dy <= r; ++dy) {
-                    if (std::max(std::abs(dx), std::abs(dy)) != r)
-                        continue;
-                    const auto it = cells.find(key(cx + dx, cy + dy));
-                    if (it == cells.end())
-                        continue;
-                    size_t seen = 0;
-                    for (size_t j : it->second) {
-                        if (j == i)
-                            continue;
-                        const double d = std::hypot(points[j].x() - points[i].x(), points[j].y() - points[i].y());
-                        best = std::min(best, d);
-                        if (++seen == PerCell || best == 0.0)
-                            break;
-                    }
-                }
-            if (best <= r * cell)
-                break;
-        }
-        nearest[i] = best;
-    }
-    std::nth_element(nearest.begin(), nearest.begin() + std::ptrdiff_t(n / 2), nearest.end());
-    return nearest[n / 2];
-}
-
 class Importer {
 public:
     Importer(CKPnmlNet& net, QStringList& warnings, QString& error) : m_net(net), m_warnings(warnings), m_error(error) {}
@@ -211,14 +148,14 @@ private:
         double scale = 1.0;
         QPointF shift;
         if (!m_own) {
-            const double median = MedianNearestDistance(points);
+            const double median = CKNetLayout::MedianNearestDistance(points);
             if (median == 0.0 || median * MaxScaleFactor() < CKNetLayout::MinSeparation) {
                 m_warnings << QStringLiteral("the positions in the file put most nodes on top of each other: the net "
                                              "was laid out automatically");
                 return LayOut();
             }
-            if (std::isfinite(median) && median < CKPnmlImport::WantedSpacing) {
-                scale = CKPnmlImport::WantedSpacing / median;
+            if (std::isfinite(median) && median < CKNetLayout::WantedSpacing) {
+                scale = CKNetLayout::WantedSpacing / median;
                 m_warnings << QStringLiteral("the positions were spread by a factor of %1 so that the nodes do not overlap")
                                   .arg(scale, 0, 'g', 3);
             }

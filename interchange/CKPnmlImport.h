@@ -26,8 +26,6 @@ public:
     static bool FromDevice(QIODevice& device, CTessellorDoc& document, QStringList& warnings, QString& error);
     static bool FromBytes(const QByteArray& bytes, CTessellorDoc& document, QStringList& warnings, QString& error);
 
-    // Below this median distance between neighbouring nodes, given positions are spread out.
-    static constexpr double WantedSpacing = 60.0;
     // Positions are never spread by more than this factor; nodes closer than that are taken as
     // lying on top of each other.
     static constexpr double MaxScale = 100.0;
