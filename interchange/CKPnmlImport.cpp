@@ -381,7 +381,8 @@ private:
             return Fail(QStringLiteral("line %1: our stored object %2 is damaged: %3")
                             .arg(object.line).arg(Quoted(id), QString::fromStdString(e.what())));
         }
-        if (auto* member = dynamic_cast<CKNetMember*>(drawObject))
+        // Arcs and labels find the object by its id; one without id is found by nothing.
+        if (auto* member = dynamic_cast<CKNetMember*>(drawObject); member && !id.isEmpty())
             m_memberById.insert(id, member);
         if (auto* arc = dynamic_cast<CKConnector*>(drawObject)) {
             // Ends attached in the net come back attached; loose ends keep their stored ids.
@@ -390,7 +391,7 @@ private:
             if (CKNetMember* source = m_memberById.value(object.attributes.value(QStringLiteral("source"))))
                 arc->SetSource(source, false);
         }
-        if (CKLabelMember* member = drawObject->GetLabelMember())
+        if (CKLabelMember* member = drawObject->GetLabelMember(); member && !id.isEmpty())
             m_labelOwners.insert(id, member);
         Slot(object.order).push_back(drawObject);
         return true;

@@ -10,6 +10,9 @@
 
 namespace {
 
+constexpr size_t MaxKinds = 40;
+constexpr qsizetype MaxKindLength = 200;
+
 QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
 // Shows at most a short piece of a value in a message.
@@ -103,8 +106,12 @@ void CKPnmlReader::Note(const QString& line)
     m_dropped.emplace_back(line, 0);
 }
 
-void CKPnmlReader::Count(const QString& kind)
+void CKPnmlReader::Count(const QString& text)
 {
+    // Element names come from the file: the report stays short whatever the file holds.
+    QString kind = text.left(MaxKindLength);
+    if (m_dropped.size() >= MaxKinds && !m_droppedIndex.contains(kind))
+        kind = QStringLiteral("further kinds of data");
     const auto it = m_droppedIndex.constFind(kind);
     if (it == m_droppedIndex.constEnd()) {
         m_droppedIndex.insert(kind, m_dropped.size());
