@@ -288,6 +288,12 @@ void CKPnmlReader::ReadArc()
     arc.target = RequireAttribute(QStringLiteral("target"), owner);
     // Kinds found in type labels or in other tools' elements, with where they came from.
     std::vector<std::pair<QString, int>> kinds;
+    // Some tools put the kind straight on the arc element.
+    for (const char* attribute : {"type", "arcType", "arctype"}) {
+        const QString text = m_xml.attributes().value(QLatin1String(attribute)).toString();
+        if (!text.isEmpty())
+            kinds.emplace_back(text.left(Pnml::MaxNumberLength), KindFromText(text));
+    }
     while (!m_xml.hasError() && m_xml.readNextStartElement()) {
         const auto name = m_xml.name();
         if (name == QLatin1String("inscription")) {

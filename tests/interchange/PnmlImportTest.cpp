@@ -214,7 +214,7 @@ TEST(PnmlImport, AcceptsOlderPlaceTransitionTypesAndNetsWithoutPages)
     EXPECT_NE(ArcBetween(doc, QStringLiteral("Start"), QStringLiteral("T0")), nullptr);
 }
 
-TEST(PnmlImport, ContradictingOrUnknownArcTypesGiveNormalArcsAndSaySo)
+TEST(PnmlImport, ArcTypesOnTheArcAreRecognisedAndUnknownOrContradictingOnesGiveNormalArcs)
 {
     const QByteArray nodes = "<place id=\"p\"/><transition id=\"t\"/><place id=\"q\"/><transition id=\"u\"/>";
     const QByteArray file = Net(nodes +
@@ -230,6 +230,13 @@ TEST(PnmlImport, ContradictingOrUnknownArcTypesGiveNormalArcsAndSaySo)
     const QString all = warnings.join(QLatin1Char('\n'));
     EXPECT_TRUE(all.contains(QLatin1String("\"reset\""))) << all.toStdString();
     EXPECT_TRUE(all.contains(QLatin1String("contradict"))) << all.toStdString();
+
+    // The kind as an attribute of the arc element is recognised too.
+    ASSERT_TRUE(CKPnmlImport::FromBytes(Net("<place id=\"p\"/><transition id=\"t\"/>"
+                                            "<arc id=\"a\" source=\"p\" target=\"t\" type=\"inhibitor\"/>"),
+                                        doc, warnings, error));
+    ASSERT_EQ(All<CKConnector>(doc).size(), 1u);
+    EXPECT_EQ(All<CKConnector>(doc)[0]->m_kind, CKConnector::Inhibitor);
 }
 
 TEST(PnmlImport, SpreadsCrowdedPositionsAndLaysOutPositionsThatCannotBeMeant)
