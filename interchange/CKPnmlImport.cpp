@@ -155,7 +155,7 @@ private:
                 return LayOut();
             }
             if (std::isfinite(median) && median < CKNetLayout::WantedSpacing) {
-                scale = CKNetLayout::WantedSpacing / median;
+                scale = std::min(CKNetLayout::WantedSpacing / median, MaxScaleFactor());
                 m_warnings << QStringLiteral("the positions were spread by a factor of %1 so that the nodes do not overlap")
                                   .arg(scale, 0, 'g', 3);
             }
