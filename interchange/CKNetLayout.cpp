@@ -113,7 +113,9 @@ bool CKNetLayout::RunGraphviz(const char* engine, int nodeCount, std::vector<Edg
     const agusererrf previousHandler = agseterrf(CollectGraphvizError);
     agseterr(AGERR);
 
-    GVC_t* gvc = gvContext();
+    // One context for the whole run: creating it reads Graphviz's plugin configuration, and
+    // Graphviz 2.43 keeps part of that allocation for good each time.
+    static GVC_t* const gvc = gvContext();
     Agraph_t* g = agopen(Text("net"), Agdirected, nullptr);
     const bool dot = std::string(engine) == "dot";
     // Sizes are in points (1/72 inch); one point becomes one sheet unit. Nodes are given the
@@ -183,7 +185,6 @@ bool CKNetLayout::RunGraphviz(const char* engine, int nodeCount, std::vector<Edg
                                                                           : messages.trimmed());
     }
     agclose(g);
-    gvFreeContext(gvc);
     agseterrf(previousHandler);
     g_graphvizErrors = nullptr;
     return ok;
