@@ -13,6 +13,8 @@ int RunConvert(const QStringList& args);
 int RunSimulate(const QStringList& args);
 int RunRender(const QStringList& args);
 int RunAnalyse(const QStringList& args);
+int RunImport(const QStringList& args);
+int RunExport(const QStringList& args);
 
 // Prints the message (when not empty) and the usage text on standard error; returns 2.
 int UsageError(const QString& message);

@@ -24,6 +24,8 @@ const char* const kUsage =
     "                       draw the whole sheet of the net into a picture, by the extension\n"
     "  analyse FILE [--max-states N] [--threads N]\n"
     "                       explore every reachable marking and print the answers as JSON\n"
+    "  import IN.pnml OUT   read a PNML place/transition net, write it as a net file\n"
+    "  export IN OUT.pnml   write the net in IN as a PNML place/transition net\n"
     "\n"
     "options:\n"
     "  --help               show this text\n"
@@ -97,5 +99,9 @@ int main(int argc, char** argv)
         return RunRender(args);
     if (command == QLatin1String("analyse"))
         return RunAnalyse(args);
+    if (command == QLatin1String("import"))
+        return RunImport(args);
+    if (command == QLatin1String("export"))
+        return RunExport(args);
     return UsageError(QStringLiteral("unknown command \"%1\"").arg(command));
 }

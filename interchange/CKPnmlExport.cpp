@@ -1,0 +1,310 @@
+#include "interchange/CKPnmlExport.h"
+
+#include "document/CTessellorDoc.h"
+#include "interchange/PnmlNames.h"
+#include "model/CKConnector.h"
+#include "model/CKLabel.h"
+#include "model/CKPosition.h"
+#include "model/CKTransition.h"
+#include "platform/CArchive.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QSet>
+#include <QXmlStreamWriter>
+
+namespace {
+
+QString Bool(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
+
+QString PointsText(const PointList& points)
+{
+    QStringList items;
+    items.reserve(qsizetype(points.size()));
+    for (const Point& p : points)
+        items << QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
+    return items.join(QLatin1Char(' '));
+}
+
+// Control characters other than tab and line breaks cannot appear in XML 1.0 at all.
+QString XmlSafe(const QString& text, bool& changed)
+{
+    QString out = text;
+    for (QChar& c : out)
+        if ((c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r')) ||
+            c.unicode() == 0xFFFE || c.unicode() == 0xFFFF) {
+            c = QChar(0xFFFD);
+            changed = true;
+        }
+    return out;
+}
+
+class Writer {
+public:
+    Writer(CTessellorDoc& document, QStringList* warnings) : m_doc(document), m_warnings(warnings) {}
+
+    QByteArray Write()
+    {
+        AssignIds();
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        m_xml.setDevice(&buffer);
+        m_xml.setAutoFormatting(true);
+        m_xml.setAutoFormattingIndent(1);
+        m_xml.writeStartDocument();
+        m_xml.writeStartElement(QStringLiteral("pnml"));
+        m_xml.writeDefaultNamespace(Pnml::Namespace);
+        m_xml.writeStartElement(QStringLiteral("net"));
+        m_xml.writeAttribute(QStringLiteral("id"), QStringLiteral("net1"));
+        m_xml.writeAttribute(QStringLiteral("type"), Pnml::PtNetType);
+        WriteSettings();
+        m_xml.writeStartElement(QStringLiteral("page"));
+        m_xml.writeAttribute(QStringLiteral("id"), QStringLiteral("page1"));
+        for (CKDrawObject* object : m_doc.m_objects)
+            WriteObject(object);
+        m_xml.writeEndElement(); // page
+        m_xml.writeEndElement(); // net
+        m_xml.writeEndElement(); // pnml
+        m_xml.writeEndDocument();
+        if (m_warnings) {
+            if (m_lowWeights)
+                *m_warnings << QStringLiteral("%1 arc(s) with a weight below 1 are written without an inscription; "
+                                              "other tools read weight 1").arg(m_lowWeights);
+            if (m_negativeMarkings)
+                *m_warnings << QStringLiteral("%1 place(s) with a negative initial marking are written without one; "
+                                              "other tools read 0").arg(m_negativeMarkings);
+            if (m_unsafeNames)
+                *m_warnings << QStringLiteral("%1 name(s) hold control characters that XML cannot carry; they are "
+                                              "written as U+FFFD").arg(m_unsafeNames);
+        }
+        return buffer.data();
+    }
+
+private:
+    // Ids from the document's own identifiers: unique, and stable between exports of one net.
+    void AssignIds()
+    {
+        for (CKDrawObject* object : m_doc.m_objects) {
+            QString prefix = QStringLiteral("s");
+            if (object->IsKindOf(RUNTIME_CLASS(CKPosition)))
+                prefix = QStringLiteral("p");
+            else if (object->IsKindOf(RUNTIME_CLASS(CKTransition)))
+                prefix = QStringLiteral("t");
+            else if (object->IsKindOf(RUNTIME_CLASS(CKNetMember)))
+                prefix = QStringLiteral("m");
+            else if (object->IsKindOf(RUNTIME_CLASS(CKConnector)))
+                prefix = QStringLiteral("a");
+            else if (object->IsKindOf(RUNTIME_CLASS(CKLabel)))
+                prefix = QStringLiteral("l");
+            QString id = prefix + QString::number(object->GetID());
+            // Identifiers are distinct in a loaded net; a second use still gets an id of its own.
+            while (m_usedIds.contains(id))
+                id += QLatin1Char('_');
+            m_usedIds.insert(id);
+            m_ids.insert(object, id);
+        }
+    }
+
+    QString IdOf(const CKDrawObject* object) const { return m_ids.value(object); }
+
+    void BeginOwn()
+    {
+        m_xml.writeStartElement(QStringLiteral("toolspecific"));
+        m_xml.writeAttribute(QStringLiteral("tool"), Pnml::ToolName);
+        m_xml.writeAttribute(QStringLiteral("version"), QStringLiteral(TESSELLOR_VERSION));
+    }
+
+    void WriteInt(const char* name, int value) { m_xml.writeAttribute(QLatin1String(name), QString::number(value)); }
+
+    void WriteSettings()
+    {
+        BeginOwn();
+        m_xml.writeEmptyElement(QStringLiteral("document"));
+        WriteInt("sheetWidth", m_doc.m_sheetWidth);
+        WriteInt("sheetHeight", m_doc.m_sheetHeight);
+        WriteInt("gridSpacing", m_doc.m_gridSpacing);
+        m_xml.writeAttribute(QStringLiteral("showGrid"), Bool(m_doc.m_showGrid));
+        m_xml.writeAttribute(QStringLiteral("alignToGrid"), Bool(m_doc.m_alignToGrid));
+        m_xml.writeAttribute(QStringLiteral("showLabels"), Bool(m_doc.m_showLabels));
+        m_xml.writeAttribute(QStringLiteral("paperColor"), QString::number(m_doc.m_paperColor));
+        WriteInt("placeCounter", m_doc.m_placeCounter);
+        WriteInt("transitionCounter", m_doc.m_transitionCounter);
+        WriteInt("arcCounter", m_doc.m_arcCounter);
+        const CKSimulation& s = m_doc.m_simulation;
+        m_xml.writeEmptyElement(QStringLiteral("simulation"));
+        WriteInt("period", s.m_period);
+        WriteInt("time", s.m_time);
+        WriteInt("sampleTime", s.m_sampleTime);
+        WriteInt("timeLimit", s.m_timeLimit);
+        WriteInt("stepLimit", s.m_stepLimit);
+        WriteInt("stepCount", s.m_stepCount);
+        m_xml.writeEndElement();
+    }
+
+    void WriteText(const QString& element, const QString& text)
+    {
+        m_xml.writeStartElement(element);
+        m_xml.writeTextElement(QStringLiteral("text"), text);
+        m_xml.writeEndElement();
+    }
+
+    void WritePosition(const char* element, Point p)
+    {
+        m_xml.writeEmptyElement(QLatin1String(element));
+        WriteInt("x", p.x());
+        WriteInt("y", p.y());
+    }
+
+    void WriteObject(CKDrawObject* object)
+    {
+        if (auto* place = dynamic_cast<CKPosition*>(object))
+            WriteNode(*place, true);
+        else if (auto* transition = dynamic_cast<CKTransition*>(object))
+            WriteNode(*transition, false);
+        else if (auto* arc = dynamic_cast<CKConnector*>(object); arc && IsPtArc(*arc))
+            WriteArc(*arc);
+        else if (auto* label = dynamic_cast<CKLabel*>(object))
+            WriteLabel(*label);
+        else
+            WriteRecord(object);
+    }
+
+    static bool IsPtArc(const CKConnector& arc)
+    {
+        const auto isPlace = [](CKNetMember* m) { return m && m->IsKindOf(RUNTIME_CLASS(CKPosition)); };
+        const auto isTransition = [](CKNetMember* m) { return m && m->IsKindOf(RUNTIME_CLASS(CKTransition)); };
+        return arc.m_points.size() >= 2 && ((isPlace(arc.m_source) && isTransition(arc.m_target)) ||
+                                            (isTransition(arc.m_source) && isPlace(arc.m_target)));
+    }
+
+    void WriteNode(CKNetMember& member, bool isPlace)
+    {
+        m_xml.writeStartElement(isPlace ? QStringLiteral("place") : QStringLiteral("transition"));
+        m_xml.writeAttribute(QStringLiteral("id"), IdOf(&member));
+        bool changed = false;
+        const QString name = XmlSafe(member.m_name, changed);
+        m_unsafeNames += changed ? 1 : 0;
+        m_xml.writeStartElement(QStringLiteral("name"));
+        m_xml.writeTextElement(QStringLiteral("text"), name);
+        if (const CKLabel* label = member.m_labels[0]) {
+            // Where the name sits, relative to the node, for tools that place names themselves.
+            m_xml.writeStartElement(QStringLiteral("graphics"));
+            WritePosition("offset", Point(label->m_rect.x - member.m_center.x(), label->m_rect.y - member.m_center.y()));
+            m_xml.writeEndElement();
+        }
+        m_xml.writeEndElement(); // name
+        m_xml.writeStartElement(QStringLiteral("graphics"));
+        WritePosition("position", member.m_center);
+        m_xml.writeEndElement();
+        if (isPlace) {
+            const auto& place = static_cast<const CKPosition&>(member);
+            if (place.m_initialTokens > 0)
+                WriteText(QStringLiteral("initialMarking"), QString::number(place.m_initialTokens));
+            else if (place.m_initialTokens < 0)
+                ++m_negativeMarkings;
+        }
+        BeginOwn();
+        m_xml.writeEmptyElement(QStringLiteral("node"));
+        WriteInt("size", member.m_size);
+        if (isPlace) {
+            const auto& place = static_cast<const CKPosition&>(member);
+            WriteInt("tokens", place.m_tokens);
+            WriteInt("capacity", place.m_capacity);
+            WriteInt("counter", place.m_counter);
+            if (place.m_initialTokens < 0)
+                WriteInt("initialTokens", place.m_initialTokens);
+        } else {
+            const auto& t = static_cast<const CKTransition&>(member);
+            WriteInt("timingKind", t.m_timingKind);
+            WriteInt("firstParam", t.m_firstParam);
+            WriteInt("secondParam", t.m_secondParam);
+            WriteInt("remaining", t.m_remaining);
+            WriteInt("counter", t.m_counter);
+        }
+        m_xml.writeEndElement(); // toolspecific
+        m_xml.writeEndElement(); // place or transition
+    }
+
+    void WriteArc(CKConnector& arc)
+    {
+        m_xml.writeStartElement(QStringLiteral("arc"));
+        m_xml.writeAttribute(QStringLiteral("id"), IdOf(&arc));
+        m_xml.writeAttribute(QStringLiteral("source"), IdOf(arc.m_source));
+        m_xml.writeAttribute(QStringLiteral("target"), IdOf(arc.m_target));
+        if (arc.m_points.size() > 2) {
+            m_xml.writeStartElement(QStringLiteral("graphics"));
+            for (size_t i = 1; i + 1 < arc.m_points.size(); ++i)
+                WritePosition("position", arc.m_points[i]);
+            m_xml.writeEndElement();
+        }
+        if (arc.m_weight >= 1)
+            WriteText(QStringLiteral("inscription"), QString::number(arc.m_weight));
+        else
+            ++m_lowWeights;
+        BeginOwn();
+        m_xml.writeEmptyElement(QStringLiteral("arc"));
+        WriteInt("kind", arc.m_kind);
+        if (arc.m_weight < 1)
+            WriteInt("weight", arc.m_weight);
+        if (!arc.m_name.isEmpty()) {
+            bool changed = false;
+            m_xml.writeAttribute(QStringLiteral("name"), XmlSafe(arc.m_name, changed));
+        }
+        // The exact vertices, ends included, so that the ends come back where they were.
+        m_xml.writeAttribute(QStringLiteral("points"), PointsText(arc.m_points));
+        m_xml.writeEndElement(); // toolspecific
+        m_xml.writeEndElement(); // arc
+    }
+
+    void WriteLabel(const CKLabel& label)
+    {
+        BeginOwn();
+        m_xml.writeEmptyElement(QStringLiteral("label"));
+        if (label.m_owner)
+            m_xml.writeAttribute(QStringLiteral("owner"), IdOf(dynamic_cast<const CKDrawObject*>(label.m_owner)));
+        WriteInt("ownerId", label.m_ownerId);
+        WriteInt("index", label.m_index);
+        WriteInt("x", label.m_rect.x);
+        WriteInt("y", label.m_rect.y);
+        WriteInt("width", label.m_rect.width);
+        WriteInt("height", label.m_rect.height);
+        m_xml.writeAttribute(QStringLiteral("visible"), Bool(label.m_visible));
+        m_xml.writeEndElement();
+    }
+
+    // Shapes, arcs that are not between a place and a transition, and anything else of our own:
+    // the object's record of our file format, which the reader checks like any file.
+    void WriteRecord(CKDrawObject* object)
+    {
+        CArchive ar(CArchive::store);
+        ar.WriteObject(object);
+        BeginOwn();
+        m_xml.writeEmptyElement(QStringLiteral("object"));
+        m_xml.writeAttribute(QStringLiteral("id"), IdOf(object));
+        m_xml.writeAttribute(QStringLiteral("class"), QString::fromLatin1(object->GetRuntimeClass()->m_className));
+        if (auto* arc = dynamic_cast<CKConnector*>(object)) {
+            if (arc->m_source)
+                m_xml.writeAttribute(QStringLiteral("source"), IdOf(arc->m_source));
+            if (arc->m_target)
+                m_xml.writeAttribute(QStringLiteral("target"), IdOf(arc->m_target));
+        }
+        m_xml.writeAttribute(QStringLiteral("data"), QString::fromLatin1(ar.Data().toBase64()));
+        m_xml.writeEndElement();
+    }
+
+    CTessellorDoc& m_doc;
+    QStringList* m_warnings;
+    QXmlStreamWriter m_xml;
+    QHash<const CKDrawObject*, QString> m_ids;
+    QSet<QString> m_usedIds;
+    int m_lowWeights = 0;
+    int m_negativeMarkings = 0;
+    int m_unsafeNames = 0;
+};
+
+} // namespace
+
+QByteArray CKPnmlExport::ToBytes(CTessellorDoc& document, QStringList* warnings)
+{
+    return Writer(document, warnings).Write();
+}

@@ -1,0 +1,32 @@
+// Turns a PNML place/transition net into a document: the entry point of the window's and the
+// headless tool's import.
+//
+// Pages are flattened, reference places and transitions are merged into the nodes they refer to,
+// and nodes without a name take their PNML id. Places get the largest capacity, so that a net
+// from a tool without capacities runs unbounded. Positions are kept (scaled when the nodes sit
+// closer than our nodes are wide); a net without positions, or whose positions put most nodes on
+// top of each other, is laid out automatically. Our own export comes back exactly as it was
+// written, through its tool-specific elements.
+//
+// Nothing is changed in the document unless the whole file can be imported.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class CTessellorDoc;
+class QIODevice;
+
+class CKPnmlImport {
+public:
+    // Imports the file into the document (clearing it first). False with a one-line error and
+    // the document untouched when the file cannot be imported; warnings lists what was dropped
+    // or changed, one line per kind.
+    static bool FromFile(const QString& path, CTessellorDoc& document, QStringList& warnings, QString& error);
+    static bool FromDevice(QIODevice& device, CTessellorDoc& document, QStringList& warnings, QString& error);
+    static bool FromBytes(const QByteArray& bytes, CTessellorDoc& document, QStringList& warnings, QString& error);
+
+    // Positions are never spread by more than this factor; nodes closer than that are taken as
+    // lying on top of each other.
+    static constexpr double MaxScale = 100.0;
+};
