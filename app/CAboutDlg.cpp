@@ -18,12 +18,14 @@ const char* const LinkUrlProperty = "linkUrl";
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {
+    CKAppStrings::InitResources();
     setObjectName(QString::number(AppId::IDD_ABOUTBOX));
     setWindowTitle(tr("About Tessellor"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(16);
+    grid->setColumnMinimumWidth(1, 340);
     auto* picture = new QLabel(this);
     picture->setObjectName(QString::number(AppId::IDB_ABOUT));
     picture->setPixmap(QIcon(QStringLiteral(":/app/214.svg")).pixmap(QSize(48, 48)));

@@ -28,3 +28,8 @@ QString CKAppStrings::Get(int id)
         return QString();
     }
 }
+
+void CKAppStrings::InitResources()
+{
+    Q_INIT_RESOURCE(app);
+}

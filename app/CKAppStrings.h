@@ -8,6 +8,8 @@ class CKAppStrings {
 public:
     // The text of a string id of AppId; empty for an id that has none.
     static QString Get(int id);
+    // Makes the pictures of the application shell available (they live in a static library).
+    static void InitResources();
 
     // Document type: base of new titles, file-dialog filter and default extension.
     static QString DocumentBaseName() { return QStringLiteral("TLR"); }

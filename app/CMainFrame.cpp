@@ -61,6 +61,7 @@ QString FilterText()
 CMainFrame::CMainFrame(CTessellorApp* app, CKMultiDocTemplate* docTemplate, QWidget* parent)
     : QMainWindow(parent), m_app(app), m_template(docTemplate)
 {
+    CKAppStrings::InitResources();
     setObjectName(QStringLiteral("mainFrame"));
     setWindowIcon(QIcon(QStringLiteral(":/app/%1.svg").arg(AppId::IDR_MAINFRAME)));
     setWindowTitle(CKAppStrings::Get(AppId::IDS_APP_TITLE));

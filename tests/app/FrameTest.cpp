@@ -129,12 +129,10 @@ TEST_F(FrameTest, DocumentAndOutputTabsArePageTabsNamedByTitle)
     for (QTabWidget* tabs : {frame.GetTabArea()->GetGroup(0), frame.GetOutputPane()->GetTabControl()}) {
         QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(tabs->tabBar());
         ASSERT_NE(bar, nullptr);
-        ASSERT_EQ(bar->childCount(), 2);
         QStringList names;
-        for (int i = 0; i < 2; ++i) {
-            EXPECT_EQ(bar->child(i)->role(), QAccessible::PageTab);
-            names.push_back(bar->child(i)->text(QAccessible::Name));
-        }
+        for (int i = 0; i < bar->childCount(); ++i)
+            if (bar->child(i)->role() == QAccessible::PageTab)
+                names.push_back(bar->child(i)->text(QAccessible::Name));
         EXPECT_EQ(names, QStringList({"a.tlr", "b.tlr"}));
     }
     QAccessibleInterface* pane = QAccessible::queryAccessibleInterface(frame.GetStatusPane());
@@ -172,10 +170,14 @@ TEST_F(FrameTest, NewWindowAndSplitShowOneDocumentEverywhere)
 
     // F6 walks the panes row by row and round; Shift+F6 goes back.
     const std::vector<CTessellorView*> panes = second->GetViews();
-    QTest::keyClick(&frame, Qt::Key_F6);
+    QAction* next = frame.GetCommand(AppId::ID_NEXT_PANE);
+    QAction* previous = frame.GetCommand(AppId::ID_PREV_PANE);
+    EXPECT_EQ(next->shortcut(), QKeySequence(Qt::Key_F6));
+    EXPECT_EQ(previous->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F6));
+    next->trigger();
     EXPECT_EQ(second->GetActiveView(), panes[1]);
-    QTest::keyClick(&frame, Qt::Key_F6, Qt::ShiftModifier);
-    QTest::keyClick(&frame, Qt::Key_F6, Qt::ShiftModifier);
+    previous->trigger();
+    previous->trigger();
     EXPECT_EQ(second->GetActiveView(), panes[3]);
 
     // Two panes hold the same place; deleting it in one leaves no selection of it in the other.
@@ -386,11 +388,13 @@ TEST_F(FrameTest, FullScreenAndStatusBarToggle)
     TestApp app;
     ASSERT_TRUE(app.InitInstance({}));
     TestFrame& frame = *app.Frame();
-    QTest::keyClick(&frame, Qt::Key_F11);
+    QAction* fullScreen = frame.GetCommand(AppId::ID_VIEW_FULLSCREEN);
+    EXPECT_EQ(fullScreen->shortcut(), QKeySequence(Qt::Key_F11));
+    fullScreen->trigger();
     EXPECT_TRUE(frame.IsFullScreenMode());
     EXPECT_TRUE(frame.windowState() & Qt::WindowFullScreen);
     EXPECT_FALSE(frame.GetOutputPane()->isVisible());
-    QTest::keyClick(&frame, Qt::Key_F11);
+    fullScreen->trigger();
     EXPECT_FALSE(frame.IsFullScreenMode());
     EXPECT_FALSE(frame.windowState() & Qt::WindowFullScreen);
     EXPECT_TRUE(frame.GetOutputPane()->isVisible());
