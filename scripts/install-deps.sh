@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages needed to build, run and test Tessellor, when they are missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-          fonts-liberation2 libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth)
+          fonts-liberation2 desktop-file-utils libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
