@@ -10,6 +10,7 @@
 #include "app/CKMultiDocTemplate.h"
 #include "app/COutputWnd.h"
 #include "app/COutputWndTab.h"
+#include "app/CWindowsDialog.h"
 #include "view/CSelectTool.h"
 #include "view/CTessellorView.h"
 
@@ -22,6 +23,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -198,6 +200,36 @@ TEST_F(FrameTest, NewWindowAndSplitShowOneDocumentEverywhere)
     EXPECT_TRUE(frame.m_asked.isEmpty());
     EXPECT_EQ(DocumentTabs(frame), QStringList({"net.tlr*"}));
     EXPECT_EQ(doc->GetViews().size(), 2u); // the remaining view and its window
+}
+
+// The switch menu lists every window after New Window and ends with the windows manager, whose
+// list closes the windows chosen in it.
+TEST_F(FrameTest, SwitchMenuAndWindowsManagerListEveryWindow)
+{
+    TestApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    TestFrame& frame = *app.Frame();
+    frame.NewDocument();
+    QMenu menu;
+    frame.FillWindowMenu(&menu);
+    QStringList texts;
+    for (QAction* action : menu.actions())
+        if (!action->isSeparator())
+            texts.push_back(action->text());
+    EXPECT_EQ(texts, QStringList({"&New Window", "&1 TLR1", "&2 TLR2", "&Windows..."}));
+    EXPECT_TRUE(menu.actions()[3]->isChecked()); // the active window
+    menu.actions()[2]->trigger();
+    EXPECT_EQ(frame.GetActiveDocument()->GetTitle(), "TLR1");
+
+    CWindowsDialog dialog(&frame);
+    ASSERT_EQ(dialog.GetList()->count(), 2);
+    dialog.GetList()->clearSelection();
+    dialog.GetList()->item(1)->setSelected(true);
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == QLatin1String("&Close Window(s)"))
+            button->click();
+    EXPECT_EQ(DocumentTabs(frame), QStringList({"TLR1"}));
+    EXPECT_EQ(dialog.GetList()->count(), 1);
 }
 
 TEST_F(FrameTest, TabGroupsOfferOnlyTheMovesThatExist)
