@@ -34,6 +34,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -230,6 +231,39 @@ TEST_F(FrameTest, SwitchMenuAndWindowsManagerListEveryWindow)
             button->click();
     EXPECT_EQ(DocumentTabs(frame), QStringList({"TLR1"}));
     EXPECT_EQ(dialog.GetList()->count(), 1);
+}
+
+// The menu a right click on a document tab opens, read and closed while it is shown.
+QStringList TabMenuItems(QTabBar* bar, int tab)
+{
+    QStringList items;
+    QTimer::singleShot(0, [&items] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            items.push_back(action->isSeparator() ? QStringLiteral("-") : action->text());
+        menu->close();
+    });
+    QTest::mouseClick(bar, Qt::RightButton, Qt::NoModifier, bar->tabRect(tab).center());
+    return items;
+}
+
+TEST_F(FrameTest, TabMenuOffersGroupItemsOnlyWhereTheyApply)
+{
+    TestApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    TestFrame& frame = *app.Frame();
+    frame.NewDocument();
+    QTabBar* bar = frame.GetTabArea()->GetGroup(0)->tabBar();
+    // The right click makes its tab the active one.
+    const QStringList items = TabMenuItems(bar, 0);
+    EXPECT_EQ(frame.GetActiveDocument()->GetTitle(), "TLR1");
+    EXPECT_EQ(items, QStringList({"&Save", "&Close", "-", "&New Window", "-", "New &Horizontal Tab Group",
+                                  "New &Vertical Tab Group"}));
+    frame.GetCommand(AppId::ID_MDI_NEW_HORZ_TAB_GROUP)->trigger();
+    QTabBar* lower = frame.GetTabArea()->GetGroup(1)->tabBar();
+    EXPECT_EQ(TabMenuItems(lower, 0), QStringList({"&Save", "&Close", "-", "&New Window", "-", "Move to P&revious Tab Group"}));
 }
 
 TEST_F(FrameTest, TabGroupsOfferOnlyTheMovesThatExist)
