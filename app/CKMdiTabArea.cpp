@@ -7,9 +7,11 @@
 #include <QApplication>
 #include <QDataStream>
 #include <QIODevice>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -37,6 +39,7 @@ QTabWidget* CKMdiTabArea::CreateGroup(int index)
     group->tabBar()->setContextMenuPolicy(Qt::PreventContextMenu);
     group->tabBar()->installEventFilter(this);
     insertWidget(index, group);
+    AddCornerButton(group);
     m_groups.insert(m_groups.begin() + index, group);
 
     connect(group, &QTabWidget::currentChanged, this, [this, group](int) {
@@ -49,6 +52,29 @@ QTabWidget* CKMdiTabArea::CreateGroup(int index)
             Q_EMIT closeRequested(child);
     });
     return group;
+}
+
+void CKMdiTabArea::SetCornerActions(const QList<QAction*>& actions)
+{
+    m_cornerActions = actions;
+    for (QTabWidget* group : m_groups)
+        AddCornerButton(group);
+}
+
+void CKMdiTabArea::AddCornerButton(QTabWidget* group)
+{
+    if (m_cornerActions.isEmpty())
+        return;
+    auto* button = new QToolButton(group);
+    button->setText(tr("Panes"));
+    button->setToolTip(tr("Split the document window into panes"));
+    button->setAccessibleName(tr("Panes"));
+    button->setAutoRaise(true);
+    button->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(button);
+    menu->addActions(m_cornerActions);
+    button->setMenu(menu);
+    group->setCornerWidget(button, Qt::TopRightCorner);
 }
 
 void CKMdiTabArea::AddChild(CChildFrame* child, const QString& title)

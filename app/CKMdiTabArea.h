@@ -10,6 +10,7 @@
 #include <vector>
 
 class CChildFrame;
+class QAction;
 class QTabWidget;
 
 class CKMdiTabArea : public QSplitter {
@@ -38,6 +39,9 @@ public:
     // Moves the active tab to the next or previous group.
     void MoveToNextGroup(bool next);
 
+    // Commands offered by a small menu button at the right end of every group's tab row.
+    void SetCornerActions(const QList<QAction*>& actions);
+
     // The relative sizes of the groups and their direction, kept between sessions.
     QByteArray SaveLayout() const;
     void RestoreLayout(const QByteArray& layout);
@@ -57,7 +61,10 @@ private:
     void UpdateCloseButtons(QTabWidget* group);
     void MoveChild(CChildFrame* child, QTabWidget* target);
 
+    void AddCornerButton(QTabWidget* group);
+
     std::vector<QTabWidget*> m_groups;
+    QList<QAction*> m_cornerActions;
     CChildFrame* m_activeChild = nullptr;
     QList<int> m_savedProportions; // per mille of each group, from the last session
     int m_pressedTab = -1;

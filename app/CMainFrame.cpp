@@ -82,6 +82,8 @@ CMainFrame::CMainFrame(CTessellorApp* app, CKMultiDocTemplate* docTemplate, QWid
     CreateCommands();
     CreateToolBars();
     CreateMenus();
+    m_tabArea->SetCornerActions({m_commands.at(AppId::ID_WINDOW_SPLIT_ROWS), m_commands.at(AppId::ID_WINDOW_SPLIT_COLUMNS),
+                                 m_commands.at(AppId::ID_WINDOW_UNSPLIT)});
 
     MainWindowState::SetExists(true);
     CKSimulationNotifier::Install(this);
