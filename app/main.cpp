@@ -1,10 +1,12 @@
-// tessellor: the desktop program. Opens a new net, or the file named on the command line, in a
-// window. Without a display it says so and ends instead of letting the platform abort.
-#include "app/CViewWindow.h"
-#include "platform/MainWindowState.h"
+// tessellor: the desktop program. Opens a new net, or the files named on the command line, in
+// the main window. Without a display it says so and ends instead of letting the platform abort.
+#include "app/AppIds.h"
+#include "app/CKAppStrings.h"
+#include "app/CTessellorApp.h"
 
 #include <QApplication>
-#include <QStringList>
+#include <QCommandLineParser>
+#include <QIcon>
 
 #include <cstdio>
 
@@ -27,20 +29,22 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tessellor"));
+    QApplication::setApplicationName(CKAppStrings::Get(AppId::IDS_APP_TITLE));
+    QApplication::setOrganizationName(CKAppStrings::Get(AppId::IDS_COMPANY));
     QApplication::setApplicationVersion(QStringLiteral(TESSELLOR_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("tessellor"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/%1.svg").arg(AppId::IDR_MAINFRAME)));
 
-    MainWindowState::SetExists(true);
-    int status = 0;
-    {
-        CViewWindow window;
-        window.show();
-        const QStringList args = QApplication::arguments().mid(1);
-        // A file that cannot be opened has been reported; the window keeps its new net.
-        if (!args.isEmpty())
-            window.OpenDocument(args.front());
-        status = app.exec();
-    }
-    MainWindowState::SetExists(false);
-    return status;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Draw place/transition Petri nets and play their token game."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Nets (.tlr) to open."), QStringLiteral("[FILE...]"));
+    parser.process(app);
+
+    CTessellorApp tessellor;
+    // A file that could not be opened has been reported; the process ends with status 1.
+    if (!tessellor.InitInstance(parser.positionalArguments()))
+        return 1;
+    return app.exec();
 }

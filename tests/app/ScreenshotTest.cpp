@@ -1,10 +1,11 @@
-// Pictures of the program window for a person to look at: a small net at 100 % and 250 %, with a
-// multi-selection frame, and during an animated run with tokens on their way along the arcs.
-// Runs only when TESSELLOR_SCREENS names a folder to write the PNG files into.
+// Pictures of the program window for a person to look at: the window at first start, a small net
+// selected, zoomed and during an animated run, three documents in tabs with one split into
+// 2 x 2 panes, and the About box. Runs only when TESSELLOR_SCREENS names a folder for the PNGs.
 #include "WindowTestSupport.h"
 
+#include "app/CAboutDlg.h"
+#include "app/CChildFrame.h"
 #include "app/CSimulationBar.h"
-#include "platform/MainWindowState.h"
 #include "simulation/CKSimulation.h"
 #include "view/CSelectTool.h"
 #include "view/CTessellorView.h"
@@ -31,55 +32,89 @@ bool Save(QWidget& window, const QString& folder, const QString& name)
     return window.grab().save(QDir(folder).filePath(name));
 }
 
-TEST(WindowScreenshots, SmallNetAtRestSelectedZoomedAndRunning)
+QString Folder()
 {
-    const QString folder = qEnvironmentVariable("TESSELLOR_SCREENS");
+    return qEnvironmentVariable("TESSELLOR_SCREENS");
+}
+
+TEST(WindowScreenshots, FirstStartAndASmallNetAtRestSelectedZoomedAndRunning)
+{
+    const QString folder = Folder();
     if (folder.isEmpty())
         GTEST_SKIP() << "set TESSELLOR_SCREENS to a folder to take the pictures";
     ASSERT_TRUE(QDir().mkpath(folder));
-    MainWindowState::SetExists(true);
-    {
-        TestWindow window;
-        window.resize(1000, 700);
-        window.show();
-        CTessellorDoc* doc = window.GetDocument();
-        SmallNet net(*doc);
-        doc->UpdateAllViews(nullptr, CTessellorDoc::HintRedrawAll);
-        CTessellorView* view = window.GetView();
-        EXPECT_TRUE(Save(window, folder, QStringLiteral("window-100.png")));
+    SettingsSandbox settings;
+    TestApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    TestFrame& frame = *app.Frame();
+    EXPECT_TRUE(Save(frame, folder, QStringLiteral("first-start.png")));
 
-        // P1, T1 and P2 with the two arcs between them.
-        DrawObjectList chosen;
-        for (int index : {2, 5, 8, 17, 20})
-            chosen.push_back(net.m_objects[size_t(index)]);
-        view->GetSelectTool()->SelectList(chosen);
-        window.UpdateCommandStates();
-        EXPECT_TRUE(Save(window, folder, QStringLiteral("window-multiselection.png")));
-        view->GetSelectTool()->ClearSelection(true);
+    CTessellorDoc* doc = frame.GetActiveDocument();
+    SmallNet net(*doc);
+    doc->UpdateAllViews(nullptr, CTessellorDoc::HintRedrawAll);
+    CTessellorView* view = frame.GetActiveView();
+    EXPECT_TRUE(Save(frame, folder, QStringLiteral("window-100.png")));
 
-        view->SetZoomPercent(250);
-        view->horizontalScrollBar()->setValue(150);
-        view->verticalScrollBar()->setValue(150);
-        window.UpdateCommandStates();
-        EXPECT_TRUE(Save(window, folder, QStringLiteral("window-250.png")));
-        view->SetZoomPercent(100);
-        view->horizontalScrollBar()->setValue(0);
-        view->verticalScrollBar()->setValue(0);
-        window.UpdateCommandStates();
+    // P1, T1 and P2 with the two arcs between them.
+    DrawObjectList chosen;
+    for (int index : {2, 5, 8, 17, 20})
+        chosen.push_back(net.m_objects[size_t(index)]);
+    view->GetSelectTool()->SelectList(chosen);
+    frame.UpdateCommandStates();
+    EXPECT_TRUE(Save(frame, folder, QStringLiteral("window-multiselection.png")));
+    view->GetSelectTool()->ClearSelection(true);
 
-        // A run at one step a second animates each firing over ten ticks of the 50 ms timer per
-        // arc; the picture is taken when the tokens are half-way along the input arcs.
-        window.GetSimulationBar()->GetSpeedSlider()->setValue(1000);
-        window.GetSimulationBar()->GetAction(CKSimulation::ID_SIM_ONOFF)->trigger();
-        window.GetSimulationBar()->GetAction(CKSimulation::ID_SIM_RUN)->trigger();
-        CKSimulation& simulation = doc->m_simulation;
-        ASSERT_TRUE(ProcessUntil([&] {
-            return simulation.m_animationState == 1 && simulation.m_animationCounter * 2 >= simulation.m_animationSteps;
-        }));
-        EXPECT_TRUE(Save(window, folder, QStringLiteral("window-animation.png")));
-        window.GetSimulationBar()->GetAction(CKSimulation::ID_SIM_ONOFF)->trigger();
-    }
-    MainWindowState::SetExists(false);
+    view->SetZoomPercent(250);
+    view->horizontalScrollBar()->setValue(150);
+    view->verticalScrollBar()->setValue(150);
+    frame.UpdateCommandStates();
+    EXPECT_TRUE(Save(frame, folder, QStringLiteral("window-250.png")));
+    view->SetZoomPercent(100);
+    view->horizontalScrollBar()->setValue(0);
+    view->verticalScrollBar()->setValue(0);
+
+    // A run at one step a second animates each firing over ten ticks of the 50 ms timer per
+    // arc; the picture is taken when the tokens are half-way along the input arcs.
+    frame.GetSimulationBar()->GetSpeedSlider()->setValue(1000);
+    frame.GetSimulationBar()->GetAction(CKSimulation::ID_SIM_ONOFF)->trigger();
+    frame.GetSimulationBar()->GetAction(CKSimulation::ID_SIM_RUN)->trigger();
+    CKSimulation& simulation = doc->m_simulation;
+    ASSERT_TRUE(ProcessUntil([&] {
+        return simulation.m_animationState == 1 && simulation.m_animationCounter * 2 >= simulation.m_animationSteps;
+    }));
+    EXPECT_TRUE(Save(frame, folder, QStringLiteral("window-animation.png")));
+    frame.GetSimulationBar()->GetAction(CKSimulation::ID_SIM_ONOFF)->trigger();
+}
+
+TEST(WindowScreenshots, ThreeDocumentsOneSplitTwoByTwoAndTheAboutBox)
+{
+    const QString folder = Folder();
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set TESSELLOR_SCREENS to a folder to take the pictures";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    SettingsSandbox settings;
+    TestApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    TestFrame& frame = *app.Frame();
+    frame.NewDocument();
+    CTessellorDoc* doc = frame.NewDocument();
+    SmallNet net(*doc);
+    doc->SetModifiedFlag(true);
+    CChildFrame* child = frame.GetActiveChild();
+    child->SetSplit(2, 2);
+    Settle();
+    // Each pane looks at another part of the same net.
+    const std::vector<CTessellorView*> panes = child->GetViews();
+    panes[1]->SetZoomPercent(150);
+    panes[2]->SetZoomPercent(60);
+    panes[3]->horizontalScrollBar()->setValue(300);
+    panes[3]->GetSelectTool()->Select(net.m_objects[5]);
+    frame.UpdateCommandStates();
+    EXPECT_TRUE(Save(frame, folder, QStringLiteral("three-documents-split.png")));
+
+    CAboutDlg about(&frame);
+    about.show();
+    EXPECT_TRUE(Save(about, folder, QStringLiteral("about.png")));
 }
 
 } // namespace

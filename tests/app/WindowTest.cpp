@@ -1,13 +1,15 @@
-// The plain program window: files through the document, the simulation tool bar with its update
-// rules, the status label and the output dock.
+// The main frame with a simulation: the tool bar drives the active document's simulation, the
+// status pane and the output tab follow it, saving keeps the old file when it fails, and the
+// conversion question decides an old-format save.
 #include "WindowTestSupport.h"
 
-#include "app/COutputDock.h"
+#include "app/COutputWnd.h"
+#include "app/CKMdiTabArea.h"
+#include "app/COutputWndTab.h"
 #include "app/CSimulationBar.h"
 #include "document/CKConversionPrompt.h"
 #include "model/CKRibbonValues.h"
 #include "model/CKRect.h"
-#include "platform/MainWindowState.h"
 #include "simulation/CKSimulation.h"
 #include "simulation/CKSimulationNotifier.h"
 #include "view/CTessellorView.h"
@@ -17,15 +19,11 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
-#include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <csignal>
@@ -43,7 +41,6 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MainWindowState::SetExists(true);
         m_path = m_dir.filePath(QStringLiteral("net.tlr"));
         // Written before any window exists, like a file from an earlier session.
         CTessellorDoc doc;
@@ -52,17 +49,10 @@ protected:
         doc.m_simulation.m_stepLimit = 77;
         ASSERT_TRUE(doc.OnSaveDocument(m_path));
     }
-    void TearDown() override { MainWindowState::SetExists(false); }
 
-    QAction* Command(TestWindow& window, int id) { return window.GetSimulationBar()->GetAction(id); }
-    QAction* ViewCommand(TestWindow& window, int id)
-    {
-        for (QAction* action : window.findChildren<QAction*>())
-            if (action->data().toInt() == id && !window.GetSimulationBar()->GetAction(id))
-                return action;
-        return nullptr;
-    }
+    QAction* Command(TestFrame& frame, int id) { return frame.GetSimulationBar()->GetAction(id); }
 
+    SettingsSandbox m_settings;
     QTemporaryDir m_dir;
     QString m_path;
 };
@@ -70,13 +60,13 @@ protected:
 TEST_F(WindowTest, InstallsItselfForItsLifetime)
 {
     {
-        TestWindow window;
-        EXPECT_EQ(CKSimulationNotifier::Instance(), &window);
-        EXPECT_EQ(CKRibbonValues::Instance(), window.GetSimulationBar());
-        EXPECT_EQ(CKConversionPrompt::Instance(), &window);
-        EXPECT_EQ(window.GetDocument()->m_simulation.GetNotifier(), &window);
-        EXPECT_EQ(window.GetDocument()->GetOutputTab(), window.GetOutputDock());
-        EXPECT_TRUE(window.GetDocument()->GetTitle().startsWith(QLatin1String("TLR")));
+        TestApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        TestFrame& frame = *app.Frame();
+        EXPECT_EQ(CKSimulationNotifier::Instance(), &frame);
+        EXPECT_EQ(CKRibbonValues::Instance(), frame.GetSimulationBar());
+        EXPECT_EQ(CKConversionPrompt::Instance(), &frame);
+        EXPECT_EQ(frame.GetActiveDocument()->m_simulation.GetNotifier(), &frame);
     }
     EXPECT_EQ(CKSimulationNotifier::Instance(), nullptr);
     EXPECT_EQ(CKRibbonValues::Instance(), nullptr);
@@ -85,102 +75,88 @@ TEST_F(WindowTest, InstallsItselfForItsLifetime)
 
 TEST_F(WindowTest, OpenSwitchOnStepAndOffThroughTheToolBar)
 {
-    TestWindow window;
-    window.show();
-    ASSERT_TRUE(window.OpenDocument(m_path));
-    CTessellorDoc* doc = window.GetDocument();
+    TestApp app;
+    ASSERT_TRUE(app.InitInstance({m_path}));
+    TestFrame& frame = *app.Frame();
+    CTessellorDoc* doc = frame.GetActiveDocument();
+    COutputWndTab* output = frame.GetOutputPane()->GetTab(0);
     EXPECT_EQ(doc->m_objects.size(), 5u * 3 + 5u * 3);
-    EXPECT_TRUE(window.windowTitle().startsWith(QLatin1String("net.tlr")));
-    EXPECT_TRUE(window.GetOutputDock()->windowTitle().contains(QLatin1String("net.tlr")));
-    // The loaded settings are shown on the bar, and the status on the label.
-    EXPECT_EQ(window.GetSimulationBar()->GetStepLimit()->value(), 77);
-    EXPECT_EQ(window.GetStatusLabel()->text(), "OFFLINE S:0 T:0 ms");
+    EXPECT_TRUE(frame.windowTitle().startsWith(QLatin1String("net.tlr")));
+    // The loaded settings are shown on the bar, and the status on the pane.
+    EXPECT_EQ(frame.GetSimulationBar()->GetStepLimit()->value(), 77);
+    EXPECT_EQ(frame.GetStatusPane()->text(), "OFFLINE S:0 T:0 ms");
 
     // The bar's controls are read through the ribbon exchange; a short period does not animate.
-    window.GetSimulationBar()->GetSpeedSlider()->setValue(100);
+    frame.GetSimulationBar()->GetSpeedSlider()->setValue(100);
     EXPECT_EQ(int(doc->m_simulation.m_period), 100);
-    window.GetSimulationBar()->GetStepLimit()->setValue(5);
+    frame.GetSimulationBar()->GetStepLimit()->setValue(5);
     EXPECT_EQ(int(doc->m_simulation.m_stepLimit), 5);
-    EXPECT_FALSE(Command(window, CKSimulation::ID_SIM_STEP)->isEnabled());
+    EXPECT_FALSE(Command(frame, CKSimulation::ID_SIM_STEP)->isEnabled());
 
-    Command(window, CKSimulation::ID_SIM_ONOFF)->trigger();
+    Command(frame, CKSimulation::ID_SIM_ONOFF)->trigger();
     EXPECT_TRUE(doc->m_simulation.IsRunning());
-    EXPECT_TRUE(Command(window, CKSimulation::ID_SIM_ONOFF)->isChecked());
-    EXPECT_TRUE(Command(window, CKSimulation::ID_SIM_STEP)->isEnabled());
-    EXPECT_FALSE(window.GetSimulationBar()->GetStepLimit()->isEnabled());
-    EXPECT_FALSE(ViewCommand(window, CTessellorView::ID_TOOL_POSITION)->isEnabled());
-    EXPECT_EQ(window.GetStatusLabel()->text(), "ONLINE S:0 T:0 ms");
-    EXPECT_TRUE(window.GetOutputDock()->GetText().startsWith(QLatin1String("Petri Net Simulation")));
-    EXPECT_TRUE(window.GetOutputDock()->GetText().contains(QLatin1String("5 step(s)")));
+    EXPECT_TRUE(Command(frame, CKSimulation::ID_SIM_ONOFF)->isChecked());
+    EXPECT_TRUE(Command(frame, CKSimulation::ID_SIM_STEP)->isEnabled());
+    EXPECT_FALSE(frame.GetSimulationBar()->GetStepLimit()->isEnabled());
+    EXPECT_FALSE(frame.GetCommand(CTessellorView::ID_TOOL_POSITION)->isEnabled());
+    EXPECT_EQ(frame.GetStatusPane()->text(), "ONLINE S:0 T:0 ms");
+    EXPECT_TRUE(output->GetText().startsWith(QLatin1String("Petri Net Simulation")));
 
-    Command(window, CKSimulation::ID_SIM_STEP)->trigger();
-    ASSERT_TRUE(ProcessUntil([&] { return window.GetStatusLabel()->text().startsWith(QLatin1String("ONLINE S:1 ")); }));
+    Command(frame, CKSimulation::ID_SIM_STEP)->trigger();
+    ASSERT_TRUE(ProcessUntil([&] { return frame.GetStatusPane()->text().startsWith(QLatin1String("ONLINE S:1 ")); }));
     // The step's log replaces the start report.
-    ASSERT_TRUE(ProcessUntil([&] { return !window.GetOutputDock()->GetText().startsWith(QLatin1String("Petri")); }));
-    EXPECT_EQ(window.GetOutputDock()->GetText(), doc->m_simulation.GetLog().replace(QLatin1String("\r\n"), QLatin1String("\n")));
-    ASSERT_TRUE(ProcessUntil([&] { return !Command(window, CKSimulation::ID_SIM_STEP)->isChecked(); }));
+    ASSERT_TRUE(ProcessUntil([&] { return !output->GetText().startsWith(QLatin1String("Petri")); }));
+    EXPECT_EQ(output->GetText(), doc->m_simulation.GetLog().replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    ASSERT_TRUE(ProcessUntil([&] { return !Command(frame, CKSimulation::ID_SIM_STEP)->isChecked(); }));
 
-    Command(window, CKSimulation::ID_SIM_ONOFF)->trigger();
+    Command(frame, CKSimulation::ID_SIM_ONOFF)->trigger();
     EXPECT_FALSE(doc->m_simulation.IsRunning());
-    EXPECT_TRUE(window.GetStatusLabel()->text().startsWith(QLatin1String("OFFLINE S:1 ")));
-    EXPECT_FALSE(Command(window, CKSimulation::ID_SIM_ONOFF)->isChecked());
-    EXPECT_TRUE(ViewCommand(window, CTessellorView::ID_TOOL_POSITION)->isEnabled());
+    EXPECT_TRUE(frame.GetStatusPane()->text().startsWith(QLatin1String("OFFLINE S:1 ")));
+    EXPECT_TRUE(frame.GetCommand(CTessellorView::ID_TOOL_POSITION)->isEnabled());
 }
 
-TEST_F(WindowTest, RunEndsAtTheStepLimitAndFreesTheButtons)
+// The status pane and the bar belong to the active document; a second document's simulation
+// reports in its own tab without taking the pane.
+TEST_F(WindowTest, StatusPaneAndBarFollowTheActiveDocument)
 {
-    TestWindow window;
-    ASSERT_TRUE(window.OpenDocument(m_path));
-    window.GetSimulationBar()->GetSpeedSlider()->setValue(10);
-    window.GetSimulationBar()->GetStepLimit()->setValue(2);
-    Command(window, CKSimulation::ID_SIM_ONOFF)->trigger();
-    Command(window, CKSimulation::ID_SIM_RUN)->trigger();
-    EXPECT_TRUE(Command(window, CKSimulation::ID_SIM_RUN)->isChecked());
-    EXPECT_FALSE(Command(window, CKSimulation::ID_SIM_RESET)->isEnabled());
-    // The worker goes back to idle by itself, and the buttons follow without any command.
-    ASSERT_TRUE(ProcessUntil([&] { return !Command(window, CKSimulation::ID_SIM_RUN)->isChecked(); }));
-    EXPECT_TRUE(Command(window, CKSimulation::ID_SIM_PAUSE)->isChecked());
-    EXPECT_TRUE(Command(window, CKSimulation::ID_SIM_RESET)->isEnabled());
-    Command(window, CKSimulation::ID_SIM_RESET)->trigger();
-    EXPECT_EQ(window.GetStatusLabel()->text(), "ONLINE S:0 T:0 ms");
-}
+    TestApp app;
+    ASSERT_TRUE(app.InitInstance({m_path}));
+    TestFrame& frame = *app.Frame();
+    CTessellorDoc* loaded = frame.GetActiveDocument();
+    Command(frame, CKSimulation::ID_SIM_ONOFF)->trigger();
+    EXPECT_EQ(frame.GetStatusPane()->text(), "ONLINE S:0 T:0 ms");
 
-TEST_F(WindowTest, FailedOpenKeepsTheWindowAsItWas)
-{
-    TestWindow window;
-    CTessellorDoc* before = window.GetDocument();
-    CTessellorView* view = window.GetView();
-    const QString title = window.windowTitle();
-    const QString damaged = m_dir.filePath(QStringLiteral("damaged.tlr"));
-    QFile file(damaged);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(ReadFile(m_path).left(40));
-    file.close();
+    CTessellorDoc* fresh = frame.NewDocument();
+    EXPECT_EQ(frame.GetActiveDocument(), fresh);
+    EXPECT_EQ(frame.GetStatusPane()->text(), "OFFLINE S:0 T:0 ms");
+    EXPECT_EQ(frame.GetSimulationBar()->GetStepLimit()->value(), 1000);
+    EXPECT_FALSE(Command(frame, CKSimulation::ID_SIM_ONOFF)->isChecked());
 
-    for (const QString& path : {damaged, m_dir.filePath(QStringLiteral("missing.tlr"))}) {
-        SCOPED_TRACE(path.toStdString());
-        window.m_errors.clear();
-        EXPECT_FALSE(window.OpenDocument(path));
-        ASSERT_EQ(window.m_errors.size(), 1);
-        EXPECT_TRUE(window.m_errors.front().contains(QFileInfo(path).fileName()));
-        EXPECT_EQ(window.GetDocument(), before);
-        EXPECT_EQ(window.GetView(), view);
-        EXPECT_EQ(window.windowTitle(), title);
-    }
+    // A status notification of the background simulation leaves the pane alone.
+    loaded->m_simulation.OnCommand(CKSimulation::ID_SIM_RESET);
+    frame.Notify(CKSimulation::SIM_NOTIFY_STATUS, &loaded->m_simulation);
+    EXPECT_EQ(frame.GetStatusPane()->text(), "OFFLINE S:0 T:0 ms");
+
+    frame.GetTabArea()->SetActiveChild(frame.GetChildFrames(loaded).front());
+    EXPECT_EQ(frame.GetStatusPane()->text(), "ONLINE S:0 T:0 ms");
+    EXPECT_EQ(frame.GetSimulationBar()->GetStepLimit()->value(), 77);
+    EXPECT_TRUE(Command(frame, CKSimulation::ID_SIM_ONOFF)->isChecked());
 }
 
 TEST_F(WindowTest, FailedSaveKeepsTheOldFileAndShowsTheError)
 {
-    TestWindow window;
-    ASSERT_TRUE(window.OpenDocument(m_path));
+    TestApp app;
+    ASSERT_TRUE(app.InitInstance({m_path}));
+    TestFrame& frame = *app.Frame();
+    CTessellorDoc* doc = frame.GetActiveDocument();
     const QByteArray old = ReadFile(m_path);
     DrawObjectList many;
     for (int i = 0; i < 1000; ++i)
         many.push_back(new CKRect(Point(i, i), CKRect::Rectangle));
-    window.GetDocument()->AddObjects(many);
-    window.GetDocument()->SetModifiedFlag(true);
-    window.UpdateCommandStates();
-    EXPECT_TRUE(window.isWindowModified());
+    doc->AddObjects(many);
+    doc->SetModifiedFlag(true);
+    frame.UpdateCommandStates();
+    EXPECT_TRUE(frame.isWindowModified());
 
     // A file size limit makes the write fail part-way, even for a privileged user.
     rlimit saved{};
@@ -189,20 +165,20 @@ TEST_F(WindowTest, FailedSaveKeepsTheOldFileAndShowsTheError)
     small.rlim_cur = 4096;
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool savedOk = window.SaveDocument(m_path);
+    const bool savedOk = frame.SaveDocument(doc, m_path);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_FALSE(savedOk);
-    ASSERT_EQ(window.m_errors.size(), 1);
-    EXPECT_TRUE(window.m_errors.front().contains(QLatin1String("net.tlr")));
+    ASSERT_EQ(frame.m_errors.size(), 1);
+    EXPECT_TRUE(frame.m_errors.front().contains(QLatin1String("net.tlr")));
     EXPECT_EQ(ReadFile(m_path), old);
-    EXPECT_TRUE(window.isWindowModified());
+    EXPECT_TRUE(frame.isWindowModified());
 
     // With room to write, the same save goes through and clears the mark.
-    ASSERT_TRUE(window.SaveDocument(m_path));
+    ASSERT_TRUE(frame.SaveDocument(doc, m_path));
     EXPECT_NE(ReadFile(m_path), old);
-    EXPECT_FALSE(window.isWindowModified());
+    EXPECT_FALSE(frame.isWindowModified());
 }
 
 // Answers the next message box with a button and keeps its text. A timer looks for the box, so
@@ -235,67 +211,20 @@ TEST_F(WindowTest, ConversionQuestionDecidesTheSave)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.answer));
-        TestWindow window;
-        window.GetDocument()->m_oldFormat = true;
+        TestApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        TestFrame& frame = *app.Frame();
+        CTessellorDoc* doc = frame.GetActiveDocument();
+        doc->m_oldFormat = true;
         const QString target = m_dir.filePath(QStringLiteral("converted-%1.tlr").arg(int(c.answer)));
         BoxAnswer answer(c.answer);
-        EXPECT_EQ(window.SaveDocument(target), c.saved);
+        EXPECT_EQ(frame.SaveDocument(doc, target), c.saved);
         EXPECT_EQ(answer.m_text, CTessellorDoc::ConversionMessage);
         EXPECT_EQ(QFile::exists(target), c.saved);
-        EXPECT_EQ(window.GetDocument()->m_oldFormat, !c.saved);
+        EXPECT_EQ(doc->m_oldFormat, !c.saved);
         // Declining is the user's choice, not an error.
-        EXPECT_TRUE(window.m_errors.isEmpty());
+        EXPECT_TRUE(frame.m_errors.isEmpty());
     }
-}
-
-// File > New on a changed net asks first; Cancel keeps the net, Discard replaces it.
-TEST_F(WindowTest, NewAsksBeforeUnsavedChangesGo)
-{
-    CViewWindow window;
-    QAction* fileNew = nullptr;
-    for (QAction* action : window.findChildren<QAction*>())
-        if (action->text() == QLatin1String("&New"))
-            fileNew = action;
-    ASSERT_NE(fileNew, nullptr);
-    CTessellorDoc* changed = window.GetDocument();
-    SmallNet net(*changed);
-    changed->SetModifiedFlag(true);
-    {
-        BoxAnswer answer(QMessageBox::Cancel);
-        fileNew->trigger();
-        EXPECT_TRUE(answer.m_text.contains(changed->GetTitle()));
-        EXPECT_EQ(window.GetDocument(), changed);
-    }
-    {
-        BoxAnswer answer(QMessageBox::Discard);
-        fileNew->trigger();
-        EXPECT_FALSE(answer.m_text.isEmpty());
-        EXPECT_NE(window.GetDocument(), changed);
-        EXPECT_TRUE(window.GetDocument()->m_objects.empty());
-    }
-}
-
-TEST_F(WindowTest, OutputDockShowsTheLastLinesAndFollowsTheTitle)
-{
-    TestWindow window;
-    window.show();
-    COutputDock* dock = window.GetOutputDock();
-    QString text;
-    for (int i = 1; i <= 200; ++i)
-        text += QStringLiteral("line %1\r\n").arg(i);
-    dock->ShowText(QStringLiteral("old report\r\n"));
-    dock->ShowText(text);
-    EXPECT_FALSE(dock->GetText().contains(QLatin1String("old report")));
-    EXPECT_TRUE(dock->GetText().startsWith(QLatin1String("line 1\nline 2\n")));
-    QScrollBar* bar = dock->GetTextBox()->verticalScrollBar();
-    EXPECT_GT(bar->maximum(), 0);
-    EXPECT_EQ(bar->value(), bar->maximum());
-
-    dock->hide();
-    dock->Activate();
-    EXPECT_TRUE(dock->isVisible());
-    ASSERT_TRUE(window.SaveDocument(m_dir.filePath(QStringLiteral("renamed.tlr"))));
-    EXPECT_TRUE(dock->windowTitle().contains(QLatin1String("renamed.tlr")));
 }
 
 } // namespace

@@ -1,8 +1,10 @@
-// Helpers of the program-window tests: a window whose message boxes are recorded instead of
-// shown, a small net drawn the way the creation tools build it, and waiting on the event loop.
+// Helpers of the program-window tests: an application whose frame records its messages and
+// answers its questions from the test, a private settings location, a small net drawn the way
+// the creation tools build it, and waiting on the event loop.
 #pragma once
 
-#include "app/CViewWindow.h"
+#include "app/CMainFrame.h"
+#include "app/CTessellorApp.h"
 #include "document/CTessellorDoc.h"
 #include "model/CKConnector.h"
 #include "model/CKLabel.h"
@@ -11,19 +13,66 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QSettings>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QThread>
 
+#include <deque>
 #include <functional>
+#include <memory>
 
-// Records the error messages instead of showing them, and lets unsaved changes go.
-class TestWindow : public CViewWindow {
+// A frame whose messages are recorded instead of shown. Save questions take the queued answers
+// (Discard once they run out) and the file dialogs the names the test sets.
+class TestFrame : public CMainFrame {
 public:
+    using CMainFrame::CMainFrame;
+
     QStringList m_errors;
+    QStringList m_asked; // titles of the documents the save question was about
+    std::deque<int> m_answers;
+    QStringList m_openNames;
+    QString m_saveName;
 
 protected:
     void ShowError(const QString& message) override { m_errors.push_back(message); }
-    bool MaybeSave() override { return true; }
+    int AskSaveChanges(CTessellorDoc* document) override
+    {
+        m_asked.push_back(document->GetTitle());
+        if (m_answers.empty())
+            return QMessageBox::Discard;
+        const int answer = m_answers.front();
+        m_answers.pop_front();
+        return answer;
+    }
+    QStringList AskOpenFileNames() override { return m_openNames; }
+    QString AskSaveFileName(CTessellorDoc*) override { return m_saveName; }
+};
+
+class TestApp : public CTessellorApp {
+public:
+    TestFrame* Frame() const { return static_cast<TestFrame*>(GetMainFrame()); }
+
+protected:
+    std::unique_ptr<CMainFrame> CreateMainFrame() override
+    {
+        return std::make_unique<TestFrame>(this, GetDocTemplate());
+    }
+};
+
+// Points the program's settings at a folder of the test's own for as long as it lives.
+class SettingsSandbox {
+public:
+    SettingsSandbox() { QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path()); }
+    QString FilePath() const
+    {
+        return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("tessellor.example.org"),
+                         QStringLiteral("Tessellor")).fileName();
+    }
+
+private:
+    QTemporaryDir m_dir;
 };
 
 // Runs the interface thread's events until the condition holds; false after a generous time-out.

@@ -1,0 +1,84 @@
+#include "app/CKMultiDocTemplate.h"
+
+#include "app/CKAppStrings.h"
+#include "app/COutputWnd.h"
+#include "app/COutputWndTab.h"
+#include "document/CTessellorDoc.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+CKMultiDocTemplate::~CKMultiDocTemplate()
+{
+    RemoveAllDocuments();
+}
+
+CTessellorDoc* CKMultiDocTemplate::CreateNewDocument()
+{
+    auto document = std::make_unique<CTessellorDoc>();
+    document->OnNewDocument();
+    document->SetTitle(CKAppStrings::DocumentBaseName() + QString::number(++m_untitledCount));
+    CTessellorDoc* result = document.get();
+    AddDocument(std::move(document));
+    return result;
+}
+
+CTessellorDoc* CKMultiDocTemplate::OpenDocumentFile(const QString& path, QString& error)
+{
+    auto document = std::make_unique<CTessellorDoc>();
+    if (!document->OnOpenDocument(path)) {
+        error = document->LastError();
+        return nullptr;
+    }
+    CTessellorDoc* result = document.get();
+    AddDocument(std::move(document));
+    return result;
+}
+
+CTessellorDoc* CKMultiDocTemplate::FindDocument(const QString& path) const
+{
+    const QString wanted = QFileInfo(path).absoluteFilePath();
+    for (const auto& document : m_documents)
+        if (!document->GetPathName().isEmpty() && QFileInfo(document->GetPathName()).absoluteFilePath() == wanted)
+            return document.get();
+    return nullptr;
+}
+
+void CKMultiDocTemplate::AddDocument(std::unique_ptr<CTessellorDoc> document)
+{
+    if (m_outputPane)
+        document->SetOutputTab(m_outputPane->AddTab(document->GetTitle()));
+    m_documents.push_back(std::move(document));
+}
+
+void CKMultiDocTemplate::RemoveDocument(CTessellorDoc* document)
+{
+    const auto it = std::find_if(m_documents.begin(), m_documents.end(),
+                                 [document](const auto& owned) { return owned.get() == document; });
+    if (it == m_documents.end())
+        return;
+    // The worker ends while the tab its reports go to still exists.
+    if (document->m_simulation.IsRunning())
+        document->m_simulation.Stop();
+    if (auto* tab = dynamic_cast<COutputWndTab*>(document->GetOutputTab())) {
+        document->SetOutputTab(nullptr);
+        if (m_outputPane)
+            m_outputPane->RemoveTab(tab);
+    }
+    std::unique_ptr<CTessellorDoc> doomed = std::move(*it);
+    m_documents.erase(it);
+    doomed->OnCloseDocument();
+}
+
+void CKMultiDocTemplate::RemoveAllDocuments()
+{
+    while (!m_documents.empty())
+        RemoveDocument(m_documents.back().get());
+}
+
+bool CKMultiDocTemplate::Contains(const CTessellorDoc* document) const
+{
+    return std::any_of(m_documents.begin(), m_documents.end(),
+                       [document](const auto& owned) { return owned.get() == document; });
+}

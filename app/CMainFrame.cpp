@@ -1,0 +1,1025 @@
+#include "app/CMainFrame.h"
+
+#include "app/AppIds.h"
+#include "app/CChildFrame.h"
+#include "app/CKAppStrings.h"
+#include "app/CKMdiTabArea.h"
+#include "app/CKMultiDocTemplate.h"
+#include "app/COutputWnd.h"
+#include "app/COutputWndTab.h"
+#include "app/CSimulationBar.h"
+#include "app/CTessellorApp.h"
+#include "app/CWindowsDialog.h"
+#include "document/CTessellorDoc.h"
+#include "model/CKRibbonValues.h"
+#include "platform/MainWindowState.h"
+#include "simulation/CKSimulation.h"
+#include "view/CTessellorView.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+
+#include <algorithm>
+
+namespace {
+
+const QString GeometryKey = QStringLiteral("Workspace/Geometry");
+const QString StateKey = QStringLiteral("Workspace/State");
+const QString TabGroupsKey = QStringLiteral("Workspace/TabGroups");
+constexpr int WorkspaceVersion = 1;
+constexpr int OutputPaneHeight = 100;
+
+QString FilterText()
+{
+    return CKAppStrings::FileFilter();
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(CTessellorApp* app, CKMultiDocTemplate* docTemplate, QWidget* parent)
+    : QMainWindow(parent), m_app(app), m_template(docTemplate)
+{
+    CKAppStrings::InitResources();
+    setObjectName(QStringLiteral("mainFrame"));
+    setWindowIcon(QIcon(QStringLiteral(":/app/%1.svg").arg(AppId::IDR_MAINFRAME)));
+    setWindowTitle(CKAppStrings::Get(AppId::IDS_APP_TITLE));
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+
+    m_tabArea = new CKMdiTabArea(this);
+    setCentralWidget(m_tabArea);
+    connect(m_tabArea, &CKMdiTabArea::activeChildChanged, this, &CMainFrame::OnActiveChildChanged);
+    connect(m_tabArea, &CKMdiTabArea::closeRequested, this, [this](CChildFrame* child) { CloseChild(child); });
+    connect(m_tabArea, &CKMdiTabArea::tabMenuRequested, this, &CMainFrame::ShowTabMenu);
+
+    CreateStatusBar();
+    m_outputPane = new COutputWnd(this);
+    addDockWidget(Qt::BottomDockWidgetArea, m_outputPane);
+    m_template->SetOutputPane(m_outputPane);
+
+    m_simulationBar = new CSimulationBar([this](int id) { OnCommand(id); }, this);
+    CreateCommands();
+    CreateToolBars();
+    CreateMenus();
+    m_tabArea->SetCornerActions({m_commands.at(AppId::ID_WINDOW_SPLIT_ROWS), m_commands.at(AppId::ID_WINDOW_SPLIT_COLUMNS),
+                                 m_commands.at(AppId::ID_WINDOW_UNSPLIT)});
+
+    MainWindowState::SetExists(true);
+    CKSimulationNotifier::Install(this);
+    CKRibbonValues::SetInstance(m_simulationBar);
+    CKConversionPrompt::SetInstance(this);
+
+    // Update rules are evaluated a few times a second, as the framework does when idle.
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, &CMainFrame::UpdateCommandStates);
+    timer->start(200);
+    resize(1100, 800);
+    UpdateCommandStates();
+}
+
+CMainFrame::~CMainFrame()
+{
+    // Windows first (their views leave the documents), then the documents with their output
+    // tabs, while this frame still receives their notifications.
+    for (CChildFrame* child : GetChildFrames())
+        DestroyChild(child);
+    m_template->RemoveAllDocuments();
+    m_template->SetOutputPane(nullptr);
+    if (CKSimulationNotifier::Instance() == this)
+        CKSimulationNotifier::Install(nullptr);
+    if (CKRibbonValues::Instance() == m_simulationBar)
+        CKRibbonValues::SetInstance(nullptr);
+    if (CKConversionPrompt::Instance() == this)
+        CKConversionPrompt::SetInstance(nullptr);
+    MainWindowState::SetExists(false);
+}
+
+// ---- Building ---------------------------------------------------------------------------------
+
+QAction* CMainFrame::AddCommand(int id, const QString& text, const QString& prompt, const QList<QKeySequence>& shortcuts,
+                                bool checkable)
+{
+    auto* action = new QAction(text, this);
+    action->setData(id);
+    action->setCheckable(checkable);
+    action->setShortcuts(shortcuts);
+    if (!prompt.isEmpty()) {
+        action->setStatusTip(prompt);
+        action->setToolTip(prompt);
+    }
+    connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    m_commands[id] = action;
+    addAction(action); // shortcuts work while the menus are closed
+    return action;
+}
+
+void CMainFrame::CreateCommands()
+{
+    using namespace AppId;
+    const auto key = [](QKeyCombination combination) { return QList<QKeySequence>{QKeySequence(combination)}; };
+
+    AddCommand(ID_FILE_NEW, tr("&New"), tr("a new Document"));
+    AddCommand(ID_FILE_OPEN, tr("&Open..."), tr("Open a file"));
+    AddCommand(ID_FILE_CLOSE, tr("&Close"), tr("Close the active document"));
+    AddCommand(ID_FILE_SAVE, tr("&Save"), tr("Save the active document"));
+    AddCommand(ID_FILE_SAVE_AS, tr("Save &As..."), tr("Save the document under a new name"));
+    AddCommand(ID_FILE_PRINT, tr("&Print..."), tr("Print the active document"));
+    AddCommand(ID_FILE_PRINT_DIRECT, tr("&Quick Print"), tr("Print the active document on the current printer"));
+    AddCommand(ID_FILE_PRINT_PREVIEW, tr("Print Pre&view"), tr("Page view"));
+    AddCommand(ID_FILE_PRINT_SETUP, tr("Print Set&up..."), tr("Printer Setup"));
+    AddCommand(ID_APP_EXIT, tr("E&xit"), tr("Close the application"));
+
+    AddCommand(CTessellorView::ID_EDIT_CUT, tr("Cu&t"), tr("Cut the selection to the clipboard"),
+               {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
+    AddCommand(CTessellorView::ID_EDIT_COPY, tr("&Copy"), tr("Copy the selection to the clipboard"),
+               key(Qt::CTRL | Qt::Key_Insert));
+    AddCommand(CTessellorView::ID_EDIT_PASTE, tr("&Paste"), tr("Insert the clipboard in this document"),
+               {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
+    // Delete and Esc reach the focused window as keys, so the output tab and the view each
+    // handle them their own way; the menu only names the key.
+    AddCommand(ID_EDIT_CLEAR, tr("&Delete\tDel"), tr("Erase the selection"));
+    AddCommand(CTessellorView::ID_EDIT_SELECT_ALL, tr("Select &All"), tr("Select every object"));
+    AddCommand(CTessellorView::ID_CANCEL, tr("Cancel\tEsc"), tr("Cancel the current gesture"));
+
+    const struct { int id; const char* text; } tools[] = {
+        {CTessellorView::ID_TOOL_SELECT, "&Select"},         {CTessellorView::ID_TOOL_POSITION, "&Position"},
+        {CTessellorView::ID_TOOL_TRANSITION, "&Transition"}, {CTessellorView::ID_TOOL_ARC, "&Arc"},
+        {CTessellorView::ID_TOOL_RECTANGLE, "&Rectangle"},   {CTessellorView::ID_TOOL_ROUNDRECT, "R&ounded"},
+        {CTessellorView::ID_TOOL_ELLIPSE, "&Ellipse"},       {CTessellorView::ID_TOOL_LINE, "&Line"},
+        {CTessellorView::ID_TOOL_POLYGON, "Pol&ygon"},       {CTessellorView::ID_TOOL_TEXT, "Te&xt"},
+    };
+    for (const auto& tool : tools)
+        AddCommand(tool.id, tr(tool.text), QString(), {}, true);
+    AddCommand(CZoomView::ID_VIEW_ZOOMIN, tr("Zoom &in"), tr("Set zoom in mode"), {}, true);
+    AddCommand(CZoomView::ID_VIEW_ZOOMOUT, tr("Zoom o&ut"), tr("Set zoom out mode"), {}, true);
+    AddCommand(CZoomView::ID_VIEW_ZOOMOFF, tr("Zoom o&ff"), tr("Set zoom ratio to 1.0"));
+    AddCommand(CZoomView::ID_VIEW_ZOOMTOFIT, tr("&Fit to window"), tr("Fit the sheet into the window"));
+
+    AddCommand(CTessellorDoc::ID_VIEW_GRID, tr("Show &Grid"), tr("Show or Hide the Grid Lines"), {}, true);
+    AddCommand(CTessellorDoc::ID_ALIGN_GRID, tr("&Align to Grid"), tr("Align Draw Objects to Grid"), {}, true);
+    AddCommand(CTessellorDoc::ID_VIEW_LABELS, tr("Show &Label"), tr("Toggle labels visibility on/off"), {}, true);
+    AddCommand(ID_VIEW_STATUS_BAR, tr("&Status Bar"), tr("Show or hide the status bar"), {}, true);
+    AddCommand(ID_VIEW_OUTPUTWND, tr("&Output Window"), tr("Show the output window"));
+    AddCommand(ID_VIEW_FULLSCREEN, tr("F&ull Screen"), tr("Switch full-screen mode on or off"), key(Qt::Key_F11), true);
+
+    AddCommand(ID_WINDOW_NEW, tr("&New Window"), tr("Open a new window for the active document"));
+    AddCommand(ID_WINDOW_SPLIT_ROWS, tr("Split into &Rows"), tr("Show the document in two rows of panes"));
+    AddCommand(ID_WINDOW_SPLIT_COLUMNS, tr("Split into &Columns"), tr("Show the document in two columns of panes"));
+    AddCommand(ID_WINDOW_UNSPLIT, tr("Re&move Split"), tr("Show the document in one pane"));
+    AddCommand(ID_NEXT_PANE, tr("Ne&xt Pane"), tr("Next pane"), key(Qt::Key_F6));
+    AddCommand(ID_PREV_PANE, tr("Pre&vious Pane"), tr("Previous pane"), key(Qt::SHIFT | Qt::Key_F6));
+    AddCommand(ID_MDI_NEW_HORZ_TAB_GROUP, tr("New &Horizontal Tab Group"), tr("Move the tab into a new group below"));
+    AddCommand(ID_MDI_NEW_VERT_TAB_GROUP, tr("New &Vertical Tab Group"), tr("Move the tab into a new group beside"));
+    AddCommand(ID_MDI_MOVE_TO_NEXT_GROUP, tr("Move to Ne&xt Tab Group"), tr("Move the tab to the next group"));
+    AddCommand(ID_MDI_MOVE_TO_PREV_GROUP, tr("Move to P&revious Tab Group"), tr("Move the tab to the previous group"));
+    AddCommand(ID_WINDOW_MANAGER, tr("&Windows..."), tr("Manage the open windows"));
+    AddCommand(ID_APP_ABOUT, tr("&About Tessellor..."), tr("Show information, copyright and version of Tessellor"));
+}
+
+void CMainFrame::CreateMenus()
+{
+    using namespace AppId;
+    const auto add = [this](QMenu* menu, std::initializer_list<int> ids) {
+        for (int id : ids) {
+            if (id == 0)
+                menu->addSeparator();
+            else
+                menu->addAction(m_commands.at(id));
+        }
+    };
+    m_fileMenu = menuBar()->addMenu(tr("&File"));
+    add(m_fileMenu, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, 0, ID_FILE_PRINT,
+                     ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP});
+    m_recentSeparator = m_fileMenu->addSeparator();
+    for (int i = 0; i < RecentFileCount; ++i) {
+        auto* action = new QAction(this);
+        action->setData(ID_FILE_MRU_FIRST + i);
+        action->setStatusTip(tr("Open this Document"));
+        connect(action, &QAction::triggered, this, [this, i] { OnOpenRecentFile(i); });
+        m_commands[ID_FILE_MRU_FIRST + i] = action;
+        m_recentActions.push_back(action);
+        m_fileMenu->addAction(action);
+    }
+    m_fileMenu->addSeparator();
+    add(m_fileMenu, {ID_APP_EXIT});
+    connect(m_fileMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateRecentFileMenu);
+
+    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    add(edit, {CTessellorView::ID_EDIT_CUT, CTessellorView::ID_EDIT_COPY, CTessellorView::ID_EDIT_PASTE, ID_EDIT_CLEAR, 0,
+               CTessellorView::ID_EDIT_SELECT_ALL, CTessellorView::ID_CANCEL});
+
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    add(view, {ID_VIEW_STATUS_BAR, ID_VIEW_OUTPUTWND, CTessellorDoc::ID_VIEW_LABELS, 0, CTessellorDoc::ID_VIEW_GRID,
+               CTessellorDoc::ID_ALIGN_GRID, 0, CZoomView::ID_VIEW_ZOOMIN, CZoomView::ID_VIEW_ZOOMOUT,
+               CZoomView::ID_VIEW_ZOOMOFF, CZoomView::ID_VIEW_ZOOMTOFIT, 0, ID_VIEW_FULLSCREEN});
+
+    QMenu* tools = menuBar()->addMenu(tr("&Tools"));
+    add(tools, {CTessellorView::ID_TOOL_SELECT, 0, CTessellorView::ID_TOOL_POSITION, CTessellorView::ID_TOOL_TRANSITION,
+                CTessellorView::ID_TOOL_ARC, 0, CTessellorView::ID_TOOL_RECTANGLE, CTessellorView::ID_TOOL_ROUNDRECT,
+                CTessellorView::ID_TOOL_ELLIPSE, CTessellorView::ID_TOOL_LINE, CTessellorView::ID_TOOL_POLYGON,
+                CTessellorView::ID_TOOL_TEXT});
+
+    QMenu* simulation = menuBar()->addMenu(tr("&Simulation"));
+    for (QAction* action : m_simulationBar->GetActions())
+        simulation->addAction(action);
+
+    m_windowMenu = menuBar()->addMenu(tr("&Window"));
+    connect(m_windowMenu, &QMenu::aboutToShow, this, [this] {
+        using namespace AppId;
+        m_windowMenu->clear();
+        for (int id : {ID_WINDOW_SPLIT_ROWS, ID_WINDOW_SPLIT_COLUMNS, ID_WINDOW_UNSPLIT, ID_NEXT_PANE, ID_PREV_PANE})
+            m_windowMenu->addAction(m_commands.at(id));
+        m_windowMenu->addSeparator();
+        for (int id : {ID_MDI_NEW_HORZ_TAB_GROUP, ID_MDI_NEW_VERT_TAB_GROUP, ID_MDI_MOVE_TO_NEXT_GROUP, ID_MDI_MOVE_TO_PREV_GROUP})
+            m_windowMenu->addAction(m_commands.at(id));
+        m_windowMenu->addSeparator();
+        FillWindowMenu(m_windowMenu);
+    });
+    // A menu bar entry that is empty until opened cannot be reached: fill it once now.
+    m_windowMenu->addAction(m_commands.at(ID_WINDOW_NEW));
+
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    help->addAction(m_commands.at(ID_APP_ABOUT));
+}
+
+void CMainFrame::CreateToolBars()
+{
+    QToolBar* tools = addToolBar(tr("Tools"));
+    tools->setObjectName(QStringLiteral("tools"));
+    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (int id : {CTessellorView::ID_TOOL_SELECT, CTessellorView::ID_TOOL_POSITION, CTessellorView::ID_TOOL_TRANSITION,
+                   CTessellorView::ID_TOOL_ARC, CTessellorView::ID_TOOL_RECTANGLE, CTessellorView::ID_TOOL_ROUNDRECT,
+                   CTessellorView::ID_TOOL_ELLIPSE, CTessellorView::ID_TOOL_LINE, CTessellorView::ID_TOOL_POLYGON,
+                   CTessellorView::ID_TOOL_TEXT})
+        tools->addAction(m_commands.at(id));
+    tools->addSeparator();
+    for (int id : {int(CZoomView::ID_VIEW_ZOOMIN), int(CZoomView::ID_VIEW_ZOOMOUT), int(CZoomView::ID_VIEW_ZOOMOFF),
+                   int(CZoomView::ID_VIEW_ZOOMTOFIT)})
+        tools->addAction(m_commands.at(id));
+    addToolBarBreak();
+    addToolBar(m_simulationBar);
+}
+
+void CMainFrame::CreateStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QString::number(AppId::ID_VIEW_STATUS_BAR));
+    bar->setAccessibleName(tr("Status Bar"));
+    m_zoomPane = new QLabel(this);
+    m_zoomPane->setMinimumWidth(60);
+    m_zoomPane->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_zoomPane->setAccessibleName(tr("Zoom"));
+    m_statusPane = new QLabel(this);
+    m_statusPane->setObjectName(QString::number(AppId::ID_STATUSBAR_PANE1));
+    m_statusPane->setToolTip(tr("Simulation Status"));
+    m_statusPane->setAccessibleName(tr("Simulation Status"));
+    m_statusPane->setMinimumWidth(180);
+    // Screen readers can reach the pane with the keyboard and read its text.
+    m_statusPane->setFocusPolicy(Qt::TabFocus);
+    m_statusPane->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    bar->addPermanentWidget(m_statusPane);
+    bar->addPermanentWidget(m_zoomPane);
+    bar->showMessage(CKAppStrings::Get(AppId::IDS_IDLE_MESSAGE));
+    connect(bar, &QStatusBar::messageChanged, this, [bar](const QString& message) {
+        // Between prompts the bar shows the idle text, as it did at start.
+        if (message.isEmpty())
+            bar->showMessage(CKAppStrings::Get(AppId::IDS_IDLE_MESSAGE));
+    });
+}
+
+// ---- Documents and windows --------------------------------------------------------------------
+
+QAction* CMainFrame::GetCommand(int id) const
+{
+    const auto it = m_commands.find(id);
+    return it == m_commands.end() ? nullptr : it->second;
+}
+
+CChildFrame* CMainFrame::GetActiveChild() const
+{
+    return m_tabArea->GetActiveChild();
+}
+
+CTessellorView* CMainFrame::GetActiveView() const
+{
+    CChildFrame* child = GetActiveChild();
+    return child ? child->GetActiveView() : nullptr;
+}
+
+CTessellorDoc* CMainFrame::GetActiveDocument() const
+{
+    CChildFrame* child = GetActiveChild();
+    return child ? child->GetDocument() : nullptr;
+}
+
+std::vector<CChildFrame*> CMainFrame::GetChildFrames(const CTessellorDoc* document) const
+{
+    std::vector<CChildFrame*> children = m_tabArea->GetChildren();
+    if (document)
+        std::erase_if(children, [document](CChildFrame* child) { return child->GetDocument() != document; });
+    return children;
+}
+
+QString CMainFrame::GetChildTitle(const CChildFrame* child) const
+{
+    CTessellorDoc* document = child->GetDocument();
+    QString title = document->GetTitle();
+    const std::vector<CChildFrame*> siblings = GetChildFrames(document);
+    if (siblings.size() > 1) {
+        // Windows of one document are numbered in the order they were opened.
+        std::vector<CChildFrame*> ordered = siblings;
+        std::sort(ordered.begin(), ordered.end(),
+                  [](CChildFrame* a, CChildFrame* b) { return a->property("windowNumber").toInt() < b->property("windowNumber").toInt(); });
+        const auto it = std::find(ordered.begin(), ordered.end(), child);
+        title += QStringLiteral(":%1").arg(int(it - ordered.begin()) + 1);
+    }
+    if (document->IsModified())
+        title += QLatin1Char('*');
+    return title;
+}
+
+CChildFrame* CMainFrame::CreateChild(CTessellorDoc* document)
+{
+    static int windowNumber = 0;
+    auto* child = new CChildFrame(document);
+    child->setProperty("windowNumber", ++windowNumber);
+    connect(child, &CChildFrame::activeViewChanged, this, [this] { UpdateCommandStates(); });
+    m_tabArea->AddChild(child, document->GetTitle());
+    // Every window of the document is numbered anew.
+    for (CChildFrame* sibling : GetChildFrames(document))
+        m_tabArea->SetTabTitle(sibling, GetChildTitle(sibling), document->GetPathName().isEmpty() ? document->GetTitle()
+                                                                                                 : QDir::toNativeSeparators(document->GetPathName()));
+    child->setFocus(Qt::OtherFocusReason);
+    UpdateCommandStates();
+    return child;
+}
+
+void CMainFrame::DestroyChild(CChildFrame* child)
+{
+    m_tabArea->RemoveChild(child);
+    delete child;
+}
+
+CTessellorDoc* CMainFrame::NewDocument()
+{
+    CTessellorDoc* document = m_template->CreateNewDocument();
+    CreateChild(document);
+    return document;
+}
+
+CTessellorDoc* CMainFrame::OpenDocumentFile(const QString& path)
+{
+    if (CTessellorDoc* open = m_template->FindDocument(path)) {
+        const std::vector<CChildFrame*> children = GetChildFrames(open);
+        if (!children.empty()) {
+            m_tabArea->SetActiveChild(children.front());
+            children.front()->setFocus(Qt::OtherFocusReason);
+        }
+        return open;
+    }
+    QString error;
+    CTessellorDoc* document = m_template->OpenDocumentFile(path, error);
+    if (!document) {
+        // Opening pushed the failed document's settings; the active document's come back.
+        if (CTessellorDoc* active = GetActiveDocument())
+            active->PushSettings();
+        ShowError(tr("Cannot open %1:\n%2").arg(QDir::toNativeSeparators(path), error));
+        return nullptr;
+    }
+    m_app->GetRecentFiles().Add(path);
+    CreateChild(document);
+    return document;
+}
+
+CChildFrame* CMainFrame::NewWindow(CTessellorDoc* document)
+{
+    if (!document || !m_template->Contains(document))
+        return nullptr;
+    CTessellorView* model = GetActiveDocument() == document ? GetActiveView() : nullptr;
+    CChildFrame* child = CreateChild(document);
+    if (model)
+        child->GetActiveView()->SetZoomPercent(model->GetZoomPercent());
+    return child;
+}
+
+bool CMainFrame::SaveDocument(CTessellorDoc* document, const QString& path)
+{
+    m_conversionCancelled = false;
+    if (!document->OnSaveDocument(path)) {
+        // A conversion the user declined is no error.
+        if (!m_conversionCancelled)
+            ShowError(tr("Cannot save %1:\n%2").arg(QDir::toNativeSeparators(path), document->LastError()));
+        return false;
+    }
+    m_app->GetRecentFiles().Add(path);
+    UpdateCommandStates();
+    return true;
+}
+
+bool CMainFrame::SaveDocument(CTessellorDoc* document)
+{
+    if (document->GetPathName().isEmpty())
+        return SaveDocumentAs(document);
+    return SaveDocument(document, document->GetPathName());
+}
+
+bool CMainFrame::SaveDocumentAs(CTessellorDoc* document)
+{
+    QString path = AskSaveFileName(document);
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += CKAppStrings::DefaultExtension();
+    return SaveDocument(document, path);
+}
+
+bool CMainFrame::MaybeSave(CTessellorDoc* document)
+{
+    if (!document->IsModified())
+        return true;
+    // The user sees which net the question is about.
+    const std::vector<CChildFrame*> children = GetChildFrames(document);
+    if (!children.empty())
+        m_tabArea->SetActiveChild(children.front());
+    const int answer = AskSaveChanges(document);
+    if (answer == QMessageBox::Save)
+        return SaveDocument(document);
+    return answer == QMessageBox::Discard;
+}
+
+bool CMainFrame::CloseChild(CChildFrame* child)
+{
+    CTessellorDoc* document = child->GetDocument();
+    if (GetChildFrames(document).size() > 1) {
+        DestroyChild(child);
+        UpdateCommandStates();
+        return true;
+    }
+    return CloseDocument(document);
+}
+
+bool CMainFrame::CloseDocument(CTessellorDoc* document)
+{
+    if (!document || !MaybeSave(document))
+        return false;
+    for (CChildFrame* child : GetChildFrames(document))
+        DestroyChild(child);
+    m_template->RemoveDocument(document);
+    UpdateCommandStates();
+    return true;
+}
+
+bool CMainFrame::CloseAllDocuments()
+{
+    // Every question first: a Cancel anywhere keeps everything open.
+    std::vector<CTessellorDoc*> documents;
+    for (const auto& document : m_template->GetDocuments())
+        documents.push_back(document.get());
+    for (CTessellorDoc* document : documents)
+        if (!MaybeSave(document))
+            return false;
+    for (CChildFrame* child : GetChildFrames())
+        DestroyChild(child);
+    m_template->RemoveAllDocuments();
+    UpdateCommandStates();
+    return true;
+}
+
+void CMainFrame::OnActiveChildChanged(CChildFrame* child)
+{
+    // The tool bars and the status pane show the active document's settings and state.
+    if (child) {
+        child->GetDocument()->PushSettings();
+        SetSimulationStatus(child->GetDocument()->m_simulation.StatusText());
+    } else {
+        m_statusPane->clear();
+    }
+    UpdateCommandStates();
+}
+
+// ---- Commands ---------------------------------------------------------------------------------
+
+bool CMainFrame::IsViewCommand(int id) const
+{
+    return CZoomView::IsZoomCommand(id) || (id >= CTessellorView::ID_TOOL_FIRST && id <= CTessellorView::ID_TOOL_LAST) ||
+           id == CTessellorView::ID_CANCEL || (id >= AppId::ID_EDIT_CLEAR && id <= CTessellorView::ID_EDIT_SELECT_ALL) ||
+           (id >= CTessellorView::ID_PROPERTY_FIRST && id <= CTessellorView::ID_PROPERTY_LAST) ||
+           (id >= CTessellorView::ID_TOGGLE_FIRST && id <= CTessellorView::ID_TOGGLE_LAST) ||
+           (id >= CTessellorView::ID_ARRANGE_FIRST && id <= CTessellorView::ID_ARRANGE_LAST);
+}
+
+bool CMainFrame::IsDocumentCommand(int id) const
+{
+    return (id >= CTessellorDoc::ID_VIEW_GRID && id <= CTessellorDoc::ID_PAPER_COLOR) || id == CTessellorDoc::ID_VIEW_LABELS ||
+           (id >= CTessellorDoc::ID_SIM_SPEED && id <= CTessellorDoc::ID_SIM_LAST);
+}
+
+COutputWndTab* CMainFrame::FocusedOutputTab() const
+{
+    return qobject_cast<COutputWndTab*>(QApplication::focusWidget());
+}
+
+bool CMainFrame::OnCommand(int id)
+{
+    using namespace AppId;
+    CChildFrame* child = GetActiveChild();
+    CTessellorDoc* document = GetActiveDocument();
+    bool handled = true;
+    switch (id) {
+    case ID_FILE_NEW:
+        NewDocument();
+        break;
+    case ID_FILE_OPEN:
+        OnFileOpen();
+        break;
+    case ID_FILE_CLOSE:
+        if (document)
+            CloseDocument(document);
+        break;
+    case ID_FILE_SAVE:
+        if (document)
+            SaveDocument(document);
+        break;
+    case ID_FILE_SAVE_AS:
+        if (document)
+            SaveDocumentAs(document);
+        break;
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_DIRECT:
+    case ID_FILE_PRINT_PREVIEW:
+        OnFilePrint(id);
+        break;
+    case ID_FILE_PRINT_SETUP:
+        m_app->OnFilePrintSetup();
+        break;
+    case ID_APP_EXIT:
+        close();
+        break;
+    case ID_APP_ABOUT:
+        m_app->OnShowAbout();
+        break;
+    case ID_VIEW_STATUS_BAR:
+        statusBar()->setVisible(!statusBar()->isVisible());
+        break;
+    case ID_VIEW_OUTPUTWND:
+        m_outputPane->ShowAndActivate();
+        break;
+    case ID_VIEW_FULLSCREEN:
+        OnToggleFullScreen();
+        break;
+    case ID_WINDOW_SWITCH:
+        break; // the button only opens its menu
+    case ID_WINDOW_MANAGER:
+        OnWindowsDialog();
+        break;
+    case ID_WINDOW_NEW:
+        NewWindow(document);
+        break;
+    case ID_WINDOW_SPLIT_ROWS:
+        if (child)
+            child->SetSplit(CChildFrame::MaxRows, child->GetColumnCount());
+        break;
+    case ID_WINDOW_SPLIT_COLUMNS:
+        if (child)
+            child->SetSplit(child->GetRowCount(), CChildFrame::MaxColumns);
+        break;
+    case ID_WINDOW_UNSPLIT:
+        if (child)
+            child->SetSplit(1, 1);
+        break;
+    case ID_NEXT_PANE:
+    case ID_PREV_PANE:
+        if (child)
+            child->ActivateNextPane(id == ID_PREV_PANE);
+        break;
+    case ID_MDI_NEW_HORZ_TAB_GROUP:
+    case ID_MDI_NEW_VERT_TAB_GROUP:
+        m_tabArea->NewGroup(id == ID_MDI_NEW_VERT_TAB_GROUP);
+        break;
+    case ID_MDI_MOVE_TO_NEXT_GROUP:
+    case ID_MDI_MOVE_TO_PREV_GROUP:
+        m_tabArea->MoveToNextGroup(id == ID_MDI_MOVE_TO_NEXT_GROUP);
+        break;
+    case ID_MDI_CANCEL:
+        break;
+    default:
+        if (id == ID_EDIT_CLEAR && FocusedOutputTab()) {
+            FocusedOutputTab()->OnEditClear();
+        } else if (id == ID_EDIT_COPY && FocusedOutputTab()) {
+            FocusedOutputTab()->copy();
+        } else if (IsViewCommand(id)) {
+            CTessellorView* view = GetActiveView();
+            handled = view && view->OnCommand(id);
+        } else if (IsDocumentCommand(id)) {
+            handled = document && document->OnCommand(id);
+        } else {
+            handled = false;
+        }
+        break;
+    }
+    UpdateCommandStates();
+    return handled;
+}
+
+void CMainFrame::UpdateCommandStates()
+{
+    using namespace AppId;
+    CTessellorView* view = GetActiveView();
+    CTessellorDoc* document = GetActiveDocument();
+    const int groupActions = m_tabArea->GetAllowedGroupActions();
+    CChildFrame* child = GetActiveChild();
+    for (const auto& [id, action] : m_commands) {
+        CommandState state;
+        if (IsViewCommand(id)) {
+            state = view ? view->GetCommandState(id) : CommandState{false};
+            if ((id == ID_EDIT_CLEAR || id == ID_EDIT_COPY) && FocusedOutputTab())
+                state = CommandState{};
+        } else if (IsDocumentCommand(id)) {
+            state = document ? document->GetCommandState(id) : CommandState{false};
+        } else {
+            switch (id) {
+            case ID_FILE_CLOSE:
+            case ID_FILE_SAVE:
+            case ID_FILE_SAVE_AS:
+            case ID_FILE_PRINT:
+            case ID_FILE_PRINT_DIRECT:
+            case ID_FILE_PRINT_PREVIEW:
+            case ID_WINDOW_NEW:
+                state.enabled = document != nullptr;
+                break;
+            case ID_WINDOW_SPLIT_ROWS:
+                state.enabled = child && child->GetRowCount() < CChildFrame::MaxRows;
+                break;
+            case ID_WINDOW_SPLIT_COLUMNS:
+                state.enabled = child && child->GetColumnCount() < CChildFrame::MaxColumns;
+                break;
+            case ID_WINDOW_UNSPLIT:
+                state.enabled = child && (child->GetRowCount() > 1 || child->GetColumnCount() > 1);
+                break;
+            case ID_NEXT_PANE:
+            case ID_PREV_PANE:
+                state.enabled = child != nullptr;
+                break;
+            case ID_MDI_NEW_HORZ_TAB_GROUP:
+                state.enabled = groupActions & MDI_CREATE_HORZ_GROUP;
+                break;
+            case ID_MDI_NEW_VERT_TAB_GROUP:
+                state.enabled = groupActions & MDI_CREATE_VERT_GROUP;
+                break;
+            case ID_MDI_MOVE_TO_NEXT_GROUP:
+                state.enabled = groupActions & MDI_CAN_MOVE_NEXT;
+                break;
+            case ID_MDI_MOVE_TO_PREV_GROUP:
+                state.enabled = groupActions & MDI_CAN_MOVE_PREV;
+                break;
+            case ID_VIEW_STATUS_BAR:
+                state.checked = statusBar()->isVisible();
+                break;
+            case ID_VIEW_FULLSCREEN:
+                state.checked = m_fullScreen;
+                break;
+            default:
+                break; // always available; the output window command is never shown checked
+            }
+        }
+        if (id >= ID_FILE_MRU_FIRST && id <= ID_FILE_MRU_LAST)
+            continue;
+        action->setEnabled(state.enabled);
+        if (action->isCheckable())
+            action->setChecked(state.checked || state.radio);
+    }
+    if (document)
+        m_simulationBar->UpdateStates([document](int id) { return document->GetCommandState(id); });
+    else
+        m_simulationBar->UpdateStates([](int) { return CommandState{false}; });
+    m_zoomPane->setText(view ? QStringLiteral("%1 %").arg(view->GetZoomPercent()) : QString());
+
+    for (CChildFrame* each : GetChildFrames()) {
+        CTessellorDoc* shown = each->GetDocument();
+        m_tabArea->SetTabTitle(each, GetChildTitle(each),
+                               shown->GetPathName().isEmpty() ? shown->GetTitle() : QDir::toNativeSeparators(shown->GetPathName()));
+    }
+    if (child) {
+        setWindowTitle(QStringLiteral("%1[*] - %2").arg(GetChildTitle(child).remove(QLatin1Char('*')),
+                                                        CKAppStrings::Get(IDS_APP_TITLE)));
+        setWindowModified(document->IsModified());
+    } else {
+        setWindowTitle(CKAppStrings::Get(IDS_APP_TITLE));
+        setWindowModified(false);
+    }
+}
+
+void CMainFrame::FillWindowMenu(QMenu* menu)
+{
+    menu->addAction(m_commands.at(AppId::ID_WINDOW_NEW));
+    const std::vector<CChildFrame*> children = GetChildFrames();
+    if (!children.empty())
+        menu->addSeparator();
+    auto* group = new QActionGroup(menu);
+    int number = 0;
+    for (CChildFrame* child : children) {
+        ++number;
+        const QString text = number <= 9 ? QStringLiteral("&%1 %2").arg(number).arg(GetChildTitle(child))
+                                         : QStringLiteral("%1 %2").arg(number).arg(GetChildTitle(child));
+        QAction* action = menu->addAction(text);
+        action->setCheckable(true);
+        action->setChecked(child == GetActiveChild());
+        action->setActionGroup(group);
+        connect(action, &QAction::triggered, this, [this, child] {
+            // The window may have gone while the menu was open.
+            const std::vector<CChildFrame*> now = GetChildFrames();
+            if (std::find(now.begin(), now.end(), child) == now.end())
+                return;
+            m_tabArea->SetActiveChild(child);
+            child->setFocus(Qt::OtherFocusReason);
+        });
+    }
+    menu->addSeparator();
+    menu->addAction(m_commands.at(AppId::ID_WINDOW_MANAGER));
+}
+
+void CMainFrame::ShowTabMenu(const QPoint& globalPos, bool dropped)
+{
+    using namespace AppId;
+    QMenu menu(this);
+    menu.setObjectName(QString::number(dropped ? IDR_POPUP_DROP_MDITABS : IDR_POPUP_MDITABS));
+    if (!dropped) {
+        menu.addAction(m_commands.at(ID_FILE_SAVE));
+        menu.addAction(m_commands.at(ID_FILE_CLOSE));
+        menu.addSeparator();
+        menu.addAction(m_commands.at(ID_WINDOW_NEW));
+        menu.addSeparator();
+    }
+    // Only the group actions the tab can take are offered.
+    const int allowed = m_tabArea->GetAllowedGroupActions();
+    const struct { int id; int bit; } groupItems[] = {
+        {ID_MDI_NEW_HORZ_TAB_GROUP, MDI_CREATE_HORZ_GROUP},
+        {ID_MDI_NEW_VERT_TAB_GROUP, MDI_CREATE_VERT_GROUP},
+        {ID_MDI_MOVE_TO_NEXT_GROUP, MDI_CAN_MOVE_NEXT},
+        {ID_MDI_MOVE_TO_PREV_GROUP, MDI_CAN_MOVE_PREV},
+    };
+    for (const auto& item : groupItems)
+        if (allowed & item.bit)
+            menu.addAction(m_commands.at(item.id));
+    if (dropped) {
+        menu.addSeparator();
+        menu.addAction(tr("&Cancel"));
+    }
+    menu.exec(globalPos);
+}
+
+void CMainFrame::UpdateRecentFileMenu()
+{
+    const QStringList& files = m_app->GetRecentFiles().GetFiles();
+    for (int i = 0; i < int(m_recentActions.size()); ++i) {
+        QAction* action = m_recentActions[size_t(i)];
+        if (i < files.size()) {
+            action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(files[i])));
+            action->setVisible(true);
+        } else {
+            action->setVisible(false);
+        }
+    }
+    m_recentSeparator->setVisible(!files.isEmpty());
+}
+
+void CMainFrame::OnFileOpen()
+{
+    for (const QString& path : AskOpenFileNames())
+        OpenDocumentFile(path);
+}
+
+void CMainFrame::OnOpenRecentFile(int index)
+{
+    const QStringList files = m_app->GetRecentFiles().GetFiles();
+    if (index < 0 || index >= files.size())
+        return;
+    const QString path = files[index];
+    // An entry that no longer opens leaves the list.
+    if (!OpenDocumentFile(path))
+        m_app->GetRecentFiles().Remove(path);
+    UpdateRecentFileMenu();
+}
+
+void CMainFrame::OnToggleFullScreen()
+{
+    if (m_fullScreen) {
+        m_fullScreen = false;
+        restoreState(m_stateBeforeFullScreen, WorkspaceVersion);
+        statusBar()->show();
+        setWindowState(m_windowStateBeforeFullScreen);
+    } else {
+        m_fullScreen = true;
+        m_stateBeforeFullScreen = saveState(WorkspaceVersion);
+        m_windowStateBeforeFullScreen = windowState() & ~Qt::WindowFullScreen;
+        // The nets get the whole screen; the menus stay, so every command remains at hand.
+        for (QToolBar* bar : findChildren<QToolBar*>())
+            bar->hide();
+        m_outputPane->hide();
+        statusBar()->hide();
+        setWindowState(windowState() | Qt::WindowFullScreen);
+    }
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnWindowsDialog()
+{
+    CWindowsDialog dialog(this);
+    dialog.exec();
+}
+
+void CMainFrame::OnFilePrint(int id)
+{
+    CTessellorView* view = GetActiveView();
+    if (!view)
+        return;
+    // A run pauses while its net is printed, so the picture shows one marking.
+    CKSimulation& simulation = view->GetDocument()->m_simulation;
+    const int mode = simulation.m_mode;
+    if (simulation.IsRunning() && (mode == CKSimulation::ModeRun || mode == CKSimulation::ModeRunFast))
+        simulation.OnCommand(CKSimulation::ID_SIM_PAUSE);
+    SetSimulationStatus(simulation.StatusText());
+
+    QPrinter* printer = m_app->GetPrinter();
+    if (id == AppId::ID_FILE_PRINT) {
+        QPrintDialog dialog(printer, this);
+        if (dialog.exec() == QDialog::Accepted)
+            view->PrintSheet(printer);
+    } else if (id == AppId::ID_FILE_PRINT_DIRECT) {
+        if (!printer->isValid() && printer->outputFileName().isEmpty()) {
+            ShowError(tr("No printer is available. Choose one with Print Setup."));
+            return;
+        }
+        view->PrintSheet(printer);
+    } else {
+        QPrintPreviewDialog dialog(printer, this);
+        connect(&dialog, &QPrintPreviewDialog::paintRequested, view, [view](QPrinter* target) { view->PrintSheet(target); });
+        if (auto* preview = dialog.findChild<QPrintPreviewWidget*>()) {
+            if (m_app->GetPreviewPages() == 2)
+                preview->setViewMode(QPrintPreviewWidget::FacingPagesView);
+            else
+                preview->setViewMode(QPrintPreviewWidget::SinglePageView);
+            connect(&dialog, &QDialog::finished, this, [this, preview] {
+                m_app->SetPreviewPages(preview->viewMode() == QPrintPreviewWidget::SinglePageView ? 1 : 2);
+            });
+        }
+        dialog.exec();
+    }
+}
+
+// ---- Workspace --------------------------------------------------------------------------------
+
+void CMainFrame::SaveWorkspace(QSettings& settings) const
+{
+    // Full screen is a passing state: the layout from before it is kept.
+    settings.setValue(GeometryKey, saveGeometry());
+    settings.setValue(StateKey, m_fullScreen ? m_stateBeforeFullScreen : saveState(WorkspaceVersion));
+    settings.setValue(TabGroupsKey, m_tabArea->SaveLayout());
+}
+
+void CMainFrame::LoadWorkspace(QSettings& settings)
+{
+    // Values that do not fit (damaged or from another version) are passed over.
+    const QVariant geometry = settings.value(GeometryKey);
+    if (geometry.typeId() == QMetaType::QByteArray)
+        restoreGeometry(geometry.toByteArray());
+    const QVariant state = settings.value(StateKey);
+    if (state.typeId() == QMetaType::QByteArray)
+        m_layoutRestored = restoreState(state.toByteArray(), WorkspaceVersion);
+    const QVariant groups = settings.value(TabGroupsKey);
+    if (groups.typeId() == QMetaType::QByteArray)
+        m_tabArea->RestoreLayout(groups.toByteArray());
+}
+
+// ---- Events -----------------------------------------------------------------------------------
+
+void CMainFrame::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    // At the first start the reports get a strip at the bottom and the nets the rest.
+    if (!m_layoutRestored)
+        resizeDocks({m_outputPane}, {OutputPaneHeight}, Qt::Vertical);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (!CloseAllDocuments()) {
+        event->ignore();
+        return;
+    }
+    m_app->SaveSettings();
+    event->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            event->acceptProposedAction();
+            return;
+        }
+    }
+    QMainWindow::dragEnterEvent(event);
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            files.push_back(url.toLocalFile());
+    if (files.isEmpty()) {
+        QMainWindow::dropEvent(event);
+        return;
+    }
+    event->acceptProposedAction();
+    activateWindow();
+    for (const QString& file : files)
+        OpenDocumentFile(file);
+}
+
+// ---- Questions --------------------------------------------------------------------------------
+
+void CMainFrame::ShowError(const QString& message)
+{
+    QMessageBox::critical(this, CKAppStrings::Get(AppId::IDS_APP_TITLE), message);
+}
+
+int CMainFrame::AskSaveChanges(CTessellorDoc* document)
+{
+    return QMessageBox::warning(this, CKAppStrings::Get(AppId::IDS_APP_TITLE), tr("Save changes to %1?").arg(document->GetTitle()),
+                                QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+}
+
+QStringList CMainFrame::AskOpenFileNames()
+{
+    return QFileDialog::getOpenFileNames(this, tr("Open"), QString(), FilterText());
+}
+
+QString CMainFrame::AskSaveFileName(CTessellorDoc* document)
+{
+    const QString suggested = document->GetPathName().isEmpty() ? document->GetTitle() + CKAppStrings::DefaultExtension()
+                                                                : document->GetPathName();
+    return QFileDialog::getSaveFileName(this, tr("Save As"), suggested, FilterText());
+}
+
+// ---- Simulation notifier and conversion prompt ------------------------------------------------
+
+void CMainFrame::Notify(int code, CKSimulation* simulation)
+{
+    CKSimulation* outer = m_notifyingSimulation;
+    m_notifyingSimulation = simulation;
+    CKSimulationNotifier::Notify(code, simulation);
+    m_notifyingSimulation = outer;
+    // A run that ended by itself changes the run buttons' states.
+    if (code == CKSimulation::SIM_NOTIFY_STATUS)
+        UpdateCommandStates();
+}
+
+void CMainFrame::GetRibbonValue(CKPropertyValue& value)
+{
+    m_simulationBar->GetRibbonValue(value);
+}
+
+void CMainFrame::SetSimulationStatus(const QString& text)
+{
+    // The pane shows the active document's simulation; the others report in their output tabs.
+    CTessellorDoc* active = GetActiveDocument();
+    if (m_notifyingSimulation && (!active || &active->m_simulation != m_notifyingSimulation))
+        return;
+    m_statusPane->setText(text);
+    m_statusPane->setAccessibleDescription(text);
+}
+
+bool CMainFrame::ConfirmConversion(const QString& message)
+{
+    QMessageBox box(QMessageBox::Warning, CKAppStrings::Get(AppId::IDS_APP_TITLE), message, QMessageBox::Ok | QMessageBox::Cancel,
+                    this);
+    const bool confirmed = box.exec() == QMessageBox::Ok;
+    m_conversionCancelled = !confirmed;
+    return confirmed;
+}

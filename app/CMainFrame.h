@@ -1,0 +1,151 @@
+// The main window: the document windows as tabs in tab groups, the docked output pane, the
+// status bar with its simulation pane, and the window-level commands (new window, tab groups,
+// split, next pane, full screen, windows manager). It is the process's receiver of simulation
+// notifications and asks before an old-format net is converted.
+//
+// Until the ribbon exists, menus and two tool bars (editing tools, simulation) carry every
+// command; each command is one action keyed by its numeric id and routed like the framework
+// routes it: to the focused output tab, the active view, its document or the frame.
+#pragma once
+
+#include "document/CKConversionPrompt.h"
+#include "simulation/CKSimulationNotifier.h"
+
+#include <QByteArray>
+#include <QMainWindow>
+
+#include <map>
+#include <vector>
+
+class CChildFrame;
+class CKMdiTabArea;
+class CKMultiDocTemplate;
+class COutputWnd;
+class CSimulationBar;
+class CTessellorApp;
+class CTessellorDoc;
+class CTessellorView;
+class QAction;
+class QLabel;
+class QMenu;
+class QSettings;
+
+class CMainFrame : public QMainWindow, public CKSimulationNotifier, public CKConversionPrompt {
+    Q_OBJECT
+public:
+    CMainFrame(CTessellorApp* app, CKMultiDocTemplate* docTemplate, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // ---- Parts of the window
+    COutputWnd* GetOutputPane() const { return m_outputPane; }
+    CKMdiTabArea* GetTabArea() const { return m_tabArea; }
+    CSimulationBar* GetSimulationBar() const { return m_simulationBar; }
+    QLabel* GetStatusPane() const { return m_statusPane; }
+    // The action of a command id, or null.
+    QAction* GetCommand(int id) const;
+
+    // ---- Documents and their windows
+    CChildFrame* GetActiveChild() const;
+    CTessellorView* GetActiveView() const;
+    CTessellorDoc* GetActiveDocument() const;
+    // The document windows, group by group; only those of the document when one is given.
+    std::vector<CChildFrame*> GetChildFrames(const CTessellorDoc* document = nullptr) const;
+    // The window's title: the document's title, ":n" when the document has several windows, and
+    // "*" while it has unsaved changes.
+    QString GetChildTitle(const CChildFrame* child) const;
+
+    CTessellorDoc* NewDocument();
+    // Opens the file in a new window, or activates the window that already shows it. A file that
+    // cannot be read is reported and gives null.
+    CTessellorDoc* OpenDocumentFile(const QString& path);
+    // A further window on the document, as a new tab of the active group.
+    CChildFrame* NewWindow(CTessellorDoc* document);
+    // Saves under the path without asking anything but the conversion question.
+    bool SaveDocument(CTessellorDoc* document, const QString& path);
+    bool SaveDocument(CTessellorDoc* document);
+    bool SaveDocumentAs(CTessellorDoc* document);
+    // Closes the window; the last window of a document closes the document, after asking about
+    // unsaved changes. False when the user cancelled.
+    bool CloseChild(CChildFrame* child);
+    bool CloseDocument(CTessellorDoc* document);
+    // Asks about every modified document, then closes all of them; false when cancelled.
+    bool CloseAllDocuments();
+
+    // ---- Commands
+    // Runs a command by id; false when nothing handles it.
+    bool OnCommand(int id);
+    // Brings every action in line with its command's update rule, and the titles with the
+    // documents.
+    void UpdateCommandStates();
+    // Fills a window menu: New Window, the open document windows and "Windows...".
+    void FillWindowMenu(QMenu* menu);
+    bool IsFullScreenMode() const { return m_fullScreen; }
+
+    // ---- Workspace kept between sessions
+    void SaveWorkspace(QSettings& settings) const;
+    void LoadWorkspace(QSettings& settings);
+
+    // ---- CKSimulationNotifier, CKConversionPrompt
+    void Notify(int code, CKSimulation* simulation) override;
+    void GetRibbonValue(CKPropertyValue& value) override;
+    void SetSimulationStatus(const QString& text) override;
+    bool ConfirmConversion(const QString& message) override;
+
+protected:
+    // The message of a failed open, save or print.
+    virtual void ShowError(const QString& message);
+    // Save, Discard or Cancel (QMessageBox buttons) for a document with unsaved changes.
+    virtual int AskSaveChanges(CTessellorDoc* document);
+    // The file names chosen in the dialogs; empty when cancelled.
+    virtual QStringList AskOpenFileNames();
+    virtual QString AskSaveFileName(CTessellorDoc* document);
+
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void CreateCommands();
+    void CreateMenus();
+    void CreateToolBars();
+    void CreateStatusBar();
+    QAction* AddCommand(int id, const QString& text, const QString& prompt = QString(),
+                        const QList<QKeySequence>& shortcuts = {}, bool checkable = false);
+    void UpdateRecentFileMenu();
+    void ShowTabMenu(const QPoint& globalPos, bool dropped);
+    CChildFrame* CreateChild(CTessellorDoc* document);
+    void DestroyChild(CChildFrame* child);
+    void OnActiveChildChanged(CChildFrame* child);
+    void OnFileOpen();
+    void OnOpenRecentFile(int index);
+    void OnToggleFullScreen();
+    void OnWindowsDialog();
+    void OnFilePrint(int id);
+    // Whether unsaved changes of the document may go: saves them when the user says so.
+    bool MaybeSave(CTessellorDoc* document);
+    bool IsViewCommand(int id) const;
+    bool IsDocumentCommand(int id) const;
+    // The focused output tab, when the keyboard is there.
+    class COutputWndTab* FocusedOutputTab() const;
+
+    CTessellorApp* m_app;
+    CKMultiDocTemplate* m_template;
+    CKMdiTabArea* m_tabArea = nullptr;
+    COutputWnd* m_outputPane = nullptr;
+    CSimulationBar* m_simulationBar = nullptr;
+    QLabel* m_statusPane = nullptr;
+    QLabel* m_zoomPane = nullptr;
+    QMenu* m_fileMenu = nullptr;
+    QMenu* m_windowMenu = nullptr;
+    std::vector<QAction*> m_recentActions;
+    QAction* m_recentSeparator = nullptr;
+    std::map<int, QAction*> m_commands;
+    CKSimulation* m_notifyingSimulation = nullptr;
+    bool m_conversionCancelled = false;
+    bool m_fullScreen = false;
+    bool m_shown = false;
+    bool m_layoutRestored = false;
+    QByteArray m_stateBeforeFullScreen;
+    Qt::WindowStates m_windowStateBeforeFullScreen;
+};

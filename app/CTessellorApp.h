@@ -1,0 +1,62 @@
+// The application object: the start-up sequence, the settings kept between sessions (recent
+// files, window layout, print-preview page count), the printer set up for the session, and the
+// About box and Print Setup commands.
+//
+// Settings live in an INI file of the user's configuration folder, under the company key and the
+// program's name. A settings file that cannot be read is ignored: the program starts with its
+// defaults and writes a sound file when it ends.
+#pragma once
+
+#include "app/CKRecentFileList.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class CKMultiDocTemplate;
+class CMainFrame;
+class QPrinter;
+class QSettings;
+
+class CTessellorApp {
+public:
+    CTessellorApp();
+    virtual ~CTessellorApp();
+    CTessellorApp(const CTessellorApp&) = delete;
+    CTessellorApp& operator=(const CTessellorApp&) = delete;
+
+    // Reads the settings, creates the main frame, opens the files named (or a new document when
+    // there are none) and shows the frame. False when none of the named files could be opened
+    // (each has been reported): the process then ends with status 1.
+    bool InitInstance(const QStringList& files);
+
+    CMainFrame* GetMainFrame() const { return m_mainFrame.get(); }
+    CKMultiDocTemplate* GetDocTemplate() const { return m_template.get(); }
+    CKRecentFileList& GetRecentFiles() { return m_recentFiles; }
+    QPrinter* GetPrinter();
+    // Pages shown side by side in the print preview: 1 or 2.
+    int GetPreviewPages() const { return m_previewPages; }
+    void SetPreviewPages(int pages);
+    bool SettingsWereDamaged() const { return m_settingsDamaged; }
+
+    // Writes every setting (the frame calls this as it closes).
+    void SaveSettings();
+
+    void OnShowAbout();
+    void OnFilePrintSetup();
+
+protected:
+    // The frame of the process; tests give one whose questions are answered by the test.
+    virtual std::unique_ptr<CMainFrame> CreateMainFrame();
+
+private:
+    std::unique_ptr<QSettings> OpenSettings() const;
+    void LoadSettings();
+
+    std::unique_ptr<CKMultiDocTemplate> m_template;
+    std::unique_ptr<CMainFrame> m_mainFrame;
+    std::unique_ptr<QPrinter> m_printer;
+    CKRecentFileList m_recentFiles;
+    int m_previewPages = 1;
+    bool m_settingsDamaged = false;
+};
