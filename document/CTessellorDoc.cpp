@@ -19,15 +19,29 @@ namespace {
 constexpr uint32_t kFormatMarker = 0xFFFFFFFFu;
 constexpr int kLegacyPlaceCounterBias = 1000000;
 
+// The settings a cleared document starts with, and the ranges the ribbon edits are held to.
+constexpr uint32_t kDefaultPaperColor = 0xFFFFFFFFu;
+constexpr int kDefaultSheetWidth = 1000;
+constexpr int kDefaultSheetHeight = 1500;
+constexpr int kDefaultGridSpacing = 10;
+constexpr int kMinGridSpacing = 5;
+constexpr int kMaxGridSpacing = 50;
+constexpr int kMinSheetSize = 500;
+constexpr int kMaxSheetSize = 5000;
+
 // A Windows COLORREF 0x00BBGGRR as an opaque ARGB value.
 uint32_t LegacyColor(uint32_t colorref)
 {
     return 0xFF000000u | ((colorref & 0xFFu) << 16) | (colorref & 0xFF00u) | ((colorref >> 16) & 0xFFu);
 }
 
-int ClampToInt(int64_t v)
+// The next number of a default name. A counter read from a damaged file may already stand at the
+// end of the int range; it then stays there instead of overflowing.
+int NextNumber(int& counter)
 {
-    return int(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    if (counter < std::numeric_limits<int>::max())
+        ++counter;
+    return counter;
 }
 
 // The nearest multiple of g; a remainder of at least g / 2 goes away from zero.
@@ -135,11 +149,11 @@ void CTessellorDoc::RenameNetObjects(const DrawObjectList& objects)
 {
     for (CKDrawObject* object : objects) {
         if (object->IsKindOf(RUNTIME_CLASS(CKPosition)))
-            static_cast<CKPosition*>(object)->m_name = QStringLiteral("P%1").arg(++m_placeCounter);
+            static_cast<CKPosition*>(object)->m_name = QStringLiteral("P%1").arg(NextNumber(m_placeCounter));
         else if (object->IsKindOf(RUNTIME_CLASS(CKTransition)))
-            static_cast<CKTransition*>(object)->m_name = QStringLiteral("T%1").arg(++m_transitionCounter);
+            static_cast<CKTransition*>(object)->m_name = QStringLiteral("T%1").arg(NextNumber(m_transitionCounter));
         else if (object->IsKindOf(RUNTIME_CLASS(CKConnector)))
-            static_cast<CKConnector*>(object)->m_name = QStringLiteral("A%1").arg(++m_arcCounter);
+            static_cast<CKConnector*>(object)->m_name = QStringLiteral("A%1").arg(NextNumber(m_arcCounter));
     }
 }
 
@@ -157,7 +171,7 @@ void CTessellorDoc::RelinkObjects(const DrawObjectList& objects, bool oldFormat)
     if (oldFormat) {
         for (CKDrawObject* object : objects)
             if (object->IsKindOf(RUNTIME_CLASS(CKConnector)))
-                static_cast<CKConnector*>(object)->m_name = QStringLiteral("A%1").arg(++m_arcCounter);
+                static_cast<CKConnector*>(object)->m_name = QStringLiteral("A%1").arg(NextNumber(m_arcCounter));
         for (const auto& [id, name] : m_oldNames)
             if (const auto it = members.find(id); it != members.end())
                 it->second->m_name = name;
@@ -248,13 +262,13 @@ void CTessellorDoc::DeleteContents()
     m_placeCounter = 0;
     m_transitionCounter = 0;
     m_arcCounter = 0;
-    m_paperColor = 0xFFFFFFFFu;
+    m_paperColor = kDefaultPaperColor;
     m_showGrid = true;
     m_showLabels = true;
     m_alignToGrid = true;
-    m_sheetWidth = 1000;
-    m_sheetHeight = 1500;
-    m_gridSpacing = 10;
+    m_sheetWidth = kDefaultSheetWidth;
+    m_sheetHeight = kDefaultSheetHeight;
+    m_gridSpacing = kDefaultGridSpacing;
     PushSettings();
     UpdateAllViews(nullptr, HintRedrawAll);
 }
@@ -461,13 +475,13 @@ bool CTessellorDoc::OnCommand(int id)
         m_alignToGrid = !m_alignToGrid;
         return true;
     case ID_GRID_SPACING:
-        SetBoundedSetting(id, m_gridSpacing, 5, 50, HintRedrawAll);
+        SetBoundedSetting(id, m_gridSpacing, kMinGridSpacing, kMaxGridSpacing, HintRedrawAll);
         return true;
     case ID_SHEET_HEIGHT:
-        SetBoundedSetting(id, m_sheetHeight, 500, 5000, HintSheetSize);
+        SetBoundedSetting(id, m_sheetHeight, kMinSheetSize, kMaxSheetSize, HintSheetSize);
         return true;
     case ID_SHEET_WIDTH:
-        SetBoundedSetting(id, m_sheetWidth, 500, 5000, HintSheetSize);
+        SetBoundedSetting(id, m_sheetWidth, kMinSheetSize, kMaxSheetSize, HintSheetSize);
         return true;
     case ID_PAPER_COLOR: {
         CKPropertyValue value(id);

@@ -6,6 +6,7 @@
 // (grid, sheet, paper, labels, simulation speed) and routes the simulation commands.
 #pragma once
 
+#include "document/DocumentIds.h"
 #include "model/CKPropertyValue.h"
 #include "platform/CDocument.h"
 #include "platform/CommandState.h"
@@ -34,23 +35,17 @@ using DrawObjectList = std::vector<CKDrawObject*>;
 
 class CTessellorDoc : public CDocument, public CKSimulationHost {
 public:
-    // Update hints of UpdateAllViews.
-    enum Hint { HintRedrawAll = 0, HintContentsReplaced = 1, HintRedrawObject = 2, HintSheetSize = 3 };
-    // The document's own commands; 801..809 go to the simulation.
+    // The update hints and the document's own commands, also reachable under the class's name.
+    using enum UpdateHint;
+    using enum DocumentCommandId;
+    // The simulation's speed; the commands from ID_SIM_FIRST to ID_SIM_LAST go to the simulation.
     enum Command {
-        ID_VIEW_GRID = 481,
-        ID_ALIGN_GRID = 482,
-        ID_GRID_SPACING = 483,
-        ID_SHEET_HEIGHT = 484,
-        ID_SHEET_WIDTH = 485,
-        ID_PAPER_COLOR = 486,
         ID_SIM_SPEED = 800,
         ID_SIM_FIRST = 801,
         ID_SIM_LAST = 809,
-        ID_VIEW_LABELS = 32829
     };
     static constexpr int FileVersion = 2;
-    // Message 143, asked before an old-format document is saved.
+    // String IDS_CONVERSION_WARNING, asked before an old-format document is saved.
     static const QString ConversionMessage;
 
     CTessellorDoc();

@@ -7,6 +7,7 @@
 #include "model/CKPosition.h"
 #include "model/CKTransition.h"
 #include "model/DrawResources.h"
+#include "model/ModelIds.h"
 #include "model/SelectionStyle.h"
 #include "platform/CArchive.h"
 
@@ -31,33 +32,9 @@ constexpr qreal kHitWidth = 4.0;
 constexpr qreal kHitFlatness = 0.25;
 constexpr qreal kHitMiterLimit = 10.0; // the usual default of pens with mitred joins
 constexpr int kTokenDiameter = 10;
-
-enum PropertyId {
-    WeightId = 522,
-    KindId = 523,
-    NameId = 525,
-    NameLabelShownId = 616,
-    WeightLabelShownId = 617,
-};
-
-// Values computed in 64 bits from coordinates of a damaged file can leave the int range.
-int ClampToInt(int64_t value)
-{
-    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(),
-                                                std::numeric_limits<int>::max()));
-}
-
-int Midpoint(int a, int b)
-{
-    const int64_t lo = std::min(a, b);
-    const int64_t hi = std::max(a, b);
-    return ClampToInt(lo + (hi - lo) / 2);
-}
-
-Rect HandleSquare(Point p, int size)
-{
-    return Rect(ClampToInt(int64_t{p.x()} - size / 2), ClampToInt(int64_t{p.y()} - size / 2), size, size);
-}
+constexpr int kVertexHandleSide = 8;
+constexpr int kMidpointHandleSide = 6;
+constexpr int kDefaultLength = 100; // a click without dragging draws an arc this long
 
 void RemoveFirst(std::vector<CKConnector*>& arcs, CKConnector* arc)
 {
@@ -134,9 +111,8 @@ void CKConnector::Draw(QPainter& g, const DrawResources& res)
     DrawCappedPolyline(g, *pen, m_points);
 
     if (!m_source || !m_target) {
-        const int x = ClampToInt(int64_t{Midpoint(from.x(), to.x())} - kIconSize / 2);
-        const int y = ClampToInt(int64_t{Midpoint(from.y(), to.y())} - kIconSize / 2);
-        g.drawImage(QRectF(x, y, kIconSize, kIconSize), res.unconnectedIcon);
+        const Rect icon = SquareAround(Midpoint(from, to), kIconSize);
+        g.drawImage(icon.ToQRectF(), res.unconnectedIcon);
     }
 }
 
@@ -196,10 +172,7 @@ const Rect& CKConnector::GetBounds(Rect& out, bool withExtras)
     out = VertexBox();
     if (withExtras) {
         Rect labels;
-        out = Rect(ClampToInt(int64_t{out.x} - kExtraMargin), ClampToInt(int64_t{out.y} - kExtraMargin),
-                   ClampToInt(int64_t{out.width} + 2 * kExtraMargin),
-                   ClampToInt(int64_t{out.height} + 2 * kExtraMargin))
-                  .Union(GetLabelsBounds(labels));
+        out = out.Inflated(kExtraMargin, kExtraMargin).Union(GetLabelsBounds(labels));
     }
     return out;
 }
@@ -212,7 +185,7 @@ void CKConnector::SetDefaultGeometry()
     if (m_points.empty())
         return;
     const Point first = m_points.front();
-    m_points = {first, Point(ClampToInt(int64_t{first.x()} + 100), first.y())};
+    m_points = {first, OffsetPoint(first, kDefaultLength, 0)};
 }
 
 bool CKConnector::HitTest(Point point)
@@ -249,11 +222,11 @@ bool CKConnector::GetHandleRect(Rect& out, int handle)
     }
     const int k = handle / 2;
     if (handle % 2 == 1) {
-        out = HandleSquare(m_points[k], 8);
+        out = SquareAround(m_points[k], kVertexHandleSide);
     } else {
         const Point& a = m_points[k - 1];
         const Point& b = m_points[k];
-        out = HandleSquare(Point(Midpoint(a.x(), b.x()), Midpoint(a.y(), b.y())), 6);
+        out = SquareAround(Midpoint(a, b), kMidpointHandleSide);
     }
     return true;
 }
@@ -337,17 +310,17 @@ bool CKConnector::GetProperties(PropertyList& values)
     bool applied = false;
     for (CKPropertyValue& value : values) {
         switch (value.m_id) {
-        case WeightId:
+        case ID_PROP_ARC_WEIGHT:
             value.SetInt(m_weight);
             break;
-        case KindId:
+        case ID_PROP_ARC_KIND:
             value.SetInt(m_kind);
             break;
-        case NameId:
+        case ID_PROP_NAME:
             value.SetText(m_name);
             break;
-        case NameLabelShownId:
-        case WeightLabelShownId:
+        case ID_PROP_NAME_LABEL:
+        case ID_PROP_VALUE_LABEL:
             if (!GetLabelShown(value))
                 continue;
             break;
@@ -364,18 +337,18 @@ bool CKConnector::SetProperties(const PropertyList& values)
     bool applied = false;
     for (const CKPropertyValue& value : values) {
         switch (value.m_id) {
-        case WeightId:
+        case ID_PROP_ARC_WEIGHT:
             m_weight = value.AsInt();
             break;
-        case KindId:
+        case ID_PROP_ARC_KIND:
             m_kind = value.AsInt(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
             break;
-        case NameId:
+        case ID_PROP_NAME:
             m_name = value.AsText();
             UpdateLabelSizes();
             break;
-        case NameLabelShownId:
-        case WeightLabelShownId:
+        case ID_PROP_NAME_LABEL:
+        case ID_PROP_VALUE_LABEL:
             if (!SetLabelShown(value))
                 continue;
             break;
@@ -452,7 +425,7 @@ Point CKConnector::LastSegmentMiddle() const
     const int n = VertexCount();
     const Point& a = m_points[n - 2];
     const Point& b = m_points[n - 1];
-    return Point(Midpoint(a.x(), b.x()), Midpoint(a.y(), b.y()));
+    return Midpoint(a, b);
 }
 
 void CKConnector::UpdateLabelPositions()
@@ -590,6 +563,5 @@ void CKConnector::AdvanceTokenAnimation(int steps)
 
 Rect CKConnector::GetTokenRect() const
 {
-    return Rect(ClampToInt(int64_t{m_tokenPosition.x()} - kTokenDiameter / 2),
-                ClampToInt(int64_t{m_tokenPosition.y()} - kTokenDiameter / 2), kTokenDiameter, kTokenDiameter);
+    return SquareAround(m_tokenPosition, kTokenDiameter);
 }

@@ -141,7 +141,7 @@ void CKLabel::SerializeLegacy(CArchive& ar)
     ar >> text >> a >> b >> c >> d >> ownerId >> index >> shown;
     ar.Skip(2);
     // Wider arithmetic: damaged corner values must not overflow.
-    m_rect = Rect(b, a, static_cast<int>(int64_t(d) - b + 4), static_cast<int>(int64_t(c) - a + 1));
+    m_rect = Rect(b, a, ClampToInt(int64_t{d} - b + 4), ClampToInt(int64_t{c} - a + 1));
     m_ownerId = ownerId;
     m_index = index;
     m_visible = shown;

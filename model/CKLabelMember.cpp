@@ -1,6 +1,7 @@
 #include "model/CKLabelMember.h"
 
 #include "model/CKLabel.h"
+#include "model/ModelIds.h"
 
 void CKLabelMember::UpdateLabelSizes()
 {
@@ -26,9 +27,9 @@ namespace {
 // The label a "label shown" toggle controls, or null when the toggle does not apply.
 CKLabel* ShownToggleTarget(const std::array<CKLabel*, 2>& labels, int id)
 {
-    if (id == 616)
+    if (id == ID_PROP_NAME_LABEL)
         return labels[0];
-    if (id == 617 && labels[0])
+    if (id == ID_PROP_VALUE_LABEL && labels[0])
         return labels[1];
     return nullptr;
 }

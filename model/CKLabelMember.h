@@ -24,7 +24,7 @@ public:
 
     // Re-measures each existing label (slot 0, then slot 1).
     void UpdateLabelSizes();
-    // The "label shown" toggles, 616 for the name label and 617 for the property label (which
+    // The "label shown" toggles, ID_PROP_NAME_LABEL and ID_PROP_VALUE_LABEL (the latter
     // counts only while the name label exists too). False when the value is neither or its
     // label is missing; the value is then left untouched.
     bool GetLabelShown(CKPropertyValue& value) const;

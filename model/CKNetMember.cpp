@@ -2,18 +2,13 @@
 
 #include "model/CKConnector.h"
 #include "model/CKLabel.h"
+#include "model/ModelIds.h"
 #include "platform/CArchive.h"
 
 #include <cmath>
 #include <cstdint>
 
 TL_IMPLEMENT_SERIAL(CKNetMember, CKDrawObject, 2, true)
-
-namespace {
-
-enum PropertyId { SizeId = 507, NameId = 525, NameLabelShownId = 616, PropertyLabelShownId = 617 };
-
-} // namespace
 
 CKNetMember::CKNetMember() = default;
 
@@ -36,14 +31,14 @@ bool CKNetMember::GetProperties(PropertyList& values)
     bool applied = false;
     for (CKPropertyValue& value : values) {
         switch (value.m_id) {
-        case SizeId:
+        case ID_PROP_SIZE:
             value.SetInt(m_size);
             break;
-        case NameId:
+        case ID_PROP_NAME:
             value.SetText(m_name);
             break;
-        case NameLabelShownId:
-        case PropertyLabelShownId:
+        case ID_PROP_NAME_LABEL:
+        case ID_PROP_VALUE_LABEL:
             if (!GetLabelShown(value))
                 continue;
             break;
@@ -60,17 +55,17 @@ bool CKNetMember::SetProperties(const PropertyList& values)
     bool applied = false;
     for (const CKPropertyValue& value : values) {
         switch (value.m_id) {
-        case SizeId:
+        case ID_PROP_SIZE:
             m_size = value.AsInt();
             UpdateLabelPositions();
             UpdateConnectors();
             break;
-        case NameId:
+        case ID_PROP_NAME:
             m_name = value.AsText();
             UpdateLabelSizes();
             break;
-        case NameLabelShownId:
-        case PropertyLabelShownId:
+        case ID_PROP_NAME_LABEL:
+        case ID_PROP_VALUE_LABEL:
             if (!SetLabelShown(value))
                 continue;
             break;
@@ -170,12 +165,12 @@ void CKNetMember::PlaceLabels()
     const int64_t top = int64_t(m_center.y()) - m_size;
     const int64_t bottom = int64_t(m_center.y()) + m_size - 14;
     if (m_labels[0]) {
-        m_labels[0]->m_rect.x = static_cast<int>(left);
-        m_labels[0]->m_rect.y = static_cast<int>(top);
+        m_labels[0]->m_rect.x = ClampToInt(left);
+        m_labels[0]->m_rect.y = ClampToInt(top);
     }
     if (m_labels[1]) {
-        m_labels[1]->m_rect.x = static_cast<int>(left);
-        m_labels[1]->m_rect.y = static_cast<int>(bottom);
+        m_labels[1]->m_rect.x = ClampToInt(left);
+        m_labels[1]->m_rect.y = ClampToInt(bottom);
     }
 }
 

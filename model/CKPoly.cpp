@@ -2,6 +2,7 @@
 #include "model/CKPoly.h"
 
 #include "model/DrawResources.h"
+#include "model/ModelIds.h"
 #include "model/SelectionStyle.h"
 #include "platform/CArchive.h"
 
@@ -16,19 +17,14 @@ TL_IMPLEMENT_SERIAL(CKPoly, CKRect, 2, true)
 namespace {
 
 constexpr int kCurrentSchema = 2;
-constexpr int kNoFill = -2;
 
-int Midpoint(int a, int b)
-{
-    const int64_t lo = std::min(a, b);
-    const int64_t hi = std::max(a, b);
-    return static_cast<int>(lo + (hi - lo) / 2);
-}
+constexpr int kVertexHandleSide = 8;
+constexpr int kMidpointHandleSide = 6;
+constexpr int kDefaultLength = 100; // a click without dragging draws a line this long
 
 Rect HandleSquare(Point p, int handle)
 {
-    const int half = handle % 2 == 1 ? 4 : 3;
-    return {p.x() - half, p.y() - half, 2 * half, 2 * half};
+    return SquareAround(p, handle % 2 == 1 ? kVertexHandleSide : kMidpointHandleSide);
 }
 
 } // namespace
@@ -39,7 +35,7 @@ CKPoly::CKPoly(Point pressPoint, bool closed) : CKRect(pressPoint, Rectangle), m
 {
     m_points = {pressPoint, pressPoint};
     if (!closed)
-        m_fillStyle = kNoFill;
+        m_fillStyle = NoFill;
     RecalcBounds();
 }
 
@@ -55,9 +51,8 @@ void CKPoly::RecalcBounds()
         top = std::min(top, p.y());
         bottom = std::max(bottom, p.y());
     }
-    // Differences in 64 bits: vertices from a damaged file may span more than the int range.
-    m_rect =
-        Rect(left, top, static_cast<int>(int64_t{right} - left), static_cast<int>(int64_t{bottom} - top));
+    // Vertices from a damaged file may span more than the int range; the size then saturates.
+    m_rect = Rect::FromRECT({left, top, right, bottom});
 }
 
 int CKPoly::HighestHandle() const
@@ -78,7 +73,7 @@ bool CKPoly::HandlePoint(int handle, Point& out) const
     // Handle 2n of a closed polygon sits on the closing segment from the last vertex to the first.
     const Point& a = m_points[k - 1];
     const Point& b = m_points[static_cast<size_t>(k) % m_points.size()];
-    out = Point(Midpoint(a.x(), b.x()), Midpoint(a.y(), b.y()));
+    out = Midpoint(a, b);
     return true;
 }
 
@@ -107,7 +102,7 @@ void CKPoly::Draw(QPainter& g, const DrawResources&)
         return;
     const QPolygon polygon(QList<QPoint>(m_points.begin(), m_points.end()));
     g.save();
-    if (HasArea() && m_fillStyle != kNoFill) {
+    if (HasArea() && m_fillStyle != NoFill) {
         g.setPen(Qt::NoPen);
         g.setBrush(CreateFillBrush(m_fillColor, m_backColor, m_rect, m_fillStyle));
         g.drawPolygon(polygon, Qt::OddEvenFill);
@@ -149,16 +144,19 @@ void CKPoly::SetPlacement(const Rect& rect)
 {
     if (rect.IsEmpty())
         return;
-    const Point delta(rect.x - m_rect.x, rect.y - m_rect.y);
+    // The stored box need not match the vertices (a damaged paste can carry any box), so the
+    // shift may exceed the int range: it is formed in 64 bits and every moved vertex is clamped.
+    const int64_t dx = int64_t{rect.x} - m_rect.x;
+    const int64_t dy = int64_t{rect.y} - m_rect.y;
     for (Point& p : m_points)
-        p += delta;
+        p = Point(ClampToInt(p.x() + dx), ClampToInt(p.y() + dy));
     RecalcBounds();
 }
 
 void CKPoly::SetDefaultGeometry()
 {
     const Point first = m_points.empty() ? Point(m_rect.x, m_rect.y) : m_points.front();
-    m_points = {first, first + Point(100, 0)};
+    m_points = {first, OffsetPoint(first, kDefaultLength, 0)};
     RecalcBounds();
 }
 
@@ -203,7 +201,7 @@ bool CKPoly::HitTest(Point point)
     // A press stands for the pixel whose top-left corner it is; test the pixel's centre.
     const QPointF probe(x + 0.5, y + 0.5);
     const QPainterPath path = OutlinePath();
-    if (HasArea() && m_fillStyle != kNoFill)
+    if (HasArea() && m_fillStyle != NoFill)
         return path.contains(probe);
     QPainterPathStroker stroker;
     stroker.setWidth(std::max(2.0f, m_penWidth));
@@ -265,43 +263,43 @@ bool CKPoly::GetProperty(CKPropertyValue& value) const
 {
     const bool area = m_points.size() > 2;
     switch (value.m_id) {
-    case 504:
+    case ID_PROP_LINE_COLOR:
         value.SetColor(m_lineColor);
         return true;
-    case 505:
+    case ID_PROP_FILL_COLOR:
         if (area)
             value.SetColor(m_fillColor);
         return area;
-    case 506:
+    case ID_PROP_LINE_WIDTH:
         value.SetFloatChecked(m_penWidth);
         return true;
-    case 508:
+    case ID_PROP_BACK_COLOR:
         if (area)
             value.SetColor(m_backColor);
         return area;
-    case 509:
+    case ID_PROP_FILL_STYLE:
         if (area)
             value.SetInt(m_fillStyle);
         return area;
-    case 518:
+    case ID_PROP_X:
         value.SetInt(m_rect.x);
         return true;
-    case 519:
+    case ID_PROP_Y:
         value.SetInt(m_rect.y);
         return true;
-    case 520:
+    case ID_PROP_CX:
         value.SetInt(m_rect.width);
         return true;
-    case 521:
+    case ID_PROP_CY:
         value.SetInt(m_rect.height);
         return true;
-    case 524:
+    case ID_PROP_DASH_STYLE:
         value.SetInt(m_dashStyle);
         return true;
-    case 601:
+    case ID_PROP_NO_LINE:
         value.SetBoolChecked(m_noLine);
         return true;
-    case 615:
+    case ID_PROP_CLOSED:
         if (area)
             value.SetBoolChecked(m_closed);
         return area;
@@ -322,42 +320,42 @@ bool CKPoly::SetProperty(const CKPropertyValue& value)
 {
     // Any fill setting closes an open polyline: only a polygon can show a fill.
     switch (value.m_id) {
-    case 504:
+    case ID_PROP_LINE_COLOR:
         m_lineColor = value.m_color;
         m_noLine = false;
         return true;
-    case 505:
+    case ID_PROP_FILL_COLOR:
         m_fillColor = value.m_color;
         m_closed = true;
-        if (m_fillStyle == kNoFill)
-            m_fillStyle = -1;
+        if (m_fillStyle == NoFill)
+            m_fillStyle = SolidFill;
         return true;
-    case 506:
-        m_penWidth = value.AsFloat(1e-37f, 1e37f);
+    case ID_PROP_LINE_WIDTH:
+        m_penWidth = value.AsFloat(MinPenWidth, MaxPenWidth);
         m_noLine = false;
         return true;
-    case 508:
+    case ID_PROP_BACK_COLOR:
         m_backColor = value.m_color;
         m_closed = true;
-        if (m_fillStyle == kNoFill)
-            m_fillStyle = 200;
+        if (m_fillStyle == NoFill)
+            m_fillStyle = HorizontalGradient;
         return true;
-    case 509:
+    case ID_PROP_FILL_STYLE:
         m_fillStyle = value.AsInt();
         m_closed = true;
         return true;
-    case 524:
+    case ID_PROP_DASH_STYLE:
         m_dashStyle = value.AsInt();
         m_noLine = false;
         return true;
-    case 601:
+    case ID_PROP_NO_LINE:
         m_noLine = value.AsBool();
         return true;
-    case 615:
+    case ID_PROP_CLOSED:
         m_closed = value.AsBool();
         return true;
     default:
-        return false; // 518 to 521 are read only
+        return false; // position and size are read only: they follow the vertices
     }
 }
 
@@ -393,7 +391,7 @@ void CKPoly::SerializeLegacy(CArchive& ar)
     m_closed = closed == 1;
     m_dashStyle = FromLegacyDashStyle(dashStyle);
     m_penWidth = width;
-    m_fillStyle = hollow == 0 ? -1 : kNoFill;
+    m_fillStyle = hollow == 0 ? SolidFill : NoFill;
     m_noLine = false;
     const std::vector<Point> points = ar.ReadPoints();
     m_points.insert(m_points.end(), points.begin(), points.end());

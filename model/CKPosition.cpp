@@ -1,6 +1,7 @@
 #include "model/CKPosition.h"
 
 #include "model/DrawResources.h"
+#include "model/ModelIds.h"
 #include "model/SelectionStyle.h"
 #include "platform/CArchive.h"
 
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int kCurrentSchema = 2;
 constexpr uint32_t kOutlineColor = 0xFFA9A9A9;
-enum PropertyId { TokensId = 500, InitialTokensId = 501, CapacityId = 502 };
 
 // The size is used as an unsigned number in the geometry; a negative size therefore gives a
 // huge, wrapped box rather than a mirrored one. The arithmetic stays unsigned so that it wraps.
@@ -99,13 +99,13 @@ bool CKPosition::GetProperties(PropertyList& values)
     bool applied = CKNetMember::GetProperties(values);
     for (CKPropertyValue& value : values) {
         switch (value.m_id) {
-        case TokensId:
+        case ID_PROP_TOKENS:
             value.SetIntUnchecked(m_tokens);
             break;
-        case InitialTokensId:
+        case ID_PROP_INITIAL_TOKENS:
             value.SetIntUnchecked(m_initialTokens);
             break;
-        case CapacityId:
+        case ID_PROP_CAPACITY:
             value.SetIntUnchecked(m_capacity);
             break;
         default:
@@ -121,14 +121,14 @@ bool CKPosition::SetProperties(const PropertyList& values)
     bool applied = CKNetMember::SetProperties(values);
     for (const CKPropertyValue& value : values) {
         switch (value.m_id) {
-        case TokensId:
+        case ID_PROP_TOKENS:
             m_tokens = value.AsInt(0, INT_MAX);
             break;
-        case InitialTokensId:
+        case ID_PROP_INITIAL_TOKENS:
             m_initialTokens = value.AsInt(0, INT_MAX);
             m_tokens = m_initialTokens;
             break;
-        case CapacityId:
+        case ID_PROP_CAPACITY:
             m_capacity = value.AsInt(1, INT_MAX);
             break;
         default:

@@ -3,6 +3,7 @@
 #include "model/CKRect.h"
 
 #include "model/DrawResources.h"
+#include "model/ModelIds.h"
 #include "model/SelectionStyle.h"
 #include "platform/CArchive.h"
 
@@ -13,33 +14,25 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
+#include <cstdint>
 
 TL_IMPLEMENT_SERIAL(CKRect, CKDrawObject, 2, true)
 
 namespace {
 
 constexpr int kCurrentSchema = 2;
-constexpr int kNoFill = -2;
-constexpr int kSolidFill = -1;
-constexpr int kHorizontalGradient = 200;
 constexpr int kMaxCoordinate = 32000;
-constexpr float kMinPenWidth = 1e-37f;
-constexpr float kMaxPenWidth = 1e37f;
+constexpr int kDefaultExtent = 100; // width and height after a click without dragging
 constexpr int kLargestHandle = 8;
+constexpr int kCornerHandleSide = 8;
+constexpr int kEdgeHandleSide = 6;
 // Pen widths beyond this do not change what a sheet of at most a few ten thousand units shows.
 constexpr float kPenWidthLimit = 1.0e6f;
-
-int ClampToInt(long long value)
-{
-    return static_cast<int>(
-        std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
 
 // |b - a| of two stored coordinates, saturated so that extreme values cannot overflow.
 int Distance(int a, int b)
 {
-    return ClampToInt(std::llabs(static_cast<long long>(b) - a));
+    return ClampToInt(std::llabs(int64_t{b} - a));
 }
 
 } // namespace
@@ -65,7 +58,7 @@ void CKRect::Draw(QPainter& g, const DrawResources&)
 {
     const QPainterPath shape = ShapePath();
     g.save();
-    if (m_fillStyle != kNoFill) {
+    if (m_fillStyle != NoFill) {
         g.setPen(Qt::NoPen);
         g.setBrush(DeviceAlignedBrush(CreateFillBrush(m_fillColor, m_backColor, m_rect, m_fillStyle), g));
         g.drawPath(shape);
@@ -100,17 +93,17 @@ bool CKRect::GetProperties(PropertyList& values)
     bool applied = false;
     for (CKPropertyValue& value : values) {
         switch (value.m_id) {
-        case 504: value.SetColor(m_lineColor); break;
-        case 505: value.SetColor(m_fillColor); break;
-        case 506: value.SetFloatChecked(m_penWidth); break;
-        case 508: value.SetColor(m_backColor); break;
-        case 509: value.SetInt(m_fillStyle); break;
-        case 518: value.SetInt(m_rect.x); break;
-        case 519: value.SetInt(m_rect.y); break;
-        case 520: value.SetInt(m_rect.width); break;
-        case 521: value.SetInt(m_rect.height); break;
-        case 524: value.SetInt(m_dashStyle); break;
-        case 601: value.SetBoolChecked(m_noLine); break;
+        case ID_PROP_LINE_COLOR: value.SetColor(m_lineColor); break;
+        case ID_PROP_FILL_COLOR: value.SetColor(m_fillColor); break;
+        case ID_PROP_LINE_WIDTH: value.SetFloatChecked(m_penWidth); break;
+        case ID_PROP_BACK_COLOR: value.SetColor(m_backColor); break;
+        case ID_PROP_FILL_STYLE: value.SetInt(m_fillStyle); break;
+        case ID_PROP_X: value.SetInt(m_rect.x); break;
+        case ID_PROP_Y: value.SetInt(m_rect.y); break;
+        case ID_PROP_CX: value.SetInt(m_rect.width); break;
+        case ID_PROP_CY: value.SetInt(m_rect.height); break;
+        case ID_PROP_DASH_STYLE: value.SetInt(m_dashStyle); break;
+        case ID_PROP_NO_LINE: value.SetBoolChecked(m_noLine); break;
         default: continue;
         }
         applied = true;
@@ -123,34 +116,34 @@ bool CKRect::SetProperties(const PropertyList& values)
     bool applied = false;
     for (const CKPropertyValue& value : values) {
         switch (value.m_id) {
-        case 504:
+        case ID_PROP_LINE_COLOR:
             m_lineColor = value.m_color;
             m_noLine = false;
             break;
-        case 505:
+        case ID_PROP_FILL_COLOR:
             m_fillColor = value.m_color;
-            if (m_fillStyle == kNoFill)
-                m_fillStyle = kSolidFill;
+            if (m_fillStyle == NoFill)
+                m_fillStyle = SolidFill;
             break;
-        case 506:
-            m_penWidth = value.AsFloat(kMinPenWidth, kMaxPenWidth);
+        case ID_PROP_LINE_WIDTH:
+            m_penWidth = value.AsFloat(MinPenWidth, MaxPenWidth);
             m_noLine = false;
             break;
-        case 508:
+        case ID_PROP_BACK_COLOR:
             m_backColor = value.m_color;
-            if (m_fillStyle == kNoFill)
-                m_fillStyle = kHorizontalGradient;
+            if (m_fillStyle == NoFill)
+                m_fillStyle = HorizontalGradient;
             break;
-        case 509: m_fillStyle = value.AsInt(); break;
-        case 518: m_rect.x = value.AsInt(0, kMaxCoordinate); break;
-        case 519: m_rect.y = value.AsInt(0, kMaxCoordinate); break;
-        case 520: m_rect.width = value.AsInt(1, kMaxCoordinate); break;
-        case 521: m_rect.height = value.AsInt(1, kMaxCoordinate); break;
-        case 524:
+        case ID_PROP_FILL_STYLE: m_fillStyle = value.AsInt(); break;
+        case ID_PROP_X: m_rect.x = value.AsInt(0, kMaxCoordinate); break;
+        case ID_PROP_Y: m_rect.y = value.AsInt(0, kMaxCoordinate); break;
+        case ID_PROP_CX: m_rect.width = value.AsInt(1, kMaxCoordinate); break;
+        case ID_PROP_CY: m_rect.height = value.AsInt(1, kMaxCoordinate); break;
+        case ID_PROP_DASH_STYLE:
             m_dashStyle = value.AsInt();
             m_noLine = false;
             break;
-        case 601: m_noLine = value.AsBool(); break;
+        case ID_PROP_NO_LINE: m_noLine = value.AsBool(); break;
         default: continue;
         }
         applied = true;
@@ -176,9 +169,8 @@ const Rect& CKRect::GetBounds(Rect& out, bool withExtras)
     out = m_rect;
     if (withExtras) {
         // Widened in 64 bits so that a shape at the edge of the coordinate range stays in it.
-        const long long m = ExtraMargin();
-        out = Rect(ClampToInt(m_rect.x - m), ClampToInt(m_rect.y - m), ClampToInt(m_rect.width + 2 * m),
-                   ClampToInt(m_rect.height + 2 * m));
+        const int m = ExtraMargin();
+        out = m_rect.Inflated(m, m);
     }
     return out;
 }
@@ -187,8 +179,8 @@ void CKRect::SetPlacement(const Rect& rect) { m_rect = rect; }
 
 void CKRect::SetDefaultGeometry()
 {
-    m_rect.width = 100;
-    m_rect.height = 100;
+    m_rect.width = kDefaultExtent;
+    m_rect.height = kDefaultExtent;
 }
 
 void CKRect::MoveHandle(Point point, int handle)
@@ -210,25 +202,25 @@ void CKRect::MoveHandle(Point point, int handle)
     default: return;
     }
     // Not normalised: dragging across the opposite edge leaves a negative width or height.
-    m_rect = Rect(left, top, right - left, bottom - top);
+    m_rect = Rect::FromRECT({left, top, right, bottom});
 }
 
 bool CKRect::HitTest(Point point)
 {
     // Quick rejection by the box grown by the pen width; a negative width or height makes the
     // box empty, so such a shape cannot be hit.
-    const long long c = TruncatedPenWidth();
-    const long long x = point.x();
-    const long long y = point.y();
-    const long long left = m_rect.x;
-    const long long top = m_rect.y;
+    const int64_t c = TruncatedPenWidth();
+    const int64_t x = point.x();
+    const int64_t y = point.y();
+    const int64_t left = m_rect.x;
+    const int64_t top = m_rect.y;
     if (x < left - c || x >= left + m_rect.width + c || y < top - c || y >= top + m_rect.height + c)
         return false;
 
     // A press stands for the pixel whose top-left corner it is; test the pixel's centre.
     const QPointF probe(point.x() + 0.5, point.y() + 0.5);
     const QPainterPath path = ShapePath();
-    if (m_fillStyle != kNoFill)
+    if (m_fillStyle != NoFill)
         return path.contains(probe);
     // Unfilled shapes are hit on their outline only.
     QPainterPathStroker stroker;
@@ -261,8 +253,8 @@ CursorShape CKRect::GetHandleCursor(Point point)
 
 bool CKRect::GetHandleRect(Rect& out, int handle)
 {
-    const int cx = m_rect.x + m_rect.width / 2;
-    const int cy = m_rect.y + m_rect.height / 2;
+    const int cx = ClampToInt(int64_t{m_rect.x} + m_rect.width / 2);
+    const int cy = ClampToInt(int64_t{m_rect.y} + m_rect.height / 2);
     Point centre;
     switch (handle) {
     case 1: centre = Point(m_rect.x, m_rect.y); break;
@@ -278,8 +270,7 @@ bool CKRect::GetHandleRect(Rect& out, int handle)
         return false;
     }
     // Corners get the larger square, edge middles the smaller one.
-    const int half = handle % 2 == 1 ? 4 : 3;
-    out = Rect(centre.x() - half, centre.y() - half, 2 * half, 2 * half);
+    out = SquareAround(centre, handle % 2 == 1 ? kCornerHandleSide : kEdgeHandleSide);
     return true;
 }
 
@@ -294,7 +285,7 @@ void CKRect::SetTransformPoints(const PointList& points, const QTransform& matri
         return;
     const Point p0 = matrix.map(points[0]);
     const Point p1 = matrix.map(points[1]);
-    m_rect = Rect(p0.x(), p0.y(), p1.x() - p0.x(), p1.y() - p0.y());
+    m_rect = Rect::FromRECT({p0.x(), p0.y(), p1.x(), p1.y()});
 }
 
 uint32_t CKRect::FromLegacyColor(uint32_t colorRef)
@@ -358,5 +349,5 @@ void CKRect::SerializeLegacy(CArchive& ar)
     m_noLine = width == 0;
     m_penWidth = width == 0 ? 1.0f : float(width);
     m_shape = shape;
-    m_fillStyle = hollow == 0 ? kSolidFill : kNoFill;
+    m_fillStyle = hollow == 0 ? SolidFill : NoFill;
 }

@@ -12,6 +12,11 @@ class CKRect : public CKDrawObject {
     TL_DECLARE_CLASS(CKRect)
 public:
     enum Shape { Rectangle = 0, RoundRectangle = 1, Ellipse = 2 };
+    // The fill style codes the shapes themselves choose (the full table is CreateFillBrush's).
+    enum FillStyleCode { NoFill = -2, SolidFill = -1, HorizontalGradient = 200 };
+    // The range a line width set through the ribbon is held to.
+    static constexpr float MinPenWidth = 1e-37f;
+    static constexpr float MaxPenWidth = 1e37f;
 
     // Object built for loading: empty rectangle, all colours opaque black.
     CKRect();
@@ -47,7 +52,7 @@ public:
     float m_penWidth = 2.0f;
     int m_shape = Rectangle;
     int m_dashStyle = 0;
-    int m_fillStyle = 200;
+    int m_fillStyle = HorizontalGradient;
     uint32_t m_lineColor = 0xFF808080u;
     uint32_t m_fillColor = 0xFFD3D3D3u;
     uint32_t m_backColor = 0xFFA9A9A9u;

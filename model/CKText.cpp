@@ -2,6 +2,7 @@
 #include "model/CKText.h"
 
 #include "model/DrawResources.h"
+#include "model/ModelIds.h"
 #include "model/SelectionStyle.h"
 #include "platform/CArchive.h"
 #include "platform/MainWindowState.h"
@@ -19,7 +20,6 @@ TL_IMPLEMENT_SERIAL(CKText, CKRect, 2, true)
 namespace {
 
 constexpr int kCurrentSchema = 2;
-constexpr int kNoFill = -2;
 // Text is measured in logical units, which are screen pixels at 96 dots per inch.
 constexpr int kDotsPerMeter96 = 3780;
 
@@ -38,7 +38,7 @@ QString LegacyFaceName(const QByteArray& bytes)
 
 int AbsDifference(int a, int b)
 {
-    return static_cast<int>(std::llabs(int64_t{a} - b));
+    return ClampToInt(std::llabs(int64_t{a} - b));
 }
 
 } // namespace
@@ -49,7 +49,7 @@ CKText::CKText(Point pressPoint)
     : CKRect(pressPoint, Rectangle), m_fontName(QStringLiteral("Arial")), m_text(QStringLiteral("Text")),
       m_textColor(0xFFA9A9A9u)
 {
-    m_fillStyle = kNoFill;
+    m_fillStyle = NoFill;
     m_noLine = true;
     Measure();
 }
@@ -86,8 +86,10 @@ void CKText::Measure()
     const QFontMetricsF metrics(CreateFont(), &device);
     const QRectF layout(0, 0, 64000, 64000);
     const QRectF size = metrics.boundingRect(layout, TextAlignment() | Qt::TextWordWrap, m_text);
-    m_rect.width = static_cast<int>(size.width() + 1.0);
-    m_rect.height = static_cast<int>(size.height() + 1.0);
+    // A font size from a damaged file can make the text wider than any int; the size saturates.
+    const auto extent = [](qreal length) { return ClampToInt(static_cast<int64_t>(std::fmin(length + 1.0, 4e9))); };
+    m_rect.width = extent(size.width());
+    m_rect.height = extent(size.height());
 }
 
 void CKText::Draw(QPainter& g, const DrawResources& res)
@@ -176,45 +178,45 @@ bool CKText::GetProperties(PropertyList& values)
 bool CKText::GetProperty(CKPropertyValue& value) const
 {
     switch (value.m_id) {
-    case 510:
+    case ID_PROP_FONT_NAME:
         value.SetText(m_fontName);
         return true;
-    case 511:
+    case ID_PROP_FONT_SIZE:
         value.SetInt(static_cast<int>(std::isnan(m_fontSize) ? 0.0f : std::clamp(m_fontSize, -2e9f, 2e9f)));
         return true;
-    case 512:
+    case ID_PROP_TEXT_COLOR:
         value.SetColor(m_textColor);
         return true;
-    case 517:
+    case ID_PROP_TEXT:
         value.SetText(m_text);
         return true;
-    case 602:
+    case ID_PROP_BOLD:
         value.SetBoolChecked((m_fontStyle & Bold) != 0);
         return true;
-    case 603:
+    case ID_PROP_ITALIC:
         value.SetBoolChecked((m_fontStyle & Italic) != 0);
         return true;
-    case 604:
+    case ID_PROP_UNDERLINE:
         value.SetBoolChecked((m_fontStyle & Underline) != 0);
         return true;
-    case 605:
+    case ID_PROP_STRIKEOUT:
         value.SetBoolChecked((m_fontStyle & StrikeOut) != 0);
         return true;
-    case 606:
+    case ID_PROP_AUTO_SIZE:
         value.SetBoolChecked(m_autoSize);
         return true;
-    case 607:
-    case 608:
-    case 609:
-        value.SetBoolChecked(m_hAlign == value.m_id - 607);
+    case ID_PROP_ALIGN_NEAR:
+    case ID_PROP_ALIGN_CENTER:
+    case ID_PROP_ALIGN_FAR:
+        value.SetBoolChecked(m_hAlign == value.m_id - ID_PROP_ALIGN_NEAR);
         return true;
-    case 610:
-    case 611:
-    case 612:
-        value.SetBoolChecked(m_vAlign == value.m_id - 610);
+    case ID_PROP_VALIGN_NEAR:
+    case ID_PROP_VALIGN_CENTER:
+    case ID_PROP_VALIGN_FAR:
+        value.SetBoolChecked(m_vAlign == value.m_id - ID_PROP_VALIGN_NEAR);
         return true;
-    case 613:
-    case 614:
+    case ID_PROP_FONT_GROW:
+    case ID_PROP_FONT_SHRINK:
         return true; // actions: nothing to report
     default:
         return false;
@@ -235,48 +237,48 @@ bool CKText::SetProperties(const PropertyList& values)
 bool CKText::SetProperty(const CKPropertyValue& value)
 {
     switch (value.m_id) {
-    case 510:
+    case ID_PROP_FONT_NAME:
         m_fontName = value.AsText();
         return true;
-    case 511:
+    case ID_PROP_FONT_SIZE:
         m_fontSize = value.AsFloat(6.0f, 1e37f);
         return true;
-    case 512:
+    case ID_PROP_TEXT_COLOR:
         m_textColor = value.m_color;
         return true;
-    case 517:
+    case ID_PROP_TEXT:
         m_text = value.AsText();
         return true;
-    case 602:
+    case ID_PROP_BOLD:
         SetStyleBit(Bold, value.AsBool());
         return true;
-    case 603:
+    case ID_PROP_ITALIC:
         SetStyleBit(Italic, value.AsBool());
         return true;
-    case 604:
+    case ID_PROP_UNDERLINE:
         SetStyleBit(Underline, value.AsBool());
         return true;
-    case 605:
+    case ID_PROP_STRIKEOUT:
         SetStyleBit(StrikeOut, value.AsBool());
         return true;
-    case 606:
+    case ID_PROP_AUTO_SIZE:
         m_autoSize = value.AsBool();
         return true;
     // The alignment buttons work as radio groups: the button itself is the value.
-    case 607:
-    case 608:
-    case 609:
-        m_hAlign = value.m_id - 607;
+    case ID_PROP_ALIGN_NEAR:
+    case ID_PROP_ALIGN_CENTER:
+    case ID_PROP_ALIGN_FAR:
+        m_hAlign = value.m_id - ID_PROP_ALIGN_NEAR;
         return true;
-    case 610:
-    case 611:
-    case 612:
-        m_vAlign = value.m_id - 610;
+    case ID_PROP_VALIGN_NEAR:
+    case ID_PROP_VALIGN_CENTER:
+    case ID_PROP_VALIGN_FAR:
+        m_vAlign = value.m_id - ID_PROP_VALIGN_NEAR;
         return true;
-    case 613:
+    case ID_PROP_FONT_GROW:
         m_fontSize = m_fontSize > 72.0f ? 72.0f : m_fontSize + 1.0f;
         return true;
-    case 614:
+    case ID_PROP_FONT_SHRINK:
         m_fontSize = m_fontSize < 4.0f ? 4.0f : m_fontSize - 1.0f;
         return true;
     default:
@@ -338,7 +340,7 @@ void CKText::SerializeLegacy(CArchive& ar)
     m_shape = Rectangle;
     m_penWidth = 2.0f;
     m_dashStyle = 0;
-    m_fillStyle = kNoFill;
+    m_fillStyle = NoFill;
     m_noLine = true;
     m_autoSize = true;
     Measure();

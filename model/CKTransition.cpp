@@ -1,6 +1,7 @@
 #include "model/CKTransition.h"
 
 #include "model/DrawResources.h"
+#include "model/ModelIds.h"
 #include "model/SelectionStyle.h"
 #include "platform/CArchive.h"
 
@@ -17,7 +18,6 @@ constexpr int kCurrentSchema = 2;
 constexpr uint32_t kOutlineColor = 0xFFA9A9A9;
 constexpr uint32_t kEnabledColor = 0xFFA9A9A9;
 constexpr int kIconSize = 16;
-enum PropertyId { TimingKindId = 513, FirstParamId = 514, SecondParamId = 515, CounterId = 516 };
 
 // The size is used as an unsigned number in the geometry (see CKPosition::GetBox).
 int Offset(int base, uint32_t delta) { return static_cast<int>(static_cast<uint32_t>(base) - delta); }
@@ -59,16 +59,16 @@ bool CKTransition::GetProperties(PropertyList& values)
     bool applied = CKNetMember::GetProperties(values);
     for (CKPropertyValue& value : values) {
         switch (value.m_id) {
-        case TimingKindId:
+        case ID_PROP_TIMING_KIND:
             value.SetInt(m_timingKind);
             break;
-        case FirstParamId:
+        case ID_PROP_TIMING_FIRST:
             value.SetIntUnchecked(m_firstParam);
             break;
-        case SecondParamId:
+        case ID_PROP_TIMING_SECOND:
             value.SetIntUnchecked(m_secondParam);
             break;
-        case CounterId:
+        case ID_PROP_COUNTER:
             value.SetIntUnchecked(m_counter);
             break;
         default:
@@ -84,16 +84,16 @@ bool CKTransition::SetProperties(const PropertyList& values)
     bool applied = CKNetMember::SetProperties(values);
     for (const CKPropertyValue& value : values) {
         switch (value.m_id) {
-        case TimingKindId:
+        case ID_PROP_TIMING_KIND:
             m_timingKind = value.AsInt();
             break;
-        case FirstParamId:
+        case ID_PROP_TIMING_FIRST:
             m_firstParam = value.AsInt();
             break;
-        case SecondParamId:
+        case ID_PROP_TIMING_SECOND:
             m_secondParam = value.AsInt();
             break;
-        case CounterId:
+        case ID_PROP_COUNTER:
             m_counter = value.AsInt();
             break;
         default:

@@ -2,6 +2,7 @@
 #include "model/DrawResources.h"
 
 #include "model/HatchPatterns.h"
+#include "model/ModelIds.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -33,11 +34,11 @@ QFont ArialFont(bool bold)
     return font;
 }
 
-QImage LoadIcon(const QString& path)
+QImage LoadIcon(int resourceId)
 {
     static const bool initialised = (InitModelResources(), true);
     Q_UNUSED(initialised);
-    QImage icon(path);
+    QImage icon(QStringLiteral(":/icons/%1.png").arg(resourceId));
     return icon.isNull() ? icon : icon.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
@@ -120,8 +121,8 @@ DrawResources::DrawResources()
       dashedPen(MarkPen(kDash, LineCap::Flat)),
       circlePen(MarkPen(0, LineCap::Circle)),
       tokenBrush(ArgbColor(kMarkColor)),
-      unconnectedIcon(LoadIcon(QStringLiteral(":/icons/194.png"))),
-      timerIcon(LoadIcon(QStringLiteral(":/icons/196.png")))
+      unconnectedIcon(LoadIcon(IDI_UNCONNECTED)),
+      timerIcon(LoadIcon(IDI_TIMER))
 {
 }
 

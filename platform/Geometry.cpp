@@ -1,26 +1,16 @@
 #include "platform/Geometry.h"
 
 #include <algorithm>
-#include <limits>
-
-namespace {
-
-int Saturate(long long v)
-{
-    return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
-} // namespace
 
 Rect Rect::Inflated(int dx, int dy) const
 {
-    return {Saturate(static_cast<long long>(x) - dx), Saturate(static_cast<long long>(y) - dy),
-            Saturate(width + 2LL * dx), Saturate(height + 2LL * dy)};
+    return {ClampToInt(int64_t{x} - dx), ClampToInt(int64_t{y} - dy), ClampToInt(width + int64_t{2} * dx),
+            ClampToInt(height + int64_t{2} * dy)};
 }
 
 Rect Rect::Offset(int dx, int dy) const
 {
-    return {Saturate(static_cast<long long>(x) + dx), Saturate(static_cast<long long>(y) + dy), width, height};
+    return {ClampToInt(int64_t{x} + dx), ClampToInt(int64_t{y} + dy), width, height};
 }
 
 Rect Rect::Union(const Rect& other) const
@@ -29,12 +19,11 @@ Rect Rect::Union(const Rect& other) const
         return other;
     if (other.IsEmpty())
         return *this;
-    const long long left = std::min(x, other.x);
-    const long long top = std::min(y, other.y);
-    const long long right = std::max(static_cast<long long>(x) + width, static_cast<long long>(other.x) + other.width);
-    const long long bottom =
-        std::max(static_cast<long long>(y) + height, static_cast<long long>(other.y) + other.height);
-    return {Saturate(left), Saturate(top), Saturate(right - left), Saturate(bottom - top)};
+    const int64_t left = std::min(x, other.x);
+    const int64_t top = std::min(y, other.y);
+    const int64_t right = std::max(int64_t{x} + width, int64_t{other.x} + other.width);
+    const int64_t bottom = std::max(int64_t{y} + height, int64_t{other.y} + other.height);
+    return {ClampToInt(left), ClampToInt(top), ClampToInt(right - left), ClampToInt(bottom - top)};
 }
 
 Rect Rect::Intersect(const Rect& other) const
@@ -50,4 +39,31 @@ RECT IntersectRECT(const RECT& a, const RECT& b)
     if (r.IsEmpty())
         return {};
     return r;
+}
+
+Rect SquareAround(Point centre, int side)
+{
+    const int64_t half = side / 2;
+    return {ClampToInt(centre.x() - half), ClampToInt(centre.y() - half), side, side};
+}
+
+Point OffsetPoint(Point p, int dx, int dy)
+{
+    return Point(ClampToInt(int64_t{p.x()} + dx), ClampToInt(int64_t{p.y()} + dy));
+}
+
+namespace {
+
+int MidValue(int a, int b)
+{
+    const int64_t lo = std::min(a, b);
+    const int64_t hi = std::max(a, b);
+    return static_cast<int>(lo + (hi - lo) / 2);
+}
+
+} // namespace
+
+Point Midpoint(Point a, Point b)
+{
+    return Point(MidValue(a.x(), b.x()), MidValue(a.y(), b.y()));
 }

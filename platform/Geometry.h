@@ -9,7 +9,20 @@
 #include <QRect>
 #include <QRectF>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 using Point = QPoint;
+
+// Brings a value computed in 64 bits back into the int range, saturating at its ends.
+// Coordinates and sizes read from a file may lie anywhere in the int range, so sums and
+// differences of them are formed in 64 bits and narrowed here; this is the one place that does.
+constexpr int ClampToInt(int64_t value)
+{
+    return static_cast<int>(
+        std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 // The (left, top, right, bottom) form, used for intersection tests.
 struct RECT {
@@ -31,14 +44,22 @@ struct Rect {
     constexpr Rect() = default;
     constexpr Rect(int x_, int y_, int w, int h) : x(x_), y(y_), width(w), height(h) {}
 
-    int Right() const { return x + width; }
-    int Bottom() const { return y + height; }
+    // The far edges, saturated at the int range: a damaged file may hold any x and width.
+    int Right() const { return ClampToInt(int64_t{x} + width); }
+    int Bottom() const { return ClampToInt(int64_t{y} + height); }
     bool IsEmpty() const { return width <= 0 || height <= 0; }
-    RECT ToRECT() const { return {x, y, x + width, y + height}; }
-    static Rect FromRECT(const RECT& r) { return {r.left, r.top, r.right - r.left, r.bottom - r.top}; }
+    RECT ToRECT() const { return {x, y, Right(), Bottom()}; }
+    static Rect FromRECT(const RECT& r)
+    {
+        return {r.left, r.top, ClampToInt(int64_t{r.right} - r.left), ClampToInt(int64_t{r.bottom} - r.top)};
+    }
 
-    // True when the rectangle (as left <= px < right, top <= py < bottom) contains the point.
-    bool Contains(Point p) const { return p.x() >= x && p.x() < x + width && p.y() >= y && p.y() < y + height; }
+    // True when the rectangle (as left <= px < right, top <= py < bottom) contains the point;
+    // compared in 64 bits, so the answer is exact even where the far edge leaves the int range.
+    bool Contains(Point p) const
+    {
+        return p.x() >= x && p.x() < int64_t{x} + width && p.y() >= y && p.y() < int64_t{y} + height;
+    }
 
     // Smallest rectangle covering both; an empty operand contributes nothing.
     Rect Union(const Rect& other) const;
@@ -60,3 +81,13 @@ struct Rect {
 
 // Intersection of two RECTs; empty when they do not meet.
 RECT IntersectRECT(const RECT& a, const RECT& b);
+
+// The handle square of the given side centred on a point: (x - side / 2, y - side / 2, side,
+// side), kept in the int range for points at its ends.
+Rect SquareAround(Point centre, int side);
+
+// The point halfway between two points; a half unit rounds towards the smaller coordinate.
+Point Midpoint(Point a, Point b);
+
+// The point a given distance from another, saturated at the int range.
+Point OffsetPoint(Point p, int dx, int dy);

@@ -6,6 +6,7 @@
 // may show one document, each with its own zoom, tool and selection.
 #pragma once
 
+#include "document/DocumentIds.h"
 #include "model/CKPropertyValue.h"
 #include "platform/CView.h"
 #include "platform/CommandState.h"
@@ -63,8 +64,8 @@ public:
         ID_ARRANGE_FIRST = 820,
         ID_ARRANGE_LAST = 823
     };
-    // Update hints of the document.
-    enum Hint { HintRedrawAll = 0, HintContentsReplaced = 1, HintRedrawObject = 2, HintSheetSize = 3 };
+    // Update hints of the document (DocumentIds.h), also reachable under the view's name.
+    using enum UpdateHint;
 
     // Registers with the document; the view is removed from it again when destroyed.
     explicit CTessellorView(CTessellorDoc* document, QWidget* parent = nullptr);

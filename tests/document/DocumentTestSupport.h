@@ -7,6 +7,7 @@
 #include "model/CKDrawObject.h"
 #include "platform/CArchive.h"
 #include "platform/CView.h"
+#include "support/ArchiveBytes.h"
 #include "support/FakeRibbonValues.h"
 
 #include <QByteArray>
@@ -46,8 +47,7 @@ public:
     }
     FileBytes& NewClass(const QByteArray& name, uint16_t schema)
     {
-        m_ar << uint16_t(0xFFFF) << schema << uint16_t(name.size());
-        return Bytes(name);
+        return Bytes(ClassRecord(name.constData(), schema));
     }
     FileBytes& ClassTag(uint16_t index) { m_ar << uint16_t(0x8000 | index); return *this; }
     const QByteArray& Data() const { return m_ar.Data(); }

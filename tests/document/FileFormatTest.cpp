@@ -11,21 +11,18 @@
 #include "model/CKRect.h"
 #include "model/CKText.h"
 #include "model/CKTransition.h"
+#include "support/ArchiveBytes.h"
+#include "support/FileSizeLimit.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <csignal>
-#include <sys/resource.h>
+#include <climits>
 #include <unistd.h>
 
 namespace {
-
-QByteArray Hex(const char* hex)
-{
-    return QByteArray::fromHex(hex);
-}
 
 // 28-byte simulation block and 35 bytes of settings of a cleared document.
 const QByteArray kClearedTail = Hex("01000000" "e8030000" "00000000" "01000000" "e8030000" "e8030000" "00000000"
@@ -37,18 +34,6 @@ template <typename T> T* Nth(CTessellorDoc& d, int index)
     auto it = d.m_objects.begin();
     std::advance(it, index);
     return dynamic_cast<T*>(*it);
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 // A document with one object of every stored class, linked, and non-default settings.
@@ -297,6 +282,25 @@ TEST(FileFormat, UnresolvedReferencesStayUnattached)
     EXPECT_EQ(doc.m_objects.size(), 3u);
 }
 
+// A damaged file may leave the default-name counters at the end of the int range; naming more
+// objects then repeats the last number instead of overflowing into negative names.
+TEST(FileFormat, NameCountersAtTheEndOfTheRangeStayThere)
+{
+    const QByteArray settings = kClearedTail.left(28 + 23) + Hex("ffffff7f" "ffffff7f" "ffffff7f");
+    CTessellorDoc doc;
+    LoadOrFail(doc, Hex("ffffffffffff" "0200" "0000") + settings);
+    ASSERT_EQ(doc.m_placeCounter, INT_MAX);
+
+    CKPosition place;
+    CKTransition transition;
+    CKConnector arc;
+    doc.RenameNetObjects({&place, &transition, &arc, &place});
+    EXPECT_EQ(place.m_name, "P2147483647");
+    EXPECT_EQ(transition.m_name, "T2147483647");
+    EXPECT_EQ(arc.m_name, "A2147483647");
+    EXPECT_EQ(doc.m_placeCounter, INT_MAX);
+}
+
 TEST(FileFormat, UnknownVersionLoadsAnEmptyNet)
 {
     CTessellorDoc doc;
@@ -376,16 +380,12 @@ TEST(FileFormat, FailedSaveKeepsTheOldFile)
         many.push_back(new CKRect(Point(i, i), CKRect::Rectangle));
     net.doc.AddObjects(many);
 
-    // A file size limit makes the write fail part-way, even for a privileged user.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved_ok = net.doc.OnSaveDocument(path);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    bool saved_ok = true;
+    {
+        const FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.IsActive());
+        saved_ok = net.doc.OnSaveDocument(path);
+    }
 
     EXPECT_FALSE(saved_ok);
     EXPECT_FALSE(net.doc.LastError().isEmpty());

@@ -8,6 +8,7 @@
 #include "model/ModelClasses.h"
 #include "model/SelectionStyle.h"
 #include "platform/CArchive.h"
+#include "support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -556,14 +557,7 @@ class ConnectorStorageTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { RegisterModelClasses(); }
 
-    static QByteArray ClassRecord(uint16_t schema)
-    {
-        CArchive ar(CArchive::store);
-        ar << uint16_t(0xFFFF) << schema << uint16_t(11);
-        QByteArray bytes = ar.Data();
-        bytes.append("CKConnector");
-        return bytes;
-    }
+    static QByteArray ClassRecord(uint16_t schema) { return ::ClassRecord("CKConnector", schema); }
 
     static QByteArray Ints(std::initializer_list<int32_t> values)
     {

@@ -3,6 +3,7 @@
 #include "model/CKPoly.h"
 #include "model/ModelClasses.h"
 #include "platform/CArchive.h"
+#include "support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -12,13 +13,6 @@ namespace {
 class GroupTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { RegisterModelClasses(); }
-
-    static QByteArray GroupClassRecord(uint16_t schema)
-    {
-        CArchive out(CArchive::store);
-        out << uint16_t(0xFFFF) << schema << uint16_t(7);
-        return out.Data() + QByteArray("CKGroup");
-    }
 };
 
 } // namespace
@@ -29,7 +23,7 @@ TEST_F(GroupTest, RecordIsTheClassReferenceAlone)
     group.m_rect = Rect(1, 2, 3, 4);
     CArchive out(CArchive::store);
     out.WriteObject(&group);
-    EXPECT_EQ(out.Data(), GroupClassRecord(10002));
+    EXPECT_EQ(out.Data(), ClassRecord("CKGroup", 10002));
 }
 
 TEST_F(GroupTest, LoadsAsAnEmptyRectangleAndReadingGoesOn)
@@ -37,7 +31,7 @@ TEST_F(GroupTest, LoadsAsAnEmptyRectangleAndReadingGoesOn)
     CKPoly poly(Point(5, 6), false);
     CArchive tail(CArchive::store);
     tail.WriteObject(&poly);
-    CArchive in(CArchive::load, GroupClassRecord(10002) + tail.Data());
+    CArchive in(CArchive::load, ClassRecord("CKGroup", 10002) + tail.Data());
 
     std::unique_ptr<CObject> first(in.ReadObject(RUNTIME_CLASS(CKDrawObject)));
     auto* group = dynamic_cast<CKGroup*>(first.get());
@@ -58,7 +52,7 @@ TEST_F(GroupTest, LoadsAsAnEmptyRectangleAndReadingGoesOn)
 TEST_F(GroupTest, OtherSchemaNumbersAreRefused)
 {
     for (uint16_t schema : {2, 1, 10001}) {
-        CArchive in(CArchive::load, GroupClassRecord(schema));
+        CArchive in(CArchive::load, ClassRecord("CKGroup", schema));
         EXPECT_THROW(delete in.ReadObject(RUNTIME_CLASS(CKDrawObject)), CArchiveException) << schema;
     }
 }

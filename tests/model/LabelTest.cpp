@@ -6,6 +6,7 @@
 #include "model/ModelClasses.h"
 #include "model/SelectionStyle.h"
 #include "platform/CArchive.h"
+#include "support/ArchiveBytes.h"
 #include "platform/MainWindowState.h"
 
 #include <gtest/gtest.h>
@@ -176,12 +177,10 @@ protected:
 
     static QByteArray LegacyRecord(const QString& text, int index, uint8_t shown)
     {
-        CArchive ar(CArchive::store);
-        ar << uint16_t(0xFFFF) << uint16_t(1) << uint16_t(7);
         CArchive body(CArchive::store);
         body << text << int32_t(10) << int32_t(20) << int32_t(25) << int32_t(70) // a, b, c, d
              << int32_t(42) << int32_t(index) << shown << uint16_t(0);
-        return ar.Data() + QByteArray("CKLabel") + body.Data();
+        return ClassRecord("CKLabel", 1) + body.Data();
     }
 };
 

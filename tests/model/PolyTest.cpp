@@ -6,6 +6,8 @@
 #include "model/ModelClasses.h"
 #include "model/SelectionStyle.h"
 #include "platform/CArchive.h"
+#include "support/ArchiveBytes.h"
+#include "support/PropertyValues.h"
 
 #include <QImage>
 #include <QPainter>
@@ -27,20 +29,6 @@ std::unique_ptr<CKPoly> MakePoly(std::vector<Point> points, bool closed, int fil
 CKPropertyValue Value(int id)
 {
     return CKPropertyValue(id);
-}
-
-CKPropertyValue IntValue(int id, int v)
-{
-    CKPropertyValue value(id);
-    value.SetIntUnchecked(v);
-    return value;
-}
-
-CKPropertyValue ColorValue(int id, uint32_t argb)
-{
-    CKPropertyValue value(id);
-    value.SetColor(argb);
-    return value;
 }
 
 // Three vertices whose segment midpoints differ between min + (max - min) / 2 and (a + b) / 2.
@@ -390,22 +378,11 @@ protected:
 
     template <typename T> static std::unique_ptr<T> ReadBack(const QByteArray& bytes)
     {
-        CArchive in(CArchive::load, bytes);
-        std::unique_ptr<CObject> object(in.ReadObject(RUNTIME_CLASS(CObject)));
-        EXPECT_EQ(in.Remaining(), 0);
-        auto* typed = dynamic_cast<T*>(object.get());
+        qsizetype remaining = -1;
+        auto typed = ReadObjectAs<T>(bytes, &remaining);
+        EXPECT_EQ(remaining, 0);
         EXPECT_NE(typed, nullptr);
-        if (typed)
-            object.release();
-        return std::unique_ptr<T>(typed);
-    }
-
-    // A class record with the given schema, as the first program version wrote them.
-    static QByteArray ClassRecord(const char* name, uint16_t schema)
-    {
-        CArchive out(CArchive::store);
-        out << uint16_t(0xFFFF) << schema << uint16_t(qstrlen(name));
-        return out.Data() + QByteArray(name);
+        return typed;
     }
 };
 
@@ -521,4 +498,35 @@ TEST(PolyRobustness, ValuesFromADamagedFileAreHarmless)
         QPainter painter(&image);
         poly->Draw(painter, DrawResources());
     }
+}
+
+// A pasted polygon whose stored box disagrees with its vertices: the shift to the new place can
+// exceed the int range. Every vertex stops at the end of the range instead of wrapping round.
+TEST(PolyRobustness, PlacementWithABoxThatDisagreesWithTheVertices)
+{
+    const int lo = std::numeric_limits<int>::min();
+    const int hi = std::numeric_limits<int>::max();
+    auto poly = MakePoly({{hi - 10, 0}, {hi, 10}, {hi - 5, 20}}, true);
+    poly->m_rect = Rect(lo, lo, 5, 5); // as a damaged clipboard record may carry it
+    poly->SetPlacement(Rect(100, 100, 5, 5));
+    EXPECT_EQ(poly->m_points, (std::vector<Point>{{hi, hi}, {hi, hi}, {hi, hi}}));
+    EXPECT_EQ(poly->m_rect, Rect(hi, hi, 0, 0));
+
+    auto far = MakePoly({{lo, lo}, {lo + 10, lo + 5}}, false);
+    far->m_rect = Rect(hi, hi, 1, 1);
+    far->SetPlacement(Rect(0, 0, 1, 1));
+    EXPECT_EQ(far->m_points, (std::vector<Point>{{lo, lo}, {lo, lo}}));
+}
+
+TEST(PolyRobustness, BoundsOfVerticesSpanningTheWholeRangeSaturate)
+{
+    const int lo = std::numeric_limits<int>::min();
+    const int hi = std::numeric_limits<int>::max();
+    auto poly = MakePoly({{lo, 0}, {hi, 10}}, false);
+    EXPECT_EQ(poly->m_rect, Rect(lo, 0, hi, 10));
+    poly->SetDefaultGeometry();
+    EXPECT_EQ(poly->m_points, (std::vector<Point>{{lo, 0}, {lo + 100, 0}}));
+    CKPoly edge(Point(hi - 1, 5), false);
+    edge.SetDefaultGeometry();
+    EXPECT_EQ(edge.m_points, (std::vector<Point>{{hi - 1, 5}, {hi, 5}}));
 }

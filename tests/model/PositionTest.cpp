@@ -6,6 +6,8 @@
 #include "model/DrawResources.h"
 #include "model/ModelClasses.h"
 #include "platform/CArchive.h"
+#include "support/ArchiveBytes.h"
+#include "support/PropertyValues.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <QPainter>
 
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 
@@ -40,13 +43,6 @@ QImage Paint(CKDrawObject& object)
     DrawResources res;
     object.Draw(g, res);
     return image;
-}
-
-CKPropertyValue IntValue(int id, int value)
-{
-    CKPropertyValue v(id);
-    v.SetIntUnchecked(value);
-    return v;
 }
 
 } // namespace
@@ -358,23 +354,6 @@ TEST(NetMemberArcsTest, BoundsWithExtrasCoverArcsAndLabels)
 class PositionStorageTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { RegisterModelClasses(); }
-
-    static std::unique_ptr<CObject> RoundTrip(const CObject& object)
-    {
-        CArchive out(CArchive::store);
-        out.WriteObject(&object);
-        CArchive in(CArchive::load, out.Data());
-        return std::unique_ptr<CObject>(in.ReadObject(RUNTIME_CLASS(CKDrawObject)));
-    }
-
-    // A class record of the given schema followed by the object bytes.
-    static QByteArray Record(const char* className, uint16_t schema, const QByteArray& body)
-    {
-        CArchive ar(CArchive::store);
-        ar << uint16_t(0xFFFF) << schema << uint16_t(qstrlen(className));
-        QByteArray bytes = ar.Data() + QByteArray(className) + body;
-        return bytes;
-    }
 };
 
 TEST_F(PositionStorageTest, CurrentLayoutBytesAndRoundTrip)
@@ -394,8 +373,7 @@ TEST_F(PositionStorageTest, CurrentLayoutBytesAndRoundTrip)
                                                     "04000000" "09000000" "02000000" "06000000");
     EXPECT_EQ(ar.Data().toHex(), expected.toHex());
 
-    auto loaded = RoundTrip(*place);
-    auto* copy = dynamic_cast<CKPosition*>(loaded.get());
+    auto copy = ReadObjectAs<CKPosition>(StoreObject(*place));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->m_id, 12);
     EXPECT_EQ(copy->m_center, kCenter);
@@ -413,7 +391,7 @@ TEST_F(PositionStorageTest, LegacyLayout)
     body << int32_t(3) << int32_t(5) << int32_t(1) << int32_t(2);         // tokens, capacity, initial, counter
     body << int32_t(10) << int32_t(21) << int32_t(-31) << int32_t(40);    // a, b, c, d
     body << int32_t(30) << int32_t(77);                                   // size, identifier
-    const QByteArray bytes = Record("CKPosition", 1, body.Data() + QByteArray(4 + 7 + 8, '\x5a'));
+    const QByteArray bytes = ClassRecord("CKPosition", 1) + body.Data() + QByteArray(4 + 7 + 8, '\x5a');
 
     CArchive in(CArchive::load, bytes);
     std::unique_ptr<CObject> loaded(in.ReadObject(RUNTIME_CLASS(CKDrawObject)));
@@ -440,25 +418,62 @@ TEST_F(PositionStorageTest, TruncatedDataFailsWithArchiveError)
     EXPECT_THROW(delete in.ReadObject(RUNTIME_CLASS(CKDrawObject)), CArchiveException);
 }
 
-// Values from a damaged file: a negative size and a centre at the edge of the int range. Nothing
-// may overflow (the sanitizer build checks this) and a negative size never draws dots.
-TEST(PositionGeometryTest, ExtremeValuesStayDefined)
+// Values from a damaged file: a negative size and a centre at the edge of the int range. The
+// size counts as unsigned, so the box of a negative size wraps; the border points straight above,
+// below, left and right of the centre lie on that box's edges all the same. Drawing and the
+// other directions must simply stay defined (the sanitizer build checks that).
+TEST(PositionGeometryTest, ExtremeValuesKeepBorderPointsOnTheBox)
 {
+    const auto wrappedSum = [](int a, int b) { return int(uint32_t(a) + uint32_t(b)); };
     for (int size : {-1, 0, INT_MAX}) {
-        for (Point center : {Point(INT_MAX - 1, INT_MIN + 1), Point(INT_MIN, INT_MAX)}) {
+        for (Point center : {Point(INT_MAX - 1, INT_MIN + 1), Point(INT_MIN, INT_MAX), Point(7, -9)}) {
+            SCOPED_TRACE(testing::Message() << size << " at " << center.x() << "," << center.y());
             CKPosition place;
             place.m_size = size;
             place.m_center = center;
-            CKLabel name(&place, 0, true);
-            CKLabel property(&place, 1, true);
-            place.UpdateLabelPositions();
             for (int tokens = 1; tokens <= 5; ++tokens) {
                 place.m_tokens = tokens;
                 Paint(place);
             }
+            const Rect box = place.GetBox();
+            // Steps large enough to survive the float arithmetic at the ends of the range.
+            const int below = center.y() <= INT_MAX - 1000 ? 1000 : -1000;
+            const int right = center.x() <= INT_MAX - 1000 ? 1000 : -1000;
             Point out;
+            place.GetBorderPoint(center + Point(0, below), out);
+            EXPECT_EQ(out, Point(center.x(), below > 0 ? wrappedSum(box.y, box.height) : box.y));
+            place.GetBorderPoint(center + Point(right, 0), out);
+            EXPECT_EQ(out, Point(right > 0 ? wrappedSum(box.x, box.width) : box.x, center.y()));
             for (Point from : {Point(0, 0), Point(center.x(), 0), Point(0, center.y())})
                 place.GetBorderPoint(from, out);
         }
+    }
+}
+
+// Labels sit at size distance from the centre; near the ends of the int range they stop there
+// instead of wrapping round to the far side of the sheet.
+TEST(PositionGeometryTest, LabelsOfAnExtremeMemberStayAtTheEndOfTheRange)
+{
+    struct Case {
+        Point center;
+        int size;
+        Point name;
+        Point property;
+    };
+    const Case cases[] = {
+        {Point(INT_MIN, INT_MAX), INT_MAX, Point(INT_MIN, 0), Point(INT_MIN, INT_MAX)},
+        {Point(INT_MAX - 1, INT_MIN + 1), INT_MAX, Point(-1, INT_MIN), Point(-1, -14)},
+        {Point(INT_MAX - 1, INT_MIN + 1), -1, Point(INT_MAX, INT_MIN + 2), Point(INT_MAX, INT_MIN)},
+        {Point(100, 50), 25, Point(75, 25), Point(75, 61)},
+    };
+    for (const Case& c : cases) {
+        CKPosition place;
+        place.m_center = c.center;
+        place.m_size = c.size;
+        CKLabel name(&place, 0, true);
+        CKLabel property(&place, 1, true);
+        place.UpdateLabelPositions();
+        EXPECT_EQ(Point(name.m_rect.x, name.m_rect.y), c.name) << c.size;
+        EXPECT_EQ(Point(property.m_rect.x, property.m_rect.y), c.property) << c.size;
     }
 }

@@ -5,6 +5,7 @@
 #include "model/ModelClasses.h"
 #include "model/SelectionStyle.h"
 #include "platform/CArchive.h"
+#include "support/PropertyValues.h"
 
 #include <gtest/gtest.h>
 
@@ -16,20 +17,6 @@
 #include <memory>
 
 namespace {
-
-CKPropertyValue IntValue(int id, int value)
-{
-    CKPropertyValue v(id);
-    v.SetIntUnchecked(value);
-    return v;
-}
-
-CKPropertyValue ColorValue(int id, uint32_t argb)
-{
-    CKPropertyValue v(id);
-    v.SetColor(argb);
-    return v;
-}
 
 std::unique_ptr<CKRect> MakeRect(Rect r, int shape = CKRect::Rectangle, int fillStyle = 200,
                                  float penWidth = 2.0f)
@@ -494,4 +481,34 @@ TEST(Rect, ExtremeLoadedValuesDrawAndHitSafely)
                 rect->GetBounds(out, true);
                 EXPECT_LE(out.x, r.x);
             }
+}
+
+// A rectangle from a damaged file that reaches past the int range: its far edges, handles and
+// drags saturate at the range instead of wrapping round to the other side of the sheet.
+TEST(Rect, GeometryBeyondTheIntRangeSaturates)
+{
+    const int big = std::numeric_limits<int>::max();
+    const int small = std::numeric_limits<int>::min();
+    auto rect = MakeRect(Rect(big - 10, 0, 100, 50));
+
+    const std::pair<int, Rect> squares[] = {
+        {2, Rect(big - 3, -3, 6, 6)}, {3, Rect(big - 4, -4, 8, 8)}, {4, Rect(big - 3, 22, 6, 6)},
+        {5, Rect(big - 4, 46, 8, 8)}};
+    for (const auto& [handle, expected] : squares) {
+        Rect square;
+        ASSERT_TRUE(rect->GetHandleRect(square, handle));
+        EXPECT_EQ(square, expected) << handle;
+    }
+    EXPECT_EQ(rect->HitTestHandle(Point(big, 49)), 5);
+    EXPECT_TRUE(rect->IntersectsRect(RECT{big - 1, 10, big, 20}));
+
+    PointList points;
+    rect->GetTransformPoints(points);
+    EXPECT_EQ(points, (PointList{{big - 10, 0}, {big, 50}}));
+
+    rect->MoveHandle(Point(small, small), 1);
+    EXPECT_EQ(rect->m_rect, Rect(small, small, big, big));
+
+    rect->SetTransformPoints({Point(big, 0), Point(small, 10)}, QTransform());
+    EXPECT_EQ(rect->m_rect, Rect(big, 0, small, 10));
 }

@@ -5,6 +5,8 @@
 #include "model/ModelClasses.h"
 #include "model/SelectionStyle.h"
 #include "platform/CArchive.h"
+#include "support/ArchiveBytes.h"
+#include "support/PropertyValues.h"
 #include "platform/MainWindowState.h"
 
 #include <QImage>
@@ -31,27 +33,6 @@ private:
 CKPropertyValue Value(int id)
 {
     return CKPropertyValue(id);
-}
-
-CKPropertyValue BoolValue(int id, bool v)
-{
-    CKPropertyValue value(id);
-    value.SetBool(v);
-    return value;
-}
-
-CKPropertyValue FloatValue(int id, float v)
-{
-    CKPropertyValue value(id);
-    value.SetFloat(v);
-    return value;
-}
-
-CKPropertyValue TextValue(int id, const QString& v)
-{
-    CKPropertyValue value(id);
-    value.SetText(v);
-    return value;
 }
 
 // A box that keeps its size: no measuring gets in the way of the property checks.
@@ -344,18 +325,16 @@ protected:
 
     static std::unique_ptr<CKText> ReadBack(const QByteArray& bytes)
     {
-        CArchive in(CArchive::load, bytes);
-        std::unique_ptr<CObject> object(in.ReadObject(RUNTIME_CLASS(CKText)));
-        EXPECT_EQ(in.Remaining(), 0);
-        return std::unique_ptr<CKText>(static_cast<CKText*>(object.release()));
+        qsizetype remaining = -1;
+        auto text = ReadObjectAs<CKText>(bytes, &remaining);
+        EXPECT_EQ(remaining, 0);
+        return text;
     }
 
     // An old text box: rectangle ints, COLORREF text colour, font description, 8-bit text.
     static QByteArray LegacyRecord(int32_t a = 20, int32_t b = 10, int32_t c = 5, int32_t d = 100,
                                    int32_t height = -16)
     {
-        CArchive header(CArchive::store);
-        header << uint16_t(0xFFFF) << uint16_t(1) << uint16_t(6);
         CArchive data(CArchive::store);
         data << a << b << c << d << uint32_t(0x0000FF00);
         data << height << int32_t(0) << int32_t(0) << int32_t(0) << int32_t(700);
@@ -364,7 +343,7 @@ protected:
         QByteArray face("Ari\xE9l");
         face.resize(32, '\0');
         face[10] = 'x'; // after the terminator: ignored
-        return header.Data() + QByteArray("CKText") + data.Data() + face + QByteArray("\x05Hello", 6);
+        return ClassRecord("CKText", 1) + data.Data() + face + QByteArray("\x05Hello", 6);
     }
 };
 
@@ -443,8 +422,11 @@ TEST_F(TextSerialize, ExtremeLegacyValuesAreHarmless)
         ASSERT_TRUE(text);
         EXPECT_EQ(text->m_rect.x, lo);
         EXPECT_EQ(text->m_rect.y, lo);
+        if (!window) { // a measured box takes the size of its text instead
+            EXPECT_EQ(text->m_rect.width, hi) << "corners further apart than the int range saturate";
+        }
         EXPECT_GT(text->m_fontSize, 1e9f);
-        EXPECT_FALSE(text->HitTest({0, 0}));
+        EXPECT_FALSE(text->HitTest({5, 5}));
         QImage image = Canvas();
         QPainter painter(&image);
         text->Draw(painter, DrawResources());

@@ -5,6 +5,8 @@
 #include "model/DrawResources.h"
 #include "model/ModelClasses.h"
 #include "platform/CArchive.h"
+#include "support/ArchiveBytes.h"
+#include "support/PropertyValues.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include <QPainter>
 
 #include <climits>
+#include <cstdint>
 #include <memory>
 
 namespace {
@@ -42,13 +45,6 @@ QImage Paint(CKTransition& transition, bool simulation)
     res.timerIcon.fill(kIcon);
     transition.Draw(g, res);
     return image;
-}
-
-CKPropertyValue IntValue(int id, int value)
-{
-    CKPropertyValue v(id);
-    v.SetIntUnchecked(value);
-    return v;
 }
 
 } // namespace
@@ -232,18 +228,6 @@ TEST(TransitionResetTest, RemainingTimeOnlyForImmediateTransitions)
 class TransitionStorageTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { RegisterModelClasses(); }
-
-    static std::unique_ptr<CKTransition> Load(const QByteArray& bytes, qsizetype* remaining = nullptr)
-    {
-        CArchive in(CArchive::load, bytes);
-        std::unique_ptr<CObject> object(in.ReadObject(RUNTIME_CLASS(CKDrawObject)));
-        if (remaining)
-            *remaining = in.Remaining();
-        auto* t = dynamic_cast<CKTransition*>(object.get());
-        if (t)
-            object.release();
-        return std::unique_ptr<CKTransition>(t);
-    }
 };
 
 TEST_F(TransitionStorageTest, CurrentLayoutBytesAndRoundTrip)
@@ -265,9 +249,7 @@ TEST_F(TransitionStorageTest, CurrentLayoutBytesAndRoundTrip)
                                                     "0b000000" "16000000" "21000000" "2c000000" "02000000");
     EXPECT_EQ(body.Data().toHex(), expected.toHex());
 
-    CArchive out(CArchive::store);
-    out.WriteObject(t.get());
-    auto copy = Load(out.Data());
+    auto copy = ReadObjectAs<CKTransition>(StoreObject(*t));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->m_id, 3);
     EXPECT_EQ(copy->m_center, kCenter);
@@ -284,9 +266,7 @@ TEST_F(TransitionStorageTest, CurrentLayoutBytesAndRoundTrip)
 
 TEST_F(TransitionStorageTest, LegacyLayout)
 {
-    CArchive ar(CArchive::store);
-    ar << uint16_t(0xFFFF) << uint16_t(1) << uint16_t(12);
-    QByteArray bytes = ar.Data() + QByteArray("CKTransition");
+    QByteArray bytes = ClassRecord("CKTransition", 1);
     CArchive body(CArchive::store);
     body << int32_t(35);                                                 // size
     body << int32_t(100) << int32_t(200) << int32_t(131) << int32_t(241); // a, b, c, d
@@ -297,7 +277,7 @@ TEST_F(TransitionStorageTest, LegacyLayout)
     bytes += body.Data() + QByteArray(6 + 8, '\x5a');
 
     qsizetype remaining = -1;
-    auto t = Load(bytes, &remaining);
+    auto t = ReadObjectAs<CKTransition>(bytes, &remaining);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(remaining, 0);
     EXPECT_EQ(t->m_size, 35);
@@ -311,17 +291,29 @@ TEST_F(TransitionStorageTest, LegacyLayout)
     EXPECT_TRUE(t->m_name.isEmpty());
 }
 
-// Values from a damaged file: nothing may overflow (the sanitizer build checks this).
-TEST(TransitionGeometryTest, ExtremeValuesStayDefined)
+// Values from a damaged file. The size counts as unsigned, so the bar of a negative size wraps;
+// border points straight above, below, left and right of the centre still lie on the edges of
+// that bar. Drawing and other directions must simply stay defined (the sanitizer build checks).
+TEST(TransitionGeometryTest, ExtremeValuesKeepBorderPointsOnTheBar)
 {
+    const auto wrappedSum = [](int a, int b) { return int(uint32_t(a) + uint32_t(b)); };
     for (int size : {-1, 1, INT_MAX}) {
-        for (Point center : {Point(INT_MAX - 1, INT_MIN + 1), Point(INT_MIN, INT_MAX)}) {
+        for (Point center : {Point(INT_MAX - 1, INT_MIN + 1), Point(INT_MIN, INT_MAX), Point(7, -9)}) {
+            SCOPED_TRACE(testing::Message() << size << " at " << center.x() << "," << center.y());
             CKTransition t;
             t.m_size = size;
             t.m_center = center;
             t.m_timingKind = 1;
             Paint(t, false);
+            const Rect bar = t.GetBox();
+            // Steps large enough to survive the float arithmetic at the ends of the range.
+            const int below = center.y() <= INT_MAX - 1000 ? 1000 : -1000;
+            const int right = center.x() <= INT_MAX - 1000 ? 1000 : -1000;
             Point out;
+            t.GetBorderPoint(center + Point(0, below), out);
+            EXPECT_EQ(out.y(), below > 0 ? wrappedSum(bar.y, bar.height) : bar.y);
+            t.GetBorderPoint(center + Point(right, 0), out);
+            EXPECT_EQ(out.x(), right > 0 ? wrappedSum(bar.x, bar.width) : bar.x);
             for (Point from : {Point(0, 0), Point(center.x(), 0), Point(0, center.y()), Point(5, -7)})
                 t.GetBorderPoint(from, out);
         }

@@ -1,6 +1,7 @@
 // The archive's byte encodings: counts, strings, object records and class tags, and its refusal
 // of damaged data.
 #include "platform/CArchive.h"
+#include "support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -40,11 +41,6 @@ protected:
         ClassRegistry::Add(RUNTIME_CLASS(ArchiveFixed));
     }
 };
-
-QByteArray Hex(const char* hex)
-{
-    return QByteArray::fromHex(hex);
-}
 
 template <typename T> QByteArray Stored(const T& value)
 {
