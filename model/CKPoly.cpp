@@ -10,6 +10,7 @@
 #include <QPolygon>
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 TL_IMPLEMENT_SERIAL(CKPoly, CKRect, 2, true)
 
@@ -149,9 +150,16 @@ void CKPoly::SetPlacement(const Rect& rect)
 {
     if (rect.IsEmpty())
         return;
-    const Point delta(rect.x - m_rect.x, rect.y - m_rect.y);
+    // 64 bits, clamped to the int range: stored bounds from a damaged file or clipboard block may
+    // lie far from the vertices, and neither the move nor the moved vertices may overflow.
+    const int64_t dx = int64_t{rect.x} - m_rect.x;
+    const int64_t dy = int64_t{rect.y} - m_rect.y;
+    const auto moved = [](int value, int64_t delta) {
+        return static_cast<int>(std::clamp<int64_t>(value + delta, std::numeric_limits<int>::min(),
+                                                    std::numeric_limits<int>::max()));
+    };
     for (Point& p : m_points)
-        p += delta;
+        p = Point(moved(p.x(), dx), moved(p.y(), dy));
     RecalcBounds();
 }
 
