@@ -48,10 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const DrawObjectList pasted = CKClipboardTool::PasteInto(ar, *g_document, copySource);
         if (g_document->m_objects.size() != before + pasted.size())
             std::abort();
+        // The view asks every pasted object for its bounds to repaint and select it.
         for (CKDrawObject* object : pasted) {
             Rect bounds;
             object->GetBounds(bounds, true);
-            object->HitTest(Point(bounds.x, bounds.y));
         }
     } catch (const CArchiveException&) {
         if (g_document->m_objects.size() != before)

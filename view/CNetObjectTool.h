@@ -20,6 +20,8 @@ public:
     void AbandonGesture() override;
     void OnUpdate(QPainter* dc, int flags) override;
 
+protected:
+    // The object being created, only during its press; afterwards it belongs to the document.
     CKDrawObject* m_object = nullptr;
     Point m_pressPoint;
 

@@ -528,6 +528,9 @@ bool CSelectTool::DropRemovedObjects()
         area = area.Union(m_frame.Inflated(5, 5));
     std::erase_if(m_selection, removed);
     std::erase_if(m_candidates, removed);
+    // The text being edited in place is gone: close the editor (with nothing left to apply to).
+    if (m_selection.empty() && m_inplaceEdit && m_inplaceEdit->IsEditing())
+        m_inplaceEdit->EndEdit();
     InvalidateLogicalRect(area);
     SelectionChanged();
     return true;

@@ -20,6 +20,8 @@ public:
     // The shape for a tool id at a point, or null for an id that creates no shape.
     static CKDrawObject* CreateShape(int toolId, Point point);
 
+protected:
+    // The object being created, only during its press; afterwards it belongs to the document.
     CKDrawObject* m_object = nullptr;
     Point m_pressPoint;
 };

@@ -61,10 +61,6 @@ public:
     int GetMode() const { return m_mode; }
     const QTransform& GetMatrix() const { return m_matrix; }
 
-    Point m_anchor;
-    Point m_lastUpdatePoint;
-    Rect m_damaged;
-
 protected:
     // Expires when the tool is destroyed. A caller of Track takes it before the loop and checks
     // it afterwards: the loop dispatches events, and one of them may have destroyed the view.
@@ -86,6 +82,9 @@ protected:
     Rect m_frame;
     int m_handle = 0;
     QTransform m_matrix;
+    Point m_anchor;
+    Point m_lastUpdatePoint;
+    Rect m_damaged;
 
     CTessellorView* m_view;
 

@@ -5,6 +5,8 @@
 #include "support/FakeRibbonValues.h"
 
 #include "model/CKPoly.h"
+#include "model/CKText.h"
+#include "view/CInplaceEdit.h"
 
 #include <set>
 
@@ -308,6 +310,18 @@ TEST_F(TwoViewTest, PropertyChangeInOneViewMovesTheOtherViewsFrame)
     EXPECT_EQ(OtherSelect().GetFrame(), Rect(100, 100, 400, 140));
     // The other view repaints its new frame with its handles.
     EXPECT_TRUE(m_other->Repainted(QRect(496, 236, 8, 8)));
+}
+
+TEST_F(TwoViewTest, TextEditedInPlaceAndDeletedElsewhereClosesTheEditor)
+{
+    auto* text = Add(new CKText(Point(100, 100)));
+    text->SetPlacement(Rect(100, 100, 120, 40));
+    Select().SelectList({text});
+    ASSERT_TRUE(m_view->GetInplaceEdit()->BeginEdit());
+    OtherSelect().SelectList({text});
+    m_other->OnCommand(CTessellorView::ID_EDIT_CLEAR);
+    EXPECT_TRUE(Selection().empty());
+    EXPECT_FALSE(m_view->GetInplaceEdit()->IsEditing());
 }
 
 } // namespace

@@ -19,6 +19,8 @@ public:
     using CTracker::m_handle;
     using CTracker::m_matrix;
     using CTracker::m_mode;
+    using CTracker::m_lastUpdatePoint;
+    using CTracker::m_damaged;
 
     struct Update {
         int flags;
@@ -141,6 +143,30 @@ TEST_F(TrackerTest, CaptureHeldElsewhereOrLostEndsWithMinusTwo)
     EXPECT_EQ(result, CKTrackerLoop::Aborted);
     ASSERT_FALSE(m_tracker->m_updates.empty());
     EXPECT_EQ(m_tracker->m_updates.back().flags & CKTrackerLoop::UpdateEnd, CKTrackerLoop::UpdateEnd);
+}
+
+TEST_F(TrackerTest, AbandonedOrNestedGestureEndsWithMinusTwo)
+{
+    int nested = 0;
+    const int result = Track(QPoint(100, 100), [&] {
+        Move(QPoint(120, 120));
+        RecordingTracker other(m_view.get());
+        nested = other.Track(CKTrackerLoop::KeyLButton, Point(5, 5), false); // one gesture at a time
+        m_tracker->AbandonGesture();
+        Move(QPoint(130, 130)); // no longer reaches the tracker
+        Release(QPoint(130, 130));
+    });
+    EXPECT_EQ(nested, CKTrackerLoop::Aborted);
+    EXPECT_EQ(result, CKTrackerLoop::Aborted);
+    EXPECT_TRUE(m_tracker->WasAbandoned());
+    EXPECT_EQ(m_tracker->m_currentPoint, Point(120, 120));
+    ASSERT_FALSE(m_tracker->m_updates.empty());
+    EXPECT_EQ(m_tracker->m_updates.back().flags & CKTrackerLoop::UpdateEnd, CKTrackerLoop::UpdateEnd);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+
+    // The next gesture starts afresh.
+    EXPECT_EQ(Track(QPoint(100, 100), [&] { Release(QPoint(100, 100)); }), CKTrackerLoop::Clicked);
+    EXPECT_FALSE(m_tracker->WasAbandoned());
 }
 
 TEST_F(TrackerTest, FrameHandleSquaresAndHitTest)
