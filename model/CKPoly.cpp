@@ -11,6 +11,7 @@
 #include <QPolygon>
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 TL_IMPLEMENT_SERIAL(CKPoly, CKRect, 2, true)
 

@@ -4,6 +4,7 @@
 #include "model/CKDrawObject.h"
 #include "view/CSelectTool.h"
 #include "view/CTessellorView.h"
+#include "view/ViewIds.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -16,8 +17,11 @@ namespace {
 
 enum Entry { TextEntry, FontNameEntry, FontSizeEntry, BoldEntry, ItalicEntry, UnderlineEntry, StrikeOutEntry,
              AutoSizeEntry };
-constexpr int EntryIds[] = {517, 510, 511, 602, 603, 604, 605, 606};
-constexpr int TextId = 517;
+using namespace ViewIds;
+
+constexpr int EntryIds[] = {ID_TEXT,        ID_FONT_NAME,      ID_FONT_SIZE,      ID_FONT_BOLD,
+                            ID_FONT_ITALIC, ID_FONT_UNDERLINE, ID_FONT_STRIKEOUT, ID_AUTO_SIZE};
+constexpr int TextId = ID_TEXT;
 constexpr int EditorMargin = 5;
 // The font sizes the editor is drawn with; text boxes from damaged files may ask for any size,
 // and glyphs of astronomical sizes would stall the text layout.

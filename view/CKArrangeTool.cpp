@@ -4,8 +4,11 @@
 #include "document/CTessellorDoc.h"
 #include "view/CSelectTool.h"
 #include "view/CTessellorView.h"
+#include "view/ViewIds.h"
 
 #include <iterator>
+
+using namespace ViewIds;
 
 CKArrangeTool::CKArrangeTool(CTessellorView* view) : m_view(view) {}
 
@@ -14,7 +17,7 @@ void CKArrangeTool::Arrange(int id)
     CTessellorDoc* document = m_view->GetDocument();
     const DrawObjectList& selection = m_view->GetSelectTool()->GetSelection();
     auto& objects = document->m_objects;
-    if (id < BringToFront || id > SendToBack || selection.empty() || objects.size() < 2)
+    if (id < ID_ARRANGE_TO_FRONT || id > ID_ARRANGE_TO_BACK || selection.empty() || objects.size() < 2)
         return;
 
     // Splicing moves list nodes without invalidating iterators, so the document's map from
@@ -25,14 +28,14 @@ void CKArrangeTool::Arrange(int id)
             return;
         auto it = document->PositionOf(object);
         switch (id) {
-        case BringToFront:
+        case ID_ARRANGE_TO_FRONT:
             objects.splice(objects.end(), objects, it);
             break;
-        case BringForward:
+        case ID_ARRANGE_FORWARD:
             if (auto next = std::next(it); next != objects.end())
                 objects.splice(std::next(next), objects, it);
             break;
-        case SendBackward:
+        case ID_ARRANGE_BACKWARD:
             if (it != objects.begin())
                 objects.splice(std::prev(it), objects, it);
             break;
@@ -43,7 +46,7 @@ void CKArrangeTool::Arrange(int id)
         Rect bounds;
         moved = moved.Union(object->GetBounds(bounds, true));
     };
-    if (id == BringToFront || id == BringForward) {
+    if (id == ID_ARRANGE_TO_FRONT || id == ID_ARRANGE_FORWARD) {
         for (CKDrawObject* object : selection)
             moveOne(object);
     } else {

@@ -6,8 +6,6 @@ class CTessellorView;
 
 class CKArrangeTool {
 public:
-    enum Command { BringToFront = 820, BringForward = 821, SendBackward = 822, SendToBack = 823 };
-
     explicit CKArrangeTool(CTessellorView* view);
     virtual ~CKArrangeTool() = default;
 

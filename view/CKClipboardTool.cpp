@@ -107,6 +107,11 @@ void CKClipboardTool::SerializeSelection(CArchive& ar)
         return;
     }
 
+    m_view->GetSelectTool()->SelectList(PasteInto(ar, *document, s_copySource));
+}
+
+DrawObjectList CKClipboardTool::PasteInto(CArchive& ar, CTessellorDoc& document, const CTessellorDoc* copySource)
+{
     QString text;
     ar >> text;
     const QUuid copyId = QUuid::fromString(text);
@@ -119,33 +124,33 @@ void CKClipboardTool::SerializeSelection(CArchive& ar)
             pasted.objects.push_back(object);
     }
 
-    if (copyId == document->m_pasteSource) {
-        ++document->m_pasteCount;
+    // Everything is read: from here on the paste cannot fail.
+    if (copyId == document.m_pasteSource) {
+        ++document.m_pasteCount;
     } else {
-        document->m_pasteSource = copyId;
-        document->m_pasteCount = document == s_copySource ? 1 : 0;
+        document.m_pasteSource = copyId;
+        document.m_pasteCount = &document == copySource ? 1 : 0;
     }
-    PlacePasted(pasted.objects);
-    document->RelinkObjects(pasted.objects, false);
-    document->RenameNetObjects(pasted.objects);
+    PlacePasted(document, pasted.objects);
+    document.RelinkObjects(pasted.objects, false);
+    document.RenameNetObjects(pasted.objects);
     const DrawObjectList objects = pasted.Release();
-    document->AddObjects(objects, nullptr);
-    m_view->GetSelectTool()->SelectList(objects);
+    document.AddObjects(objects, nullptr);
+    return objects;
 }
 
-void CKClipboardTool::PlacePasted(const DrawObjectList& objects)
+void CKClipboardTool::PlacePasted(CTessellorDoc& document, const DrawObjectList& objects)
 {
-    CTessellorDoc* document = m_view->GetDocument();
     for (CKDrawObject* object : objects) {
         Rect bounds;
         object->GetBounds(bounds, false);
         // 64-bit: coordinates from a damaged block must not overflow.
-        const qint64 offset = qint64(CascadeStep) * document->m_pasteCount;
+        const qint64 offset = qint64(CascadeStep) * document.m_pasteCount;
         const qint64 x = bounds.x + offset;
         const qint64 y = bounds.y + offset;
         Rect target;
-        if (x + bounds.width > document->m_sheetWidth || y + bounds.height > document->m_sheetHeight) {
-            document->m_pasteCount = 0;
+        if (x + bounds.width > document.m_sheetWidth || y + bounds.height > document.m_sheetHeight) {
+            document.m_pasteCount = 0;
             target = Rect(CascadeStep, CascadeStep, bounds.width, bounds.height);
         } else {
             target = Rect(int(x), int(y), bounds.width, bounds.height);

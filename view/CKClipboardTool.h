@@ -24,6 +24,11 @@ public:
     // Stores the selection, or loads (pastes) the objects of an archive.
     void SerializeSelection(CArchive& ar);
 
+    // The load half on its own: reads one clipboard block into the document (cascade, placement,
+    // re-linking, fresh names, appended with fresh identifiers) and returns the pasted objects.
+    // A damaged block throws the archive's error and leaves the document as it was.
+    static DrawObjectList PasteInto(CArchive& ar, CTessellorDoc& document, const CTessellorDoc* copySource);
+
     // The MIME type the clipboard content is kept under.
     static QString ClipboardFormat();
     // True when the clipboard holds data in our format.
@@ -33,7 +38,7 @@ public:
 
 private:
     DrawObjectList CollectForCopy() const;
-    void PlacePasted(const DrawObjectList& objects);
+    static void PlacePasted(CTessellorDoc& document, const DrawObjectList& objects);
     bool IsSimulating() const;
 
     CTessellorView* m_view;

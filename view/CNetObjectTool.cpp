@@ -2,12 +2,16 @@
 #include "view/CNetObjectTool.h"
 
 #include "document/CTessellorDoc.h"
+#include "model/CKRibbonValues.h"
 #include "model/CKConnector.h"
 #include "model/CKLabel.h"
 #include "model/CKPosition.h"
 #include "model/CKTransition.h"
 #include "view/CSelectTool.h"
 #include "view/CTessellorView.h"
+#include "view/ViewIds.h"
+
+#include <memory>
 
 namespace {
 
@@ -46,7 +50,7 @@ void CNetObjectTool::OnLButtonDown(int keyFlags, QPoint clientPoint)
         return;
     const int tool = m_view->GetCurrentTool();
     std::vector<CKDrawObject*> objects =
-        tool == CTessellorView::ID_TOOL_ARC ? CreateArc(point) : CreateMember(tool, point);
+        tool == ViewIds::ID_TOOL_ARC ? CreateArc(point) : CreateMember(tool, point);
     if (objects.empty())
         return;
 
@@ -55,20 +59,37 @@ void CNetObjectTool::OnLButtonDown(int keyFlags, QPoint clientPoint)
     m_object = objects.back();
     select->Select(m_object);
     m_pressPoint = point;
-    if (auto* arc = dynamic_cast<CKConnector*>(m_object))
+    if (CKRibbonValues* ribbon = CKRibbonValues::Instance())
+        ribbon->ActivateContextCategory(ViewIds::ID_CONTEXT_NET_OBJECT_TOOLS);
+    if (auto* arc = dynamic_cast<CKConnector*>(m_object)) {
+        const std::weak_ptr<void> life = Life();
         TrackArc(keyFlags, arc);
-    document->UpdateAllViews(nullptr, CTessellorDoc::HintRedrawObject, m_object);
+        if (life.expired())
+            return;
+    }
+    // The gesture may have been abandoned with the document's contents, or the arc deleted
+    // while it was dragged: then there is nothing left to show.
+    if (m_object && document->Contains(m_object))
+        document->UpdateAllViews(nullptr, CTessellorDoc::HintRedrawObject, m_object);
     m_object = nullptr;
+}
+
+void CNetObjectTool::AbandonGesture()
+{
+    if (!IsTracking())
+        return;
+    m_object = nullptr;
+    CTracker::AbandonGesture();
 }
 
 std::vector<CKDrawObject*> CNetObjectTool::CreateMember(int toolId, Point point)
 {
     CTessellorDoc* document = GetDocument();
     CKNetMember* member = nullptr;
-    if (toolId == CTessellorView::ID_TOOL_POSITION) {
+    if (toolId == ViewIds::ID_TOOL_POSITION) {
         member = new CKPosition;
         member->m_name = QStringLiteral("P%1").arg(++document->m_placeCounter);
-    } else if (toolId == CTessellorView::ID_TOOL_TRANSITION) {
+    } else if (toolId == ViewIds::ID_TOOL_TRANSITION) {
         member = new CKTransition;
         member->m_name = QStringLiteral("T%1").arg(++document->m_transitionCounter);
     } else {
@@ -96,7 +117,10 @@ std::vector<CKDrawObject*> CNetObjectTool::CreateArc(Point point)
 void CNetObjectTool::TrackArc(int keyFlags, CKConnector* arc)
 {
     CTessellorDoc* document = GetDocument();
+    const std::weak_ptr<void> life = Life();
     const int result = Track(keyFlags, m_pressPoint, false);
+    if (life.expired() || !m_object || !document->Contains(arc))
+        return;
     const Rect before = BoundsOf(arc);
     if (result == Clicked) {
         arc->SetDefaultGeometry();

@@ -6,17 +6,23 @@
 #include "model/CKConnector.h"
 #include "model/CKLabel.h"
 #include "model/CKNetMember.h"
+#include "model/CKRect.h"
 #include "model/SelectionStyle.h"
 #include "view/CInplaceEdit.h"
 #include "view/CTessellorView.h"
+#include "view/ViewIds.h"
 
 #include <QPainter>
 
+#include <algorithm>
+#include <memory>
+#include <utility>
+
 namespace {
 
-constexpr int FirstObjectValue = 500;
-constexpr int LastObjectValue = 525;
-constexpr int PositionIds[] = {518, 519, 520, 521};
+using namespace ViewIds;
+
+constexpr int PositionIds[] = {ID_POS_X, ID_POS_Y, ID_SIZE_CX, ID_SIZE_CY};
 
 Rect BoundsOf(CKDrawObject* object, bool withExtras)
 {
@@ -97,10 +103,13 @@ void CSelectTool::OnLButtonDown(int keyFlags, QPoint clientPoint)
 
     if (!m_view->IsSimulationOn())
         ChooseMode(point);
+    const std::weak_ptr<void> life = Life();
     if (m_mode != ModeBand)
         RunGesture(keyFlags, point);
     else
         SelectByClickOrBand(keyFlags, point);
+    if (life.expired())
+        return;
     UpdatePositionFields();
 }
 
@@ -153,8 +162,10 @@ void CSelectTool::RunGesture(int keyFlags, Point point)
     const Rect before = AffectedBounds();
     const bool snap = !(m_mode == ModeHandle && IsArcEndHandle(m_selection.front(), m_handle));
     m_moved = false;
+    const std::weak_ptr<void> life = Life();
     Track(keyFlags, point, snap);
-    if (!m_moved)
+    // An abandoned gesture still reports what it moved, unless the document's contents went.
+    if (life.expired() || !m_moved || (WasAbandoned() && m_selection.empty()))
         return;
     CTessellorDoc* document = GetDocument();
     document->SetModifiedFlag(true);
@@ -166,7 +177,13 @@ void CSelectTool::SelectByClickOrBand(int keyFlags, Point point)
 {
     ClearSelection(true);
     const bool simulating = m_view->IsSimulationOn();
-    if (simulating || Track(keyFlags, point, false) != Released) {
+    const std::weak_ptr<void> life = Life();
+    const int result = simulating ? Aborted : Track(keyFlags, point, false);
+    if (life.expired())
+        return;
+    if (WasAbandoned()) {
+        // The net changed under the band: select nothing from it.
+    } else if (result != Released) {
         if (!simulating)
             ClickSelect(point);
     } else {
@@ -212,10 +229,12 @@ void CSelectTool::OnUpdate(QPainter* dc, int flags)
             return;
         break;
     case ModeHandle:
-        UpdateHandle(flags);
+        if (!m_selection.empty())
+            UpdateHandle(flags);
         break;
     case ModeMoveOne:
-        UpdateMoveOne(flags);
+        if (!m_selection.empty())
+            UpdateMoveOne(flags);
         break;
     default:
         UpdateFrame(flags);
@@ -348,6 +367,7 @@ void CSelectTool::ClearSelection(bool redraw)
         m_inplaceEdit->EndEdit();
     if (m_selection.empty())
         return;
+    AbandonGesture();
     ClearPreview();
     if (redraw) {
         Rect area = SelectionBounds(true);
@@ -378,6 +398,7 @@ bool CSelectTool::SelectList(const DrawObjectList& objects)
     Rect area = SelectionBounds(true);
     if (m_frameShown)
         area = area.Union(m_frame.Inflated(5, 5));
+    AbandonGesture();
     ClearSelection(false);
     for (CKDrawObject* object : objects)
         if (IsSelectable(object))
@@ -389,6 +410,7 @@ bool CSelectTool::SelectList(const DrawObjectList& objects)
 
 void CSelectTool::ForgetObjects()
 {
+    AbandonGesture();
     m_selection.clear();
     m_candidates.clear();
     m_savedBounds.clear();
@@ -409,6 +431,8 @@ bool CSelectTool::ApplyProperty(const CKPropertyValue& value)
         changed = changed.Union(BoundsOf(object, true));
     }
     InvalidateLogicalRect(changed);
+    // Sizes and positions may have changed: the frame follows the objects.
+    RecomputeFrame();
     CTessellorDoc* document = GetDocument();
     document->SetModifiedFlag(true);
     CKUpdateObject update(changed);
@@ -421,13 +445,15 @@ void CSelectTool::DeleteSelection()
     ClearPreview();
     if (m_selection.empty())
         return;
-    DrawObjectList doomed = m_selection;
-    CTessellorDoc* document = GetDocument();
-    document->CollectWithLabels(doomed);
+    AbandonGesture();
     if (m_frameShown)
         InvalidateLogicalRect(m_frame.Inflated(5, 5));
+    // The selection is emptied first: the document's update reaches this view too, and the
+    // deleted objects are no longer selected by then.
+    DrawObjectList doomed = std::exchange(m_selection, {});
+    CTessellorDoc* document = GetDocument();
+    document->CollectWithLabels(doomed);
     document->DeleteObjects(doomed);
-    m_selection.clear();
     SelectionChanged();
 }
 
@@ -435,13 +461,34 @@ void CSelectTool::SelectionChanged()
 {
     if (!m_selection.empty()) {
         PropertyList values;
-        for (int id = FirstObjectValue; id <= LastObjectValue; ++id)
+        for (int id = ID_PROPERTY_FIRST; id <= ID_PROPERTY_LAST; ++id)
             values.emplace_back(id);
         for (CKDrawObject* object : m_selection)
             object->GetProperties(values);
         PushToRibbon(values);
     }
 
+    ShowContextCategories();
+    SetFrameFromSelection();
+}
+
+void CSelectTool::ShowContextCategories() const
+{
+    CKRibbonValues* ribbon = CKRibbonValues::Instance();
+    if (!ribbon)
+        return;
+    // Laying the ribbon out again after each change is the ribbon's own business.
+    ribbon->HideContextCategories();
+    for (CKDrawObject* object : m_selection) {
+        if (object->IsKindOf(RUNTIME_CLASS(CKRect)))
+            ribbon->ShowContextCategory(ID_CONTEXT_SHAPE_TOOLS);
+        else if (object->IsKindOf(RUNTIME_CLASS(CKNetMember)) || object->IsKindOf(RUNTIME_CLASS(CKConnector)))
+            ribbon->ShowContextCategory(ID_CONTEXT_NET_OBJECT_TOOLS);
+    }
+}
+
+void CSelectTool::SetFrameFromSelection()
+{
     m_frameShown = false;
     if (m_selection.size() >= 2) {
         const Rect frame = SelectionBounds(false);
@@ -450,6 +497,53 @@ void CSelectTool::SelectionChanged()
             m_frame = m_frameAtStart = frame;
         }
     }
+}
+
+void CSelectTool::RecomputeFrame()
+{
+    if (IsTracking())
+        return; // a gesture moves the frame itself
+    const bool wasShown = m_frameShown;
+    const Rect old = m_frame;
+    SetFrameFromSelection();
+    if (wasShown)
+        InvalidateLogicalRect(old.Inflated(5, 5));
+    if (m_frameShown)
+        InvalidateLogicalRect(m_frame.Inflated(5, 5));
+}
+
+bool CSelectTool::DropRemovedObjects()
+{
+    CTessellorDoc* document = GetDocument();
+    if (!document)
+        return false;
+    const auto removed = [document](CKDrawObject* object) { return !document->Contains(object); };
+    if (std::none_of(m_selection.begin(), m_selection.end(), removed)
+        && std::none_of(m_candidates.begin(), m_candidates.end(), removed))
+        return false;
+    AbandonGesture();
+    ClearPreview();
+    Rect area = SelectionBounds(true);
+    if (m_frameShown)
+        area = area.Union(m_frame.Inflated(5, 5));
+    std::erase_if(m_selection, removed);
+    std::erase_if(m_candidates, removed);
+    // The text being edited in place is gone: close the editor (with nothing left to apply to).
+    if (m_selection.empty() && m_inplaceEdit && m_inplaceEdit->IsEditing())
+        m_inplaceEdit->EndEdit();
+    InvalidateLogicalRect(area);
+    SelectionChanged();
+    return true;
+}
+
+void CSelectTool::AbandonGesture()
+{
+    if (!IsTracking())
+        return;
+    // The objects saved for the gesture may be gone: no later step may touch them.
+    m_savedBounds.clear();
+    m_savedPoints.clear();
+    CTracker::AbandonGesture();
 }
 
 void CSelectTool::UpdatePositionFields()

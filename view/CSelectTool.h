@@ -44,20 +44,22 @@ public:
     void SelectionChanged();
     void UpdatePositionFields();
 
-    // Drops the selection and the band candidates without redrawing (the contents are replaced).
+    // Drops the selection and the band candidates without redrawing (the contents are replaced);
+    // a gesture in progress is abandoned.
     void ForgetObjects();
+    // Takes objects the document no longer holds out of the selection (another view deleted
+    // them); a gesture in progress is abandoned. True when the selection changed.
+    bool DropRemovedObjects();
+    // Recomputes the multi-selection frame from the objects' bounds (their values changed) and
+    // repaints the old and the new frame.
+    void RecomputeFrame();
 
     const DrawObjectList& GetSelection() const { return m_selection; }
     const DrawObjectList& GetCandidates() const { return m_candidates; }
 
+    void AbandonGesture() override;
     void OnUpdate(QPainter* dc, int flags) override;
     void OnEditorEvent(int code) override;
-
-    DrawObjectList m_selection;
-    DrawObjectList m_candidates;
-    std::vector<Rect> m_savedBounds;
-    std::vector<PointList> m_savedPoints;
-    CInplaceEdit* m_inplaceEdit = nullptr;
 
 private:
     void ChooseMode(Point point);
@@ -76,6 +78,17 @@ private:
     Rect AffectedBounds() const;
     void InvalidateLogicalRect(const Rect& rect) const;
     void ClearPreview() const;
+    // Hides the ribbon's contextual categories and shows those the selected objects call for.
+    void ShowContextCategories() const;
+    // The frame from the selection's bounds, shown for two or more objects of some extent.
+    void SetFrameFromSelection();
 
+    // Every change of the selection goes through this class: a change while a gesture runs
+    // abandons the gesture, which works on the selected objects.
+    DrawObjectList m_selection;
+    DrawObjectList m_candidates;
+    std::vector<Rect> m_savedBounds;
+    std::vector<PointList> m_savedPoints;
+    CInplaceEdit* m_inplaceEdit = nullptr;
     CTessellorDoc* m_registeredDocument = nullptr;
 };

@@ -7,6 +7,9 @@
 #include "model/CKText.h"
 #include "view/CSelectTool.h"
 #include "view/CTessellorView.h"
+#include "view/ViewIds.h"
+
+#include <memory>
 
 namespace {
 
@@ -24,17 +27,17 @@ CShapeTool::CShapeTool(CTessellorView* view) : CTracker(view) {}
 CKDrawObject* CShapeTool::CreateShape(int toolId, Point point)
 {
     switch (toolId) {
-    case CTessellorView::ID_TOOL_RECTANGLE:
+    case ViewIds::ID_TOOL_RECTANGLE:
         return new CKRect(point, CKRect::Rectangle);
-    case CTessellorView::ID_TOOL_ROUNDRECT:
+    case ViewIds::ID_TOOL_ROUNDRECT:
         return new CKRect(point, CKRect::RoundRectangle);
-    case CTessellorView::ID_TOOL_ELLIPSE:
+    case ViewIds::ID_TOOL_ELLIPSE:
         return new CKRect(point, CKRect::Ellipse);
-    case CTessellorView::ID_TOOL_LINE:
+    case ViewIds::ID_TOOL_LINE:
         return new CKPoly(point, false);
-    case CTessellorView::ID_TOOL_POLYGON:
+    case ViewIds::ID_TOOL_POLYGON:
         return new CKPoly(point, true);
-    case CTessellorView::ID_TOOL_TEXT:
+    case ViewIds::ID_TOOL_TEXT:
         return new CKText(point);
     default:
         return nullptr;
@@ -60,15 +63,33 @@ void CShapeTool::OnLButtonDown(int keyFlags, QPoint clientPoint)
         return;
     document->AddObjects({m_object}, GetSender());
     select->Select(m_object);
+    if (CKRibbonValues* ribbon = CKRibbonValues::Instance())
+        ribbon->ActivateContextCategory(ViewIds::ID_CONTEXT_SHAPE_TOOLS);
 
     m_pressPoint = point;
-    if (Track(keyFlags, point, true) == Clicked) {
-        m_object->SetDefaultGeometry();
-        document->UpdateAllViews(nullptr, CTessellorDoc::HintRedrawObject, m_object);
-    } else {
-        document->UpdateAllViews(GetSender(), CTessellorDoc::HintRedrawObject, m_object);
+    const std::weak_ptr<void> life = Life();
+    const int result = Track(keyFlags, point, true);
+    if (life.expired())
+        return;
+    // The gesture may have been abandoned with the document's contents, or the shape deleted
+    // while it was dragged: then there is nothing left to finish.
+    if (m_object && document->Contains(m_object)) {
+        if (result == Clicked) {
+            m_object->SetDefaultGeometry();
+            document->UpdateAllViews(nullptr, CTessellorDoc::HintRedrawObject, m_object);
+        } else {
+            document->UpdateAllViews(GetSender(), CTessellorDoc::HintRedrawObject, m_object);
+        }
     }
     m_object = nullptr;
+}
+
+void CShapeTool::AbandonGesture()
+{
+    if (!IsTracking())
+        return;
+    m_object = nullptr;
+    CTracker::AbandonGesture();
 }
 
 void CShapeTool::OnUpdate(QPainter*, int flags)
@@ -80,7 +101,7 @@ void CShapeTool::OnUpdate(QPainter*, int flags)
     m_object->MoveHandle(m_currentPoint, 0);
     InvalidateLogical(before.Union(BoundsOf(m_object)));
 
-    PropertyList size{CKPropertyValue(520), CKPropertyValue(521)};
+    PropertyList size{CKPropertyValue(ViewIds::ID_SIZE_CX), CKPropertyValue(ViewIds::ID_SIZE_CY)};
     CKRibbonValues* ribbon = CKRibbonValues::Instance();
     if (ribbon && m_object->GetProperties(size))
         ribbon->SetRibbonValues(size);

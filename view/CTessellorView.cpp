@@ -14,7 +14,8 @@
 #include "view/CShapeTool.h"
 #include "render/CKSheetPainter.h"
 #include "view/CKBufferDC.h"
-#include "view/QTracker.h"
+#include "view/CKTrackerLoop.h"
+#include "view/ViewIds.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -107,10 +108,18 @@ void CTessellorView::OnInitialUpdate()
 
 void CTessellorView::OnUpdate(CView* /*sender*/, int hint, CObject* object)
 {
-    switch (hint) {
-    case HintContentsReplaced:
+    if (hint == HintContentsReplaced) {
+        // Every object is about to go: no tool may keep one, not even in a gesture.
+        m_shapeTool->AbandonGesture();
+        m_netObjectTool->AbandonGesture();
         m_selectTool->ForgetObjects(); // runs SelectionChanged as well
         return;
+    }
+    // Objects another view deleted leave this view's selection; values another view changed
+    // move the frame around this view's multi-selection.
+    if (!m_selectTool->DropRemovedObjects() && hint == HintRedrawObject && m_selectTool->IsFrameShown())
+        m_selectTool->RecomputeFrame();
+    switch (hint) {
     case HintRedrawObject:
         if (auto* drawObject = dynamic_cast<CKDrawObject*>(object))
             InvalidateLogicalRect(BoundsWithExtras(drawObject));
@@ -234,7 +243,7 @@ void CTessellorView::mousePressEvent(QMouseEvent* event)
         return;
     }
     event->accept();
-    const int keyFlags = QTracker::KeyFlagsOf(event->buttons(), event->modifiers());
+    const int keyFlags = CKTrackerLoop::KeyFlagsOf(event->buttons(), event->modifiers());
     const QPoint point = event->position().toPoint();
     switch (m_currentTool) {
     case ID_TOOL_SELECT:
@@ -338,7 +347,7 @@ QCursor CTessellorView::GetCursor() const
         if (object->HitTest(point))
             return QCursor(Qt::SizeAllCursor);
     } else {
-        if (m_selectTool->m_frameShown) {
+        if (m_selectTool->IsFrameShown()) {
             switch (m_selectTool->HitTestFrameHandle(point)) {
             case 1: case 5: return QCursor(Qt::SizeFDiagCursor);
             case 3: case 7: return QCursor(Qt::SizeBDiagCursor);
@@ -499,17 +508,9 @@ void CTessellorView::OnSelectAll()
 {
     if (IsSimulationOn())
         return;
-    DrawObjectList& selection = m_selectTool->m_selection;
-    selection.clear();
-    Rect area;
-    for (CKDrawObject* object : m_document->m_objects) {
-        if (!m_document->m_showLabels && IsLabel(object))
-            continue;
-        selection.push_back(object);
-        area = area.Union(BoundsWithExtras(object));
-    }
-    InvalidateLogicalRect(area);
-    m_selectTool->SelectionChanged();
+    // Labels while hidden are left out by the select tool itself.
+    const DrawObjectList everything(m_document->m_objects.begin(), m_document->m_objects.end());
+    m_selectTool->SelectList(everything);
 }
 
 void CTessellorView::OnPropertyValue(int id)
@@ -548,13 +549,15 @@ bool CTessellorView::BeginPreview(int id)
     m_previewStore.reserve(selection.size());
     for (CKDrawObject* object : selection) {
         PropertyList values{CKPropertyValue(id)};
-        if (id == 504 || id == 506 || id == 524) {
-            values.emplace_back(601);
-        } else if (id == 505 || id == 508) {
-            values.emplace_back(509);
-            values.emplace_back(615);
-        } else if (id == 509) {
-            values.emplace_back(615);
+        // A preview may switch a line on or a fill style and figure closing with the value:
+        // save those too, so that ending the preview restores them.
+        if (id == ID_LINE_COLOR || id == ID_LINE_WIDTH || id == ID_DASH_STYLE) {
+            values.emplace_back(ID_NO_LINE);
+        } else if (id == ID_FILL_COLOR || id == ID_BACK_COLOR) {
+            values.emplace_back(ID_FILL_STYLE);
+            values.emplace_back(ID_CLOSED_FIGURE);
+        } else if (id == ID_FILL_STYLE) {
+            values.emplace_back(ID_CLOSED_FIGURE);
         }
         object->GetProperties(values);
         m_previewStore.push_back(std::move(values));

@@ -11,6 +11,7 @@
 #include "platform/CView.h"
 #include "platform/CommandState.h"
 #include "view/CZoomView.h"
+#include "view/ViewIds.h"
 
 #include <QCursor>
 #include <QRectF>
@@ -32,38 +33,9 @@ class QPrinter;
 class CTessellorView : public CZoomView, public CView {
     Q_OBJECT
 public:
-    // Tool ids (the view's current tool is one of the command ids 32880..32980).
-    enum Tool {
-        ID_TOOL_FIRST = 32880,
-        ID_TOOL_SELECT = 32881,
-        ID_TOOL_RECTANGLE = 32884,
-        ID_TOOL_LINE = 32885,
-        ID_TOOL_POSITION = 32886,
-        ID_TOOL_TRANSITION = 32887,
-        ID_TOOL_ARC = 32889,
-        ID_TOOL_TEXT = 32890,
-        ID_TOOL_POLYGON = 32891,
-        ID_TOOL_ELLIPSE = 32892,
-        ID_TOOL_ROUNDRECT = 32893,
-        ID_TOOL_LAST = 32980
-    };
-    enum Command {
-        ID_EDIT_CLEAR = 57632,
-        ID_EDIT_COPY = 57634,
-        ID_EDIT_CUT = 57635,
-        ID_EDIT_PASTE = 57637,
-        ID_EDIT_SELECT_ALL = 57642,
-        ID_FILE_PRINT = 57607,
-        ID_FILE_PRINT_DIRECT = 57608,
-        ID_FILE_PRINT_PREVIEW = 57609,
-        ID_CANCEL = 335,
-        ID_PROPERTY_FIRST = 500,
-        ID_PROPERTY_LAST = 525,
-        ID_TOGGLE_FIRST = 600,
-        ID_TOGGLE_LAST = 617,
-        ID_ARRANGE_FIRST = 820,
-        ID_ARRANGE_LAST = 823
-    };
+    // The command and property ids (view/ViewIds.h), reachable as CTessellorView::ID_...
+    using enum ViewIds::Command;
+    using enum ViewIds::Property;
     // Update hints of the document (DocumentIds.h), also reachable under the view's name.
     using enum UpdateHint;
 

@@ -55,16 +55,16 @@ int MouseMessageOf(const QMouseEvent& event)
 {
     switch (event.type()) {
     case QEvent::MouseButtonPress:
-        return ButtonMessage(event.button(), QTracker::LButtonDown, QTracker::RButtonDown, QTracker::MButtonDown,
-                             QTracker::XButtonDown);
+        return ButtonMessage(event.button(), CKTrackerLoop::LButtonDown, CKTrackerLoop::RButtonDown, CKTrackerLoop::MButtonDown,
+                             CKTrackerLoop::XButtonDown);
     case QEvent::MouseButtonRelease:
-        return ButtonMessage(event.button(), QTracker::LButtonUp, QTracker::RButtonUp, QTracker::MButtonUp,
-                             QTracker::XButtonUp);
+        return ButtonMessage(event.button(), CKTrackerLoop::LButtonUp, CKTrackerLoop::RButtonUp, CKTrackerLoop::MButtonUp,
+                             CKTrackerLoop::XButtonUp);
     case QEvent::MouseButtonDblClick:
-        return ButtonMessage(event.button(), QTracker::LButtonDblClk, QTracker::RButtonDblClk,
-                             QTracker::MButtonDblClk, QTracker::XButtonDblClk);
+        return ButtonMessage(event.button(), CKTrackerLoop::LButtonDblClk, CKTrackerLoop::RButtonDblClk,
+                             CKTrackerLoop::MButtonDblClk, CKTrackerLoop::XButtonDblClk);
     default:
-        return QTracker::MouseMove;
+        return CKTrackerLoop::MouseMove;
     }
 }
 
@@ -75,70 +75,102 @@ Rect Normalised(Point a, Point b)
 
 } // namespace
 
+namespace {
+// One gesture at a time in the whole application, as with a pointer capture.
+bool s_gestureRunning = false;
+}
+
 // Takes the input of the application while a gesture runs and feeds it to the tracker; every
-// other event goes on to its receiver.
-class CTrackerLoop : public QObject {
+// other event goes on to its receiver. It lives on the stack of Track; a tracker destroyed during
+// the gesture detaches itself first, and the loop then ends without touching it again.
+class CKTrackerEventFilter : public QObject {
 public:
-    CTrackerLoop(CTracker& tracker, bool snap) : m_tracker(tracker), m_snap(snap) {}
+    CKTrackerEventFilter(CTracker& tracker, bool snap) : m_tracker(&tracker), m_snap(snap) {}
 
     int Run()
     {
+        s_gestureRunning = true;
+        m_tracker->m_loop = this;
         qApp->installEventFilter(this);
-        if (m_result == QTracker::Continue)
+        if (m_result == CKTrackerLoop::Continue)
             m_loop.exec();
         qApp->removeEventFilter(this);
+        if (m_tracker)
+            m_tracker->m_loop = nullptr;
+        s_gestureRunning = false;
         // The loop also ends when the application quits: the gesture is then abandoned.
-        return m_result == QTracker::Continue ? QTracker::Aborted : m_result;
+        return m_result == CKTrackerLoop::Continue ? CKTrackerLoop::Aborted : m_result;
     }
 
     void Finish(int result)
     {
-        if (m_result != QTracker::Continue || result == QTracker::Continue)
+        if (m_result != CKTrackerLoop::Continue || result == CKTrackerLoop::Continue)
             return;
         m_result = result;
         m_loop.exit();
     }
 
+    // The tracker is being destroyed: end the gesture and forget it.
+    void Detach()
+    {
+        m_tracker = nullptr;
+        Finish(CKTrackerLoop::Aborted);
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (m_result != QTracker::Continue)
+        if (!m_tracker || m_result != CKTrackerLoop::Continue)
             return false;
-        int result = QTracker::Continue;
+        int result = CKTrackerLoop::Continue;
         bool consumed = false;
-        QWidget* capture = m_tracker.CaptureWidget();
+        QWidget* capture = m_tracker->CaptureWidget();
         if (QWidget::mouseGrabber() != capture
             || (watched == capture && event->type() == QEvent::UngrabMouse)
-            || (watched == capture->window() && event->type() == QEvent::WindowBlocked)) {
-            result = QTracker::Aborted;
+            || (watched == capture->window() && event->type() == QEvent::WindowBlocked)
+            || ((watched == capture || watched == capture->window()) && event->type() == QEvent::Hide)) {
+            result = CKTrackerLoop::Aborted;
         } else if (IsMouseEvent(event->type()) || event->type() == QEvent::KeyPress
                    || event->type() == QEvent::KeyRelease) {
-            result = m_tracker.ProcessEvent(event, m_snap);
+            result = m_tracker->ProcessEvent(event, m_snap);
             consumed = true;
         } else if (event->type() == QEvent::ShortcutOverride) {
             // Keys belong to the gesture: no accelerator fires while it runs.
             event->accept();
             consumed = true;
         } else if (watched->isWidgetType() || watched == qApp) {
-            result = m_tracker.OnOtherMessage(event);
+            result = m_tracker->OnOtherMessage(event);
         }
         Finish(result);
         return consumed;
     }
 
 private:
-    CTracker& m_tracker;
+    CTracker* m_tracker;
     bool m_snap;
     QEventLoop m_loop;
-    int m_result = QTracker::Continue;
+    int m_result = CKTrackerLoop::Continue;
 };
 
-namespace {
-// One gesture at a time in the whole application, as with a pointer capture.
-bool s_gestureRunning = false;
+CTracker::CTracker(CTessellorView* view) : m_view(view) {}
+
+CTracker::~CTracker()
+{
+    if (m_loop)
+        m_loop->Detach();
+    // The view still exists while its tools are destroyed, so its viewport can let go.
+    if (m_tracking && m_window && QWidget::mouseGrabber() == m_window)
+        m_window->releaseMouse();
 }
 
-CTracker::CTracker(CTessellorView* view) : m_view(view) {}
+void CTracker::AbandonGesture()
+{
+    if (!m_tracking)
+        return;
+    m_abandoned = true;
+    if (m_loop)
+        m_loop->Finish(Aborted);
+}
 
 CTessellorDoc* CTracker::GetDocument() const
 {
@@ -177,6 +209,7 @@ int CTracker::Track(int keyFlags, Point pressPoint, bool snap)
 {
     if (QWidget::mouseGrabber() != nullptr || s_gestureRunning)
         return Aborted;
+    m_abandoned = false;
     if (int result = OnBeginTrack(keyFlags, pressPoint.x(), pressPoint.y()); result != Continue)
         return result;
 
@@ -193,10 +226,11 @@ int CTracker::Track(int keyFlags, Point pressPoint, bool snap)
     OnUpdate(nullptr, m_keyFlags | UpdateBeginFlags);
     m_window->grabMouse();
 
-    CTrackerLoop loop(*this, snap);
-    s_gestureRunning = true;
+    const std::weak_ptr<void> life = Life();
+    CKTrackerEventFilter loop(*this, snap);
     int result = loop.Run();
-    s_gestureRunning = false;
+    if (life.expired())
+        return Aborted; // the view and this tool were destroyed while the gesture ran
 
     if (QWidget::mouseGrabber() == m_window)
         m_window->releaseMouse();
@@ -286,7 +320,7 @@ int CTracker::OnMouseMessage(int message, int keyFlags, int x, int y)
         m_matrix = QTransform::fromTranslate(-ax, -ay) * QTransform::fromScale(fx, fy)
                    * QTransform::fromTranslate(ax, ay);
     }
-    return QTracker::OnMouseMessage(message, keyFlags, x, y);
+    return CKTrackerLoop::OnMouseMessage(message, keyFlags, x, y);
 }
 
 Rect CTracker::BandRect() const

@@ -7,6 +7,7 @@
 
 #include "platform/CommandState.h"
 #include "view/COXZoomView.h"
+#include "view/ViewIds.h"
 
 #include <QCursor>
 
@@ -16,8 +17,8 @@ class CZoomView : public COXZoomView {
     Q_OBJECT
 public:
     enum ZoomMode { ZoomModeNone = 0, ZoomModeIn = 1, ZoomModeOut = 2 };
-    enum Command { ID_VIEW_ZOOMIN = 32794, ID_VIEW_ZOOMOUT = 32798, ID_VIEW_ZOOMOFF = 32797,
-                   ID_VIEW_ZOOMTOFIT = 478 };
+    // The zoom commands are among the view's command ids.
+    using enum ViewIds::Command;
 
     explicit CZoomView(QWidget* parent = nullptr);
     ~CZoomView() override;

@@ -5,11 +5,15 @@
 
 #include "view/CKArrangeTool.h"
 #include "view/CKClipboardTool.h"
+#include "model/CKPoly.h"
+#include "platform/CArchive.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QRegularExpression>
+
+#include <limits>
 
 namespace {
 
@@ -89,8 +93,8 @@ TEST_F(ArrangeClipboardTest, BringToFrontTwiceChangesNothingMore)
     CKRect* a = AddRect(Rect(100, 100, 40, 40));
     CKRect* b = AddRect(Rect(200, 100, 40, 40));
     Select().Select(a);
-    m_view->GetArrangeTool()->Arrange(CKArrangeTool::BringToFront);
-    m_view->GetArrangeTool()->Arrange(CKArrangeTool::BringToFront);
+    m_view->GetArrangeTool()->Arrange(ViewIds::ID_ARRANGE_TO_FRONT);
+    m_view->GetArrangeTool()->Arrange(ViewIds::ID_ARRANGE_TO_FRONT);
     EXPECT_EQ(DrawObjectList(m_doc.m_objects.begin(), m_doc.m_objects.end()), (DrawObjectList{b, a}));
 }
 
@@ -219,6 +223,26 @@ TEST_F(ArrangeClipboardTest, NoCopyOrPasteWhileTheSimulationRuns)
     Select().SelectList({shape});
     Clipboard().Copy();
     EXPECT_FALSE(CKClipboardTool::CanPaste());
+}
+
+TEST_F(ArrangeClipboardTest, PolygonWhoseBoundsDisagreeWithItsVerticesPastesClamped)
+{
+    // A damaged block: the polygon's stored bounds lie far from its vertices, so placing it moves
+    // a vertex past the int range. The vertex stops at the range's edge.
+    CKPoly polygon(Point(0, 0), true);
+    polygon.m_points = {Point(2147483600, 10), Point(2147483640, 50)};
+    polygon.m_rect = Rect(-2147483000, 10, 40, 40);
+    CArchive out(CArchive::store);
+    out << QStringLiteral("{6B29FC40-CA47-1067-B31D-00DD010662DA}");
+    out.WriteCount(1);
+    out.WriteObject(&polygon);
+
+    CArchive in(CArchive::load, out.Data());
+    const DrawObjectList pasted = CKClipboardTool::PasteInto(in, m_doc, &m_doc); // cascade 1: +20
+    ASSERT_EQ(pasted.size(), 1u);
+    const auto* copy = static_cast<CKPoly*>(pasted.front());
+    EXPECT_EQ(copy->m_points, (PointList{Point(2147483620, 30), Point(std::numeric_limits<int>::max(), 70)}));
+    EXPECT_EQ(m_doc.m_objects.back(), copy);
 }
 
 } // namespace

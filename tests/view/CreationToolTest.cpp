@@ -5,6 +5,9 @@
 
 #include "model/CKPoly.h"
 #include "model/CKText.h"
+#include "support/FakeRibbonValues.h"
+
+#include <set>
 
 namespace {
 
@@ -158,6 +161,28 @@ TEST_F(CreationToolTest, NothingIsCreatedWhileTheSimulationRuns)
     }
     EXPECT_TRUE(m_doc.m_objects.empty());
     EXPECT_EQ(m_doc.m_placeCounter, 0);
+}
+
+TEST_F(CreationToolTest, NewObjectsBringTheirContextCategoryForward)
+{
+    FakeRibbonValues ribbon;
+    UseTool(CTessellorView::ID_TOOL_RECTANGLE);
+    Click(QPoint(100, 100));
+    EXPECT_EQ(ribbon.m_activeCategory, 328);
+    EXPECT_EQ(ribbon.m_categories, std::set<int>{328});
+
+    UseTool(CTessellorView::ID_TOOL_POSITION);
+    Click(QPoint(400, 400));
+    EXPECT_EQ(ribbon.m_activeCategory, 329);
+    EXPECT_EQ(ribbon.m_categories, std::set<int>{329});
+
+    UseTool(CTessellorView::ID_TOOL_TEXT);
+    Click(QPoint(600, 100));
+    EXPECT_EQ(ribbon.m_activeCategory, 328);
+
+    UseTool(CTessellorView::ID_TOOL_ARC);
+    Drag(QPoint(600, 400), QPoint(700, 450));
+    EXPECT_EQ(ribbon.m_activeCategory, 329);
 }
 
 } // namespace

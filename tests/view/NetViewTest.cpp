@@ -264,7 +264,8 @@ TEST_F(NetViewTest, UpdateHintsInvalidateWhatChanged)
     EXPECT_TRUE(m_view->m_areas.empty());
 
     // Hint 1 forgets the selection without redrawing.
-    Tool().m_selection.push_back(shape);
+    Tool().SelectList({shape});
+    m_view->m_areas.clear();
     m_view->OnUpdate(nullptr, CTessellorView::HintContentsReplaced, nullptr);
     EXPECT_TRUE(Tool().GetSelection().empty());
     EXPECT_TRUE(m_view->m_areas.empty());
@@ -311,7 +312,7 @@ TEST_F(NetViewTest, ToolChoiceIsRadioMarkedAndEscReturnsToSelect)
 
     // Esc first clears a selection, and only then gives up the tool.
     PaintCounter* shape = AddShape(Rect(10, 10, 20, 20));
-    Tool().m_selection.push_back(shape);
+    Tool().SelectList({shape});
     PressKey(m_view.get(), Qt::Key_Escape);
     EXPECT_TRUE(Tool().GetSelection().empty());
     EXPECT_EQ(m_view->GetCurrentTool(), CTessellorView::ID_TOOL_TRANSITION);
@@ -400,7 +401,7 @@ TEST_F(NetViewTest, DoubleClickRemovesAVertexOrEditsText)
     auto* polygon = Add(new CKPoly(Point(100, 100), true));
     polygon->m_points = {Point(100, 100), Point(200, 100), Point(200, 200), Point(100, 200)};
     polygon->RecalcBounds();
-    Tool().m_selection.push_back(polygon);
+    Tool().SelectList({polygon});
     DoubleClick(m_view->viewport(), QPoint(200, 100)); // vertex handle 3
     ASSERT_EQ(polygon->m_points.size(), 3u);
     EXPECT_EQ(polygon->m_points[1], Point(200, 200));
@@ -409,10 +410,10 @@ TEST_F(NetViewTest, DoubleClickRemovesAVertexOrEditsText)
     // objects selected it does nothing.
     auto* text = Add(new CKText(Point(300, 100)));
     text->SetPlacement(Rect(300, 100, 120, 40));
-    Tool().m_selection = {text, polygon};
+    Tool().SelectList({text, polygon});
     DoubleClick(m_view->viewport(), QPoint(360, 120));
     EXPECT_FALSE(m_view->GetInplaceEdit()->IsEditing());
-    Tool().m_selection = {text};
+    Tool().SelectList({text});
     DoubleClick(m_view->viewport(), QPoint(360, 120));
     EXPECT_TRUE(m_view->GetInplaceEdit()->IsEditing());
     m_view->GetInplaceEdit()->EndEdit();
@@ -433,7 +434,7 @@ TEST_F(NetViewTest, CursorFollowsSelectionAndTool)
     EXPECT_EQ(m_view->GetCursor().shape(), Qt::BitmapCursor); // our own picture
 
     PaintCounter* shape = AddShape(Rect(10, 10, 40, 40));
-    Tool().m_selection.push_back(shape);
+    Tool().SelectList({shape});
     SendMouse(m_view->viewport(), QEvent::MouseMove, Qt::NoButton, QPoint(30, 30));
     EXPECT_EQ(m_view->GetMousePosition(), Point(30, 30));
     EXPECT_EQ(m_view->GetCursor().shape(), Qt::SizeAllCursor);

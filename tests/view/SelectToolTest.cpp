@@ -5,6 +5,10 @@
 #include "support/FakeRibbonValues.h"
 
 #include "model/CKPoly.h"
+#include "model/CKText.h"
+#include "view/CInplaceEdit.h"
+
+#include <set>
 
 namespace {
 
@@ -52,8 +56,8 @@ TEST_F(SelectToolTest, BandSelectsTheSameObjectsInEitherDirection)
 
     Drag(QPoint(90, 90), QPoint(250, 200));
     EXPECT_EQ(Selection(), (DrawObjectList{a, b}));
-    EXPECT_TRUE(Select().m_frameShown);
-    EXPECT_EQ(Select().m_frame, Rect(100, 100, 140, 90));
+    EXPECT_TRUE(Select().IsFrameShown());
+    EXPECT_EQ(Select().GetFrame(), Rect(100, 100, 140, 90));
 
     Click(QPoint(700, 550));
     Drag(QPoint(250, 200), QPoint(90, 90));
@@ -97,7 +101,7 @@ TEST_F(SelectToolTest, MovingSeveralObjectsMovesThemAllWithTheirFrame)
     Drag(QPoint(120, 120), QPoint(150, 170));
     EXPECT_EQ(a->m_rect, Rect(130, 150, 40, 40));
     EXPECT_EQ(place->m_center, Point(330, 250));
-    EXPECT_EQ(Select().m_frame.x, 130);
+    EXPECT_EQ(Select().GetFrame().x, 130);
     EXPECT_NE(arc->m_points.front(), arcStart); // the attached arc follows its place
 }
 
@@ -106,12 +110,12 @@ TEST_F(SelectToolTest, FrameResizeAcrossTheOppositeCornerStopsAtFivePercent)
     CKRect* a = AddRect(Rect(100, 100, 100, 100));
     CKRect* b = AddRect(Rect(300, 300, 100, 100));
     Drag(QPoint(90, 90), QPoint(410, 410));
-    ASSERT_EQ(Select().m_frame, Rect(100, 100, 300, 300));
+    ASSERT_EQ(Select().GetFrame(), Rect(100, 100, 300, 300));
 
     Drag(QPoint(100, 100), QPoint(600, 700)); // handle 1 beyond the bottom-right corner
     EXPECT_EQ(a->m_rect, Rect(385, 385, 5, 5));
     EXPECT_EQ(b->m_rect, Rect(395, 395, 5, 5));
-    EXPECT_EQ(Select().m_frame, Rect(385, 385, 15, 15));
+    EXPECT_EQ(Select().GetFrame(), Rect(385, 385, 15, 15));
 }
 
 TEST_F(SelectToolTest, DraggingAnArcEndReattachesItOrLeavesItLoose)
@@ -208,6 +212,116 @@ TEST_F(SelectToolTest, SimulationStartClearsAndBlocksSelection)
     m_doc.m_simulation.m_running = true;
     Click(QPoint(120, 120));
     EXPECT_TRUE(Selection().empty());
+}
+
+TEST_F(SelectToolTest, SelectionShowsTheContextCategoriesOfItsObjects)
+{
+    FakeRibbonValues ribbon;
+    CKRect* shape = AddRect(Rect(100, 100, 60, 40));
+    CKPosition* place = AddPlace(Point(300, 300));
+    CKDrawObject* label = place->m_labels[0];
+    struct Case {
+        const char* name;
+        DrawObjectList selection;
+        std::set<int> categories;
+    };
+    const std::vector<Case> cases = {
+        {"shape", {shape}, {328}},
+        {"place", {place}, {329}},
+        {"both", {shape, place}, {328, 329}},
+        {"label only", {label}, {}},
+        {"nothing", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ribbon.ActivateContextCategory(328); // whatever was shown before goes
+        ribbon.ShowContextCategory(329);
+        Select().SelectList(c.selection);
+        EXPECT_EQ(ribbon.m_categories, c.categories);
+    }
+    // A click selection and the arc both go through the same rule.
+    CKConnector* arc = AddArc(place, AddTransition(Point(500, 300)));
+    Select().ClearSelection(true);
+    EXPECT_TRUE(ribbon.m_categories.empty());
+    Select().Select(arc);
+    EXPECT_EQ(ribbon.m_categories, std::set<int>{329});
+}
+
+// Two views of one document, each with its own selection.
+class TwoViewTest : public SelectToolTest {
+protected:
+    void SetUp() override
+    {
+        SelectToolTest::SetUp();
+        m_other = MakeView(m_doc);
+    }
+    void TearDown() override
+    {
+        m_other.reset();
+        SelectToolTest::TearDown();
+    }
+    CSelectTool& OtherSelect() const { return *m_other->GetSelectTool(); }
+
+    std::unique_ptr<RecordingToolView> m_other;
+};
+
+TEST_F(TwoViewTest, ObjectsDeletedInOneViewLeaveTheOtherViewsSelection)
+{
+    CKRect* kept = AddRect(Rect(100, 100, 60, 40));
+    CKPosition* place = AddPlace(Point(300, 300));
+    CKRect* doomed = AddRect(Rect(200, 100, 60, 40));
+    OtherSelect().SelectList({kept, place, doomed});
+    ASSERT_TRUE(OtherSelect().IsFrameShown());
+
+    Select().SelectList({place, doomed});
+    m_view->OnCommand(CTessellorView::ID_EDIT_CLEAR);
+    EXPECT_TRUE(Selection().empty());
+    EXPECT_EQ(OtherSelect().GetSelection(), DrawObjectList{kept});
+    EXPECT_FALSE(OtherSelect().IsFrameShown()); // one object left: no frame
+    // The other view's commands now act on what is left, without touching deleted objects.
+    m_other->OnCommand(CTessellorView::ID_EDIT_CLEAR);
+    EXPECT_TRUE(m_doc.m_objects.empty());
+
+    // Select All in the second view, then the first view deletes a part of it.
+    CKRect* a = AddRect(Rect(100, 100, 60, 40));
+    CKRect* b = AddRect(Rect(400, 300, 60, 40));
+    CKRect* c = AddRect(Rect(600, 500, 20, 20));
+    m_other->OnCommand(CTessellorView::ID_EDIT_SELECT_ALL);
+    Select().SelectList({c});
+    m_view->OnCommand(CTessellorView::ID_EDIT_CUT);
+    EXPECT_EQ(OtherSelect().GetSelection(), (DrawObjectList{a, b}));
+    EXPECT_EQ(OtherSelect().GetFrame(), Rect(100, 100, 360, 240));
+}
+
+TEST_F(TwoViewTest, PropertyChangeInOneViewMovesTheOtherViewsFrame)
+{
+    FakeRibbonValues ribbon;
+    CKRect* a = AddRect(Rect(100, 100, 60, 40));
+    CKRect* b = AddRect(Rect(300, 200, 60, 40));
+    Select().SelectList({a, b});
+    OtherSelect().SelectList({a, b});
+    ASSERT_EQ(OtherSelect().GetFrame(), Rect(100, 100, 260, 140));
+
+    CKPropertyValue width(520);
+    width.SetInt(200);
+    ASSERT_TRUE(Select().ApplyProperty(width));
+    EXPECT_EQ(Bounds(b).width, 200);
+    EXPECT_EQ(Select().GetFrame(), Rect(100, 100, 400, 140));
+    EXPECT_EQ(OtherSelect().GetFrame(), Rect(100, 100, 400, 140));
+    // The other view repaints its new frame with its handles.
+    EXPECT_TRUE(m_other->Repainted(QRect(496, 236, 8, 8)));
+}
+
+TEST_F(TwoViewTest, TextEditedInPlaceAndDeletedElsewhereClosesTheEditor)
+{
+    auto* text = Add(new CKText(Point(100, 100)));
+    text->SetPlacement(Rect(100, 100, 120, 40));
+    Select().SelectList({text});
+    ASSERT_TRUE(m_view->GetInplaceEdit()->BeginEdit());
+    OtherSelect().SelectList({text});
+    m_other->OnCommand(CTessellorView::ID_EDIT_CLEAR);
+    EXPECT_TRUE(Selection().empty());
+    EXPECT_FALSE(m_view->GetInplaceEdit()->IsEditing());
 }
 
 } // namespace

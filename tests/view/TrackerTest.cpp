@@ -13,6 +13,14 @@ class RecordingTracker : public CTracker {
 public:
     using CTracker::CTracker;
     using CTracker::TransformedFrame;
+    using CTracker::m_frame;
+    using CTracker::m_frameAtStart;
+    using CTracker::m_frameShown;
+    using CTracker::m_handle;
+    using CTracker::m_matrix;
+    using CTracker::m_mode;
+    using CTracker::m_lastUpdatePoint;
+    using CTracker::m_damaged;
 
     struct Update {
         int flags;
@@ -43,7 +51,7 @@ protected:
         int result = 0;
         Gesture(from, [&] {
             QTimer::singleShot(0, Viewport(), steps);
-            result = m_tracker->Track(QTracker::KeyLButton, from, snap);
+            result = m_tracker->Track(CKTrackerLoop::KeyLButton, from, snap);
         });
         return result;
     }
@@ -60,13 +68,13 @@ TEST_F(TrackerTest, ResultCodesOfTheWaysAGestureEnds)
         int result;
     };
     const std::vector<Case> cases = {
-        {"release in place", [&, this] { Release(from); }, QTracker::Clicked},
-        {"move and release", [&, this] { Move(to); Release(to); }, QTracker::Released},
+        {"release in place", [&, this] { Release(from); }, CKTrackerLoop::Clicked},
+        {"move and release", [&, this] { Move(to); Release(to); }, CKTrackerLoop::Released},
         {"release with Ctrl", [&, this] { Move(to); Release(to, Qt::ControlModifier); },
-         QTracker::ReleasedWithCtrl},
-        {"away and back", [&, this] { Move(to); Move(from); Release(from); }, QTracker::Released},
+         CKTrackerLoop::ReleasedWithCtrl},
+        {"away and back", [&, this] { Move(to); Move(from); Release(from); }, CKTrackerLoop::Released},
         {"Esc", [&, this] { Move(to); QTest::keyClick(Viewport(), Qt::Key_Escape); Release(to); },
-         QTracker::Cancelled},
+         CKTrackerLoop::Cancelled},
         {"right button",
          [&, this] {
              Move(to);
@@ -74,12 +82,12 @@ TEST_F(TrackerTest, ResultCodesOfTheWaysAGestureEnds)
              QTest::mouseRelease(Viewport(), Qt::RightButton, {}, to);
              Release(to);
          },
-         QTracker::Cancelled},
+         CKTrackerLoop::Cancelled},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Track(from, c.steps), c.result);
-        EXPECT_FALSE(m_tracker->m_tracking);
+        EXPECT_FALSE(m_tracker->IsTracking());
         EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
     }
 }
@@ -91,7 +99,7 @@ TEST_F(TrackerTest, UpdatesBeginMoveAndEndWithTheKeyState)
         Move(QPoint(120, 100));
         Release(QPoint(130, 100), Qt::ShiftModifier);
     });
-    EXPECT_EQ(result, QTracker::Released);
+    EXPECT_EQ(result, CKTrackerLoop::Released);
     const auto& updates = m_tracker->m_updates;
     ASSERT_EQ(updates.size(), 4u);
     EXPECT_EQ(updates[0].flags, 0x0C01);
@@ -121,7 +129,7 @@ TEST_F(TrackerTest, CaptureHeldElsewhereOrLostEndsWithMinusTwo)
     QWidget other;
     other.show();
     other.grabMouse();
-    EXPECT_EQ(m_tracker->Track(QTracker::KeyLButton, Point(10, 10), false), QTracker::Aborted);
+    EXPECT_EQ(m_tracker->Track(CKTrackerLoop::KeyLButton, Point(10, 10), false), CKTrackerLoop::Aborted);
     EXPECT_TRUE(m_tracker->m_updates.empty());
     other.releaseMouse();
 
@@ -132,9 +140,33 @@ TEST_F(TrackerTest, CaptureHeldElsewhereOrLostEndsWithMinusTwo)
         other.releaseMouse();
         Release(QPoint(130, 130));
     });
-    EXPECT_EQ(result, QTracker::Aborted);
+    EXPECT_EQ(result, CKTrackerLoop::Aborted);
     ASSERT_FALSE(m_tracker->m_updates.empty());
-    EXPECT_EQ(m_tracker->m_updates.back().flags & QTracker::UpdateEnd, QTracker::UpdateEnd);
+    EXPECT_EQ(m_tracker->m_updates.back().flags & CKTrackerLoop::UpdateEnd, CKTrackerLoop::UpdateEnd);
+}
+
+TEST_F(TrackerTest, AbandonedOrNestedGestureEndsWithMinusTwo)
+{
+    int nested = 0;
+    const int result = Track(QPoint(100, 100), [&] {
+        Move(QPoint(120, 120));
+        RecordingTracker other(m_view.get());
+        nested = other.Track(CKTrackerLoop::KeyLButton, Point(5, 5), false); // one gesture at a time
+        m_tracker->AbandonGesture();
+        Move(QPoint(130, 130)); // no longer reaches the tracker
+        Release(QPoint(130, 130));
+    });
+    EXPECT_EQ(nested, CKTrackerLoop::Aborted);
+    EXPECT_EQ(result, CKTrackerLoop::Aborted);
+    EXPECT_TRUE(m_tracker->WasAbandoned());
+    EXPECT_EQ(m_tracker->m_currentPoint, Point(120, 120));
+    ASSERT_FALSE(m_tracker->m_updates.empty());
+    EXPECT_EQ(m_tracker->m_updates.back().flags & CKTrackerLoop::UpdateEnd, CKTrackerLoop::UpdateEnd);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+
+    // The next gesture starts afresh.
+    EXPECT_EQ(Track(QPoint(100, 100), [&] { Release(QPoint(100, 100)); }), CKTrackerLoop::Clicked);
+    EXPECT_FALSE(m_tracker->WasAbandoned());
 }
 
 TEST_F(TrackerTest, FrameHandleSquaresAndHitTest)

@@ -14,7 +14,7 @@ class QEvent;
 class QPainter;
 class QWidget;
 
-class QTracker {
+class CKTrackerLoop {
 public:
     // Results of a tracking loop.
     enum Result {
@@ -68,10 +68,10 @@ public:
         KeyUp
     };
 
-    QTracker() = default;
-    QTracker(const QTracker&) = delete;
-    QTracker& operator=(const QTracker&) = delete;
-    virtual ~QTracker() = default;
+    CKTrackerLoop() = default;
+    CKTrackerLoop(const CKTrackerLoop&) = delete;
+    CKTrackerLoop& operator=(const CKTrackerLoop&) = delete;
+    virtual ~CKTrackerLoop() = default;
 
     // A non-zero result ends the gesture before it starts and is the loop's result.
     virtual int OnBeginTrack(int keyFlags, int x, int y);
@@ -86,9 +86,17 @@ public:
     // Key flags of a mouse state, as mouse messages carry them.
     static int KeyFlagsOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
 
+    // True while a gesture's loop runs.
+    bool IsTracking() const { return m_tracking; }
+    // True once the pointer was seen away from the start point in the current or last gesture.
+    bool HasMoved() const { return m_moved; }
+
     Point m_currentPoint;
     Point m_previousPoint;
     Point m_startPoint;
+
+protected:
+    // Both are kept by the loop alone.
     QWidget* m_window = nullptr;
     bool m_tracking = false;
     bool m_moved = false;

@@ -1,20 +1,20 @@
 // Default reactions of a tracker to the steps of a gesture.
-#include "view/QTracker.h"
+#include "view/CKTrackerLoop.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 
-int QTracker::OnBeginTrack(int, int, int)
+int CKTrackerLoop::OnBeginTrack(int, int, int)
 {
     return Continue;
 }
 
-int QTracker::OnEndTrack(int result)
+int CKTrackerLoop::OnEndTrack(int result)
 {
     return result;
 }
 
-int QTracker::OnMouseMessage(int message, int keyFlags, int, int)
+int CKTrackerLoop::OnMouseMessage(int message, int keyFlags, int, int)
 {
     if (message == LButtonUp)
         return (keyFlags & KeyControl) ? ReleasedWithCtrl : Released;
@@ -23,22 +23,22 @@ int QTracker::OnMouseMessage(int message, int keyFlags, int, int)
     return Continue;
 }
 
-int QTracker::OnKeyMessage(int message, int keyCode, int, int)
+int CKTrackerLoop::OnKeyMessage(int message, int keyCode, int, int)
 {
     return (message == KeyDown && keyCode == Qt::Key_Escape) ? Cancelled : Continue;
 }
 
-int QTracker::OnOtherMessage(QEvent*)
+int CKTrackerLoop::OnOtherMessage(QEvent*)
 {
     // The loop lets the event go on to its receiver, so painting and timers keep working.
     return Continue;
 }
 
-void QTracker::OnUpdate(QPainter*, int)
+void CKTrackerLoop::OnUpdate(QPainter*, int)
 {
 }
 
-int QTracker::KeyFlagsOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+int CKTrackerLoop::KeyFlagsOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 {
     int flags = 0;
     if (buttons & Qt::LeftButton)
