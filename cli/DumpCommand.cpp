@@ -15,219 +15,321 @@
 #include "model/CKTransition.h"
 
 #include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <utility>
 #include <vector>
 
 namespace {
 
-// One JSON object whose members are already-encoded values, in insertion order.
-class JsonObject {
+// Writes JSON straight into one UTF-8 buffer: objects and arrays nest, each member on a line of
+// its own, indented by two spaces a level. Values are formatted in place, so a large net costs
+// one pass and no temporary strings per field.
+class JsonWriter {
 public:
-    JsonObject& Add(const char* key, QString encoded)
+    explicit JsonWriter(QByteArray& out) : m_out(out) {}
+
+    JsonWriter& BeginObject(const char* key = nullptr) { return Open(key, '{'); }
+    JsonWriter& EndObject() { return Close('}'); }
+    JsonWriter& BeginArray(const char* key) { return Open(key, '['); }
+    JsonWriter& EndArray() { return Close(']'); }
+
+    JsonWriter& Int(const char* key, int64_t v)
     {
-        m_members.emplace_back(QString::fromLatin1(key), std::move(encoded));
+        Key(key);
+        AppendNumber(v);
         return *this;
     }
-    QString Encode(int indent = 0) const
+    JsonWriter& Bool(const char* key, bool v)
     {
-        if (m_members.empty())
-            return QStringLiteral("{}");
-        const QString pad(indent + 2, QLatin1Char(' '));
-        QString out = QStringLiteral("{");
-        for (size_t i = 0; i < m_members.size(); ++i)
-            out += (i ? QStringLiteral(",\n") : QStringLiteral("\n")) + pad + QLatin1Char('"') + m_members[i].first +
-                   QStringLiteral("\": ") + m_members[i].second;
-        return out + QLatin1Char('\n') + QString(indent, QLatin1Char(' ')) + QLatin1Char('}');
+        Key(key);
+        m_out += v ? "true" : "false";
+        return *this;
+    }
+    JsonWriter& Float(const char* key, float v)
+    {
+        Key(key);
+        // JSON has no NaN or infinity; a damaged file may hold them.
+        if (!std::isfinite(v)) {
+            m_out += "null";
+        } else {
+            char buffer[32];
+            const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+            m_out.append(buffer, result.ptr - buffer);
+        }
+        return *this;
+    }
+    JsonWriter& Color(const char* key, uint32_t argb)
+    {
+        Key(key);
+        char buffer[16];
+        const int n = std::snprintf(buffer, sizeof buffer, "\"#%08X\"", unsigned(argb));
+        m_out.append(buffer, n);
+        return *this;
+    }
+    JsonWriter& Str(const char* key, const QString& text)
+    {
+        Key(key);
+        AppendString(text);
+        return *this;
+    }
+    JsonWriter& Point(const char* key, ::Point p)
+    {
+        Key(key);
+        AppendPoint(p);
+        return *this;
+    }
+    JsonWriter& Rect(const char* key, const ::Rect& r)
+    {
+        Key(key);
+        m_out += '[';
+        AppendNumber(r.x);
+        m_out += ", ";
+        AppendNumber(r.y);
+        m_out += ", ";
+        AppendNumber(r.width);
+        m_out += ", ";
+        AppendNumber(r.height);
+        m_out += ']';
+        return *this;
+    }
+    JsonWriter& Points(const char* key, const std::vector<::Point>& points)
+    {
+        Key(key);
+        m_out += '[';
+        for (size_t i = 0; i < points.size(); ++i) {
+            if (i)
+                m_out += ", ";
+            AppendPoint(points[i]);
+        }
+        m_out += ']';
+        return *this;
+    }
+    // An object's identifier, or null for none.
+    template <typename T> JsonWriter& Id(const char* key, const T* object)
+    {
+        Key(key);
+        AppendId(object);
+        return *this;
+    }
+    // The two label slots of a place, transition or arc, as identifiers.
+    JsonWriter& Labels(const CKLabelMember& member)
+    {
+        Key("labels");
+        m_out += '[';
+        AppendId(member.m_labels[0]);
+        m_out += ", ";
+        AppendId(member.m_labels[1]);
+        m_out += ']';
+        return *this;
     }
 
 private:
-    std::vector<std::pair<QString, QString>> m_members;
-};
-
-QString Str(const QString& text)
-{
-    QString out = QStringLiteral("\"");
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '"': out += QStringLiteral("\\\""); break;
-        case '\\': out += QStringLiteral("\\\\"); break;
-        case '\n': out += QStringLiteral("\\n"); break;
-        case '\r': out += QStringLiteral("\\r"); break;
-        case '\t': out += QStringLiteral("\\t"); break;
-        default:
-            if (c.unicode() < 0x20)
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
+    JsonWriter& Open(const char* key, char bracket)
+    {
+        if (key || !m_first.empty())
+            Key(key);
+        m_out += bracket;
+        m_first.push_back(true);
+        return *this;
+    }
+    JsonWriter& Close(char bracket)
+    {
+        const bool empty = m_first.back();
+        m_first.pop_back();
+        if (!empty) {
+            m_out += '\n';
+            Indent(m_first.size());
+        }
+        m_out += bracket;
+        return *this;
+    }
+    // Starts a member (with its key) or an array item (key null) on a new line.
+    void Key(const char* key)
+    {
+        if (m_first.empty())
+            return;
+        m_out += m_first.back() ? "\n" : ",\n";
+        m_first.back() = false;
+        Indent(m_first.size());
+        if (key) {
+            m_out += '"';
+            m_out += key;
+            m_out += "\": ";
         }
     }
-    return out + QLatin1Char('"');
-}
+    void Indent(size_t level) { m_out.append(qsizetype(2 * level), ' '); }
+    void AppendNumber(int64_t v)
+    {
+        char buffer[24];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+        m_out.append(buffer, result.ptr - buffer);
+    }
+    void AppendPoint(::Point p)
+    {
+        m_out += '[';
+        AppendNumber(p.x());
+        m_out += ", ";
+        AppendNumber(p.y());
+        m_out += ']';
+    }
+    template <typename T> void AppendId(const T* object)
+    {
+        if (object)
+            AppendNumber(object->GetID());
+        else
+            m_out += "null";
+    }
+    void AppendString(const QString& text)
+    {
+        // Every byte of a multi-byte UTF-8 sequence is 0x80 or above, so escaping the encoded
+        // bytes one by one treats exactly the ASCII characters specially.
+        const QByteArray utf8 = text.toUtf8();
+        m_out += '"';
+        for (const char c : utf8) {
+            switch (c) {
+            case '"': m_out += "\\\""; break;
+            case '\\': m_out += "\\\\"; break;
+            case '\n': m_out += "\\n"; break;
+            case '\r': m_out += "\\r"; break;
+            case '\t': m_out += "\\t"; break;
+            default:
+                if (uint8_t(c) < 0x20) {
+                    char buffer[8];
+                    m_out.append(buffer, std::snprintf(buffer, sizeof buffer, "\\u%04x", unsigned(c)));
+                } else {
+                    m_out += c;
+                }
+            }
+        }
+        m_out += '"';
+    }
 
-QString Int(int64_t v) { return QString::number(v); }
-QString Bool(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
+    QByteArray& m_out;
+    // One entry a nesting level: whether nothing has been written into it yet.
+    std::vector<bool> m_first;
+};
 
-QString Float(float v)
+void RectFields(JsonWriter& json, const CKRect& r)
 {
-    // JSON has no NaN or infinity; a damaged file may hold them.
-    if (!std::isfinite(v))
-        return QStringLiteral("null");
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-    return QString::fromLatin1(buffer, result.ptr - buffer);
+    json.Rect("rect", r.m_rect)
+        .Int("shape", r.m_shape)
+        .Float("penWidth", r.m_penWidth)
+        .Int("dashStyle", r.m_dashStyle)
+        .Int("fillStyle", r.m_fillStyle)
+        .Color("lineColor", r.m_lineColor)
+        .Color("fillColor", r.m_fillColor)
+        .Color("backColor", r.m_backColor)
+        .Bool("noLine", r.m_noLine);
 }
 
-QString Color(uint32_t argb)
+void MemberFields(JsonWriter& json, const CKNetMember& m)
 {
-    return QStringLiteral("\"#%1\"").arg(argb, 8, 16, QLatin1Char('0')).toUpper();
+    json.Str("name", m.m_name).Point("center", m.m_center).Int("size", m.m_size);
 }
 
-QString PointJson(Point p) { return QStringLiteral("[%1, %2]").arg(p.x()).arg(p.y()); }
-
-QString RectJson(const Rect& r)
-{
-    return QStringLiteral("[%1, %2, %3, %4]").arg(r.x).arg(r.y).arg(r.width).arg(r.height);
-}
-
-QString PointsJson(const std::vector<Point>& points)
-{
-    QStringList items;
-    for (const Point& p : points)
-        items << PointJson(p);
-    return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
-}
-
-template <typename T> QString IdOf(const T* object)
-{
-    return object ? Int(object->GetID()) : QStringLiteral("null");
-}
-
-QString LabelsJson(const CKLabelMember& member)
-{
-    return QStringLiteral("[%1, %2]").arg(IdOf(member.m_labels[0]), IdOf(member.m_labels[1]));
-}
-
-void AddRectFields(JsonObject& json, const CKRect& r)
-{
-    json.Add("rect", RectJson(r.m_rect))
-        .Add("shape", Int(r.m_shape))
-        .Add("penWidth", Float(r.m_penWidth))
-        .Add("dashStyle", Int(r.m_dashStyle))
-        .Add("fillStyle", Int(r.m_fillStyle))
-        .Add("lineColor", Color(r.m_lineColor))
-        .Add("fillColor", Color(r.m_fillColor))
-        .Add("backColor", Color(r.m_backColor))
-        .Add("noLine", Bool(r.m_noLine));
-}
-
-void AddMemberFields(JsonObject& json, const CKNetMember& m)
-{
-    json.Add("name", Str(m.m_name)).Add("center", PointJson(m.m_center)).Add("size", Int(m.m_size));
-}
-
-void AddObjectFields(JsonObject& json, CKDrawObject* object)
+void ObjectFields(JsonWriter& json, CKDrawObject* object)
 {
     if (const auto* text = dynamic_cast<const CKText*>(object)) {
-        AddRectFields(json, *text);
-        json.Add("text", Str(text->m_text))
-            .Add("fontName", Str(text->m_fontName))
-            .Add("fontStyle", Int(text->m_fontStyle))
-            .Add("fontSize", Float(text->m_fontSize))
-            .Add("hAlign", Int(text->m_hAlign))
-            .Add("vAlign", Int(text->m_vAlign))
-            .Add("textColor", Color(text->m_textColor))
-            .Add("autoSize", Bool(text->m_autoSize));
+        RectFields(json, *text);
+        json.Str("text", text->m_text)
+            .Str("fontName", text->m_fontName)
+            .Int("fontStyle", text->m_fontStyle)
+            .Float("fontSize", text->m_fontSize)
+            .Int("hAlign", text->m_hAlign)
+            .Int("vAlign", text->m_vAlign)
+            .Color("textColor", text->m_textColor)
+            .Bool("autoSize", text->m_autoSize);
     } else if (const auto* poly = dynamic_cast<const CKPoly*>(object)) {
-        AddRectFields(json, *poly);
-        json.Add("points", PointsJson(poly->m_points)).Add("closed", Bool(poly->m_closed));
+        RectFields(json, *poly);
+        json.Points("points", poly->m_points).Bool("closed", poly->m_closed);
     } else if (const auto* rect = dynamic_cast<const CKRect*>(object)) {
-        AddRectFields(json, *rect);
+        RectFields(json, *rect);
     } else if (const auto* label = dynamic_cast<const CKLabel*>(object)) {
-        json.Add("rect", RectJson(label->m_rect))
-            .Add("ownerId", Int(label->m_ownerId))
-            .Add("index", Int(label->m_index))
-            .Add("visible", Bool(label->m_visible))
-            .Add("owner", label->m_owner ? Int(label->m_owner->GetID()) : QStringLiteral("null"));
+        json.Rect("rect", label->m_rect)
+            .Int("ownerId", label->m_ownerId)
+            .Int("index", label->m_index)
+            .Bool("visible", label->m_visible)
+            .Id("owner", label->m_owner);
     } else if (const auto* place = dynamic_cast<const CKPosition*>(object)) {
-        AddMemberFields(json, *place);
-        json.Add("tokens", Int(place->m_tokens))
-            .Add("capacity", Int(place->m_capacity))
-            .Add("initialTokens", Int(place->m_initialTokens))
-            .Add("counter", Int(place->m_counter))
-            .Add("labels", LabelsJson(*place));
+        MemberFields(json, *place);
+        json.Int("tokens", place->m_tokens)
+            .Int("capacity", place->m_capacity)
+            .Int("initialTokens", place->m_initialTokens)
+            .Int("counter", place->m_counter)
+            .Labels(*place);
     } else if (const auto* transition = dynamic_cast<const CKTransition*>(object)) {
-        AddMemberFields(json, *transition);
-        json.Add("timingKind", Int(transition->m_timingKind))
-            .Add("remaining", Int(transition->m_remaining))
-            .Add("firstParam", Int(transition->m_firstParam))
-            .Add("secondParam", Int(transition->m_secondParam))
-            .Add("counter", Int(transition->m_counter))
-            .Add("labels", LabelsJson(*transition));
+        MemberFields(json, *transition);
+        json.Int("timingKind", transition->m_timingKind)
+            .Int("remaining", transition->m_remaining)
+            .Int("firstParam", transition->m_firstParam)
+            .Int("secondParam", transition->m_secondParam)
+            .Int("counter", transition->m_counter)
+            .Labels(*transition);
     } else if (const auto* member = dynamic_cast<const CKNetMember*>(object)) {
-        AddMemberFields(json, *member);
-        json.Add("labels", LabelsJson(*member));
+        MemberFields(json, *member);
+        json.Labels(*member);
     } else if (const auto* arc = dynamic_cast<const CKConnector*>(object)) {
-        json.Add("name", Str(arc->m_name))
-            .Add("points", PointsJson(arc->m_points))
-            .Add("kind", Int(arc->m_kind))
-            .Add("weight", Int(arc->m_weight))
-            .Add("sourceId", Int(arc->m_sourceId))
-            .Add("targetId", Int(arc->m_targetId))
-            .Add("source", IdOf(arc->m_source))
-            .Add("target", IdOf(arc->m_target))
-            .Add("labels", LabelsJson(*arc));
+        json.Str("name", arc->m_name)
+            .Points("points", arc->m_points)
+            .Int("kind", arc->m_kind)
+            .Int("weight", arc->m_weight)
+            .Int("sourceId", arc->m_sourceId)
+            .Int("targetId", arc->m_targetId)
+            .Id("source", arc->m_source)
+            .Id("target", arc->m_target)
+            .Labels(*arc);
     }
 }
 
-QString ObjectsJson(const CTessellorDoc& document)
+void DocumentJson(JsonWriter& json, const CTessellorDoc& d)
 {
-    if (document.m_objects.empty())
-        return QStringLiteral("[]");
-    QStringList items;
-    for (CKDrawObject* object : document.m_objects) {
-        JsonObject json;
-        json.Add("class", Str(QString::fromLatin1(object->GetRuntimeClass()->m_className)))
-            .Add("id", Int(object->GetID()));
-        AddObjectFields(json, object);
-        items << QStringLiteral("    ") + json.Encode(4);
-    }
-    return QStringLiteral("[\n") + items.join(QStringLiteral(",\n")) + QStringLiteral("\n  ]");
-}
-
-QString DocumentJson(const CTessellorDoc& d)
-{
-    JsonObject settings;
-    settings.Add("sheetWidth", Int(d.m_sheetWidth))
-        .Add("sheetHeight", Int(d.m_sheetHeight))
-        .Add("gridSpacing", Int(d.m_gridSpacing))
-        .Add("showGrid", Bool(d.m_showGrid))
-        .Add("alignToGrid", Bool(d.m_alignToGrid))
-        .Add("showLabels", Bool(d.m_showLabels))
-        .Add("paperColor", Color(d.m_paperColor))
-        .Add("nextId", Int(d.m_nextId))
-        .Add("placeCounter", Int(d.m_placeCounter))
-        .Add("transitionCounter", Int(d.m_transitionCounter))
-        .Add("arcCounter", Int(d.m_arcCounter));
+    json.BeginObject().Int("version", d.m_oldFormat ? 1 : 2).Bool("oldFormat", d.m_oldFormat);
+    json.BeginObject("settings")
+        .Int("sheetWidth", d.m_sheetWidth)
+        .Int("sheetHeight", d.m_sheetHeight)
+        .Int("gridSpacing", d.m_gridSpacing)
+        .Bool("showGrid", d.m_showGrid)
+        .Bool("alignToGrid", d.m_alignToGrid)
+        .Bool("showLabels", d.m_showLabels)
+        .Color("paperColor", d.m_paperColor)
+        .Int("nextId", d.m_nextId)
+        .Int("placeCounter", d.m_placeCounter)
+        .Int("transitionCounter", d.m_transitionCounter)
+        .Int("arcCounter", d.m_arcCounter)
+        .EndObject();
     const CKSimulation& s = d.m_simulation;
-    JsonObject simulation;
-    simulation.Add("period", Int(s.m_period))
-        .Add("time", Int(s.m_time))
-        .Add("sampleTime", Int(s.m_sampleTime))
-        .Add("timeLimit", Int(s.m_timeLimit))
-        .Add("stepLimit", Int(s.m_stepLimit))
-        .Add("stepCount", Int(s.m_stepCount));
-    JsonObject json;
-    json.Add("version", Int(d.m_oldFormat ? 1 : 2))
-        .Add("oldFormat", Bool(d.m_oldFormat))
-        .Add("settings", settings.Encode(2))
-        .Add("simulation", simulation.Encode(2))
-        .Add("objects", ObjectsJson(d));
-    return json.Encode();
+    json.BeginObject("simulation")
+        .Int("period", s.m_period)
+        .Int("time", s.m_time)
+        .Int("sampleTime", s.m_sampleTime)
+        .Int("timeLimit", s.m_timeLimit)
+        .Int("stepLimit", s.m_stepLimit)
+        .Int("stepCount", s.m_stepCount)
+        .EndObject();
+    json.BeginArray("objects");
+    for (CKDrawObject* object : d.m_objects) {
+        json.BeginObject()
+            .Str("class", QString::fromLatin1(object->GetRuntimeClass()->m_className))
+            .Int("id", object->GetID());
+        ObjectFields(json, object);
+        json.EndObject();
+    }
+    json.EndArray().EndObject();
 }
 
 } // namespace
+
+QByteArray DumpText(const CTessellorDoc& document)
+{
+    QByteArray text;
+    // Most objects take a few hundred bytes; reserving avoids regrowing a large buffer.
+    text.reserve(qsizetype(1024 + 384 * document.m_objects.size()));
+    JsonWriter json(text);
+    DocumentJson(json, document);
+    text += '\n';
+    return text;
+}
 
 int RunDump(const QStringList& args)
 {
@@ -236,7 +338,10 @@ int RunDump(const QStringList& args)
     CTessellorDoc document;
     if (!LoadNet(document, args[0]))
         return 1;
-    const QByteArray text = (DocumentJson(document) + QLatin1Char('\n')).toUtf8();
-    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    const QByteArray text = DumpText(document);
+    // A full disk behind a redirection shows only here; it must not pass for success.
+    if (std::fwrite(text.constData(), 1, size_t(text.size()), stdout) != size_t(text.size()) ||
+        std::fflush(stdout) != 0)
+        return FileError(QStringLiteral("standard output"), qt_error_string(errno));
+    return 0;
 }

@@ -3,8 +3,10 @@
 #include "cli/Commands.h"
 
 #include "document/CTessellorDoc.h"
+#include "platform/CSafeFileWriter.h"
 #include "view/CTessellorView.h"
 
+#include <QBuffer>
 #include <QImage>
 
 #include <cstdio>
@@ -54,7 +56,14 @@ int RunRender(const QStringList& args)
     QString reason;
     if (!CTessellorView::RenderSheet(document, zoom, image, reason))
         return FileError(files[1], reason);
-    if (!image.save(files[1], "PNG"))
-        return FileError(files[1], QStringLiteral("cannot write the image"));
+    // Encoded in memory first, so only the checked writer touches the file and a failed write
+    // leaves an earlier picture as it was.
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        return FileError(files[1], QStringLiteral("cannot encode the image"));
+    CSafeFileWriter writer(files[1]);
+    if (!writer.Write(png))
+        return FileError(files[1], writer.ErrorString());
     return 0;
 }

@@ -11,13 +11,12 @@
 #include "model/CKRect.h"
 #include "model/CKText.h"
 #include "model/CKTransition.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -37,18 +36,6 @@ template <typename T> T* Nth(CTessellorDoc& d, int index)
     auto it = d.m_objects.begin();
     std::advance(it, index);
     return dynamic_cast<T*>(*it);
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 // A document with one object of every stored class, linked, and non-default settings.
@@ -377,15 +364,12 @@ TEST(FileFormat, FailedSaveKeepsTheOldFile)
     net.doc.AddObjects(many);
 
     // A file size limit makes the write fail part-way, even for a privileged user.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved_ok = net.doc.OnSaveDocument(path);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    bool saved_ok = true;
+    {
+        FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.IsActive());
+        saved_ok = net.doc.OnSaveDocument(path);
+    }
 
     EXPECT_FALSE(saved_ok);
     EXPECT_FALSE(net.doc.LastError().isEmpty());
