@@ -1,10 +1,10 @@
-// "tessellor-cli dump" on nets of growing size, next to loading the same bytes: printing a net
-// should cost about as much as loading it and grow linearly with the number of objects.
+// "tessellor-cli dump" on nets of growing size: printing a net should cost about as much as
+// loading it (BM_LoadNet in FileFormatBench) and grow linearly with the number of objects.
 //
 // With --save-net=FILE (and optionally --net-objects=N, default 40000) the program writes the net
 // it measures into FILE and exits, so the tool itself can be timed on it.
 #include "BenchNet.h"
-#include "cli/Commands.h"
+#include "cli/NetJson.h"
 
 #include <QGuiApplication>
 
@@ -22,18 +22,6 @@ QByteArray NetBytes(int objects)
     return doc.SaveToBytes();
 }
 
-void BM_LoadNetForDump(benchmark::State& state)
-{
-    const QByteArray data = NetBytes(int(state.range(0)));
-    CTessellorDoc doc;
-    for (auto _ : state) {
-        if (!doc.LoadFromBytes(data))
-            state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(doc.m_objects.size());
-    }
-    state.SetComplexityN(state.range(0));
-}
-
 void BM_DumpNet(benchmark::State& state)
 {
     CTessellorDoc doc;
@@ -41,7 +29,7 @@ void BM_DumpNet(benchmark::State& state)
         state.SkipWithError("load failed");
     size_t bytes = 0;
     for (auto _ : state) {
-        const QByteArray text = DumpText(doc);
+        const QByteArray text = NetJson(doc);
         bytes = size_t(text.size());
         benchmark::DoNotOptimize(text.constData());
     }
@@ -49,7 +37,6 @@ void BM_DumpNet(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 
-BENCHMARK(BM_LoadNetForDump)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_DumpNet)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 // Handles --save-net and --net-objects; answers -1 when the benchmarks should run.

@@ -3,7 +3,6 @@
 // not be read or written, 2 a usage error.
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -13,11 +12,6 @@ int RunDump(const QStringList& args);
 int RunConvert(const QStringList& args);
 int RunSimulate(const QStringList& args);
 int RunRender(const QStringList& args);
-
-// The usage text, for --help and usage errors.
-extern const char* const kUsage;
-// What "dump" prints for a loaded net: the JSON text in UTF-8, ending with a line feed.
-QByteArray DumpText(const CTessellorDoc& document);
 
 // Prints the message (when not empty) and the usage text on standard error; returns 2.
 int UsageError(const QString& message);
