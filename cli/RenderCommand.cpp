@@ -4,9 +4,8 @@
 #include "cli/Commands.h"
 
 #include "document/CTessellorDoc.h"
+#include "platform/CSafeFileWriter.h"
 #include "render/CKSheetPainter.h"
-
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -55,8 +54,10 @@ int RunRender(const QStringList& args)
     QString reason;
     if (!CKSheetPainter(document).RenderPicture(CKSheetPainter::FormatOfPath(files[1]), zoom, picture, reason))
         return FileError(files[1], reason);
-    QSaveFile file(files[1]);
-    if (!file.open(QIODevice::WriteOnly) || file.write(picture) != picture.size() || !file.commit())
-        return FileError(files[1], QStringLiteral("cannot write the picture"));
+    // The picture is made in memory, so only the checked writer touches the file and a failed
+    // write leaves an earlier picture as it was.
+    CSafeFileWriter writer(files[1]);
+    if (!writer.Write(picture))
+        return FileError(files[1], writer.ErrorString());
     return 0;
 }

@@ -1,11 +1,11 @@
 #include "platform/CDocument.h"
 
 #include "platform/CArchive.h"
+#include "platform/CSafeFileWriter.h"
 #include "platform/CView.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <new>
@@ -109,12 +109,17 @@ bool CDocument::OnOpenDocument(const QString& path)
 bool CDocument::OnSaveDocument(const QString& path)
 {
     m_lastError.clear();
-    const QByteArray bytes = SaveToBytes();
+    QByteArray bytes;
+    try {
+        bytes = SaveToBytes();
+    } catch (const std::bad_alloc&) {
+        m_lastError = QStringLiteral("not enough memory");
+        return false;
+    }
     // The target is replaced only by a complete file; on any failure it stays as it was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        m_lastError = file.errorString();
-        file.cancelWriting();
+    CSafeFileWriter writer(path);
+    if (!writer.Write(bytes)) {
+        m_lastError = writer.ErrorString();
         return false;
     }
     SetModifiedFlag(false);

@@ -2,9 +2,9 @@
 // views that show it.
 //
 // Opening clears the document and then loads the file's bytes through Serialize; a failure of
-// any kind clears it again and leaves a readable message in LastError(). Saving writes the whole
-// document into a temporary file that replaces the target only when everything was written, so
-// a failed save never damages the previous file.
+// any kind clears it again and leaves a readable message in LastError(). Saving goes through
+// CSafeFileWriter: the target is replaced only when the whole document was written and synced,
+// so a failed save never damages the previous file and always says why it failed.
 #pragma once
 
 #include <QByteArray>

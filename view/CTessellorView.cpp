@@ -68,11 +68,6 @@ Rect BoundsWithExtras(CKDrawObject* object)
     return bounds;
 }
 
-bool IsLabel(const CKDrawObject* object)
-{
-    return object->IsKindOf(RUNTIME_CLASS(CKLabel));
-}
-
 } // namespace
 
 CTessellorView::CTessellorView(CTessellorDoc* document, QWidget* parent)

@@ -12,6 +12,7 @@
 #include "model/CKRect.h"
 #include "simulation/CKSimulation.h"
 #include "simulation/CKSimulationNotifier.h"
+#include "support/TestFiles.h"
 #include "view/CTessellorView.h"
 
 #include <gtest/gtest.h>
@@ -26,16 +27,7 @@
 #include <QSpinBox>
 #include <QTimer>
 
-#include <csignal>
-#include <sys/resource.h>
-
 namespace {
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -159,15 +151,12 @@ TEST_F(WindowTest, FailedSaveKeepsTheOldFileAndShowsTheError)
     EXPECT_TRUE(frame.isWindowModified());
 
     // A file size limit makes the write fail part-way, even for a privileged user.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool savedOk = frame.SaveDocument(doc, m_path);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    bool savedOk = true;
+    {
+        FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.IsActive());
+        savedOk = frame.SaveDocument(doc, m_path);
+    }
 
     EXPECT_FALSE(savedOk);
     ASSERT_EQ(frame.m_errors.size(), 1);

@@ -10,6 +10,7 @@
 #include "model/CKLabel.h"
 #include "model/CKPosition.h"
 #include "model/CKTransition.h"
+#include "support/ProcessUntil.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -74,21 +75,6 @@ public:
 private:
     QTemporaryDir m_dir;
 };
-
-// Runs the interface thread's events until the condition holds; false after a generous time-out.
-// Tests wait for something to happen this way; they never rely on how long it takes.
-inline bool ProcessUntil(const std::function<bool()>& condition, int timeoutMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 // A small net, as a user draws it: P1 (two tokens) -> T1 -> P2 -> T2 -> P3, and T2 back to P1
 // along a bent arc. Every member carries its name and property labels, as the tools give them.

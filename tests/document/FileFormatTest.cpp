@@ -12,7 +12,6 @@
 #include "model/CKText.h"
 #include "model/CKTransition.h"
 #include "support/ArchiveBytes.h"
-#include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -380,9 +379,10 @@ TEST(FileFormat, FailedSaveKeepsTheOldFile)
         many.push_back(new CKRect(Point(i, i), CKRect::Rectangle));
     net.doc.AddObjects(many);
 
+    // A file size limit makes the write fail part-way, even for a privileged user.
     bool saved_ok = true;
     {
-        const FileSizeLimit limit(4096);
+        FileSizeLimit limit(4096);
         ASSERT_TRUE(limit.IsActive());
         saved_ok = net.doc.OnSaveDocument(path);
     }

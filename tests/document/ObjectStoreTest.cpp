@@ -116,14 +116,15 @@ TEST_F(ObjectStore, RenameGivesFreshDefaultNames)
 {
     doc.m_placeCounter = 4;
     place->m_name = QStringLiteral("Old");
-    auto* second = new CKPosition;
-    doc.RenameNetObjects({place, arc, second, transition, new CKRect(Point(0, 0), 0)});
+    // Renaming does not take the objects in: those outside the net stay the caller's.
+    CKPosition second;
+    CKRect shape(Point(0, 0), CKRect::Rectangle);
+    doc.RenameNetObjects({place, arc, &second, transition, &shape});
     EXPECT_EQ(place->m_name, "P5");
-    EXPECT_EQ(second->m_name, "P6");
+    EXPECT_EQ(second.m_name, "P6");
     EXPECT_EQ(transition->m_name, "T1");
     EXPECT_EQ(arc->m_name, "A1");
     EXPECT_EQ(doc.m_placeCounter, 6);
-    delete second;
 }
 
 TEST_F(ObjectStore, NetMemberAtFindsTheTopMostMember)

@@ -3,10 +3,10 @@
 #include "platform/CArchive.h"
 #include "platform/CDocument.h"
 #include "platform/CView.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -109,4 +109,30 @@ TEST(DocumentBase, SaveAndOpenThroughFiles)
     EXPECT_FALSE(doc.LastError().isEmpty());
     EXPECT_FALSE(back.OnOpenDocument(dir.filePath(QStringLiteral("none.bin"))));
     EXPECT_TRUE(back.m_values.empty());
+}
+
+TEST(DocumentBase, FailedSaveKeepsTheFileAndTheModifiedFlag)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.bin"));
+    const QByteArray old = "earlier";
+    ASSERT_TRUE(WriteFile(path, old));
+    IntDocument doc;
+    doc.m_values = std::vector<int32_t>(70, 1); // 282 bytes, far less than any write buffer
+    doc.SetModifiedFlag();
+    bool saved = true;
+    {
+        FileSizeLimit limit(100);
+        saved = doc.OnSaveDocument(path);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(doc.LastError(), "File too large");
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_TRUE(doc.GetPathName().isEmpty());
+    EXPECT_EQ(ReadFile(path), old);
+    EXPECT_EQ(FilesIn(dir.path()), QStringList{"a.bin"});
+
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    EXPECT_TRUE(doc.LastError().isEmpty());
+    EXPECT_EQ(ReadFile(path).size(), 282);
 }

@@ -1,5 +1,5 @@
 // Rendering a whole sheet into an image, as "tessellor-cli render" does: size by zoom, the grid
-// rule, objects, refusal of images too large to allocate, and the command's exit statuses.
+// rule, objects, and refusal of images too large to allocate.
 #include "render/CKSheetPainter.h"
 
 #include "document/CTessellorDoc.h"
@@ -9,8 +9,6 @@
 
 #include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <climits>
 
@@ -80,50 +78,6 @@ TEST_F(RenderTest, RefusesImagesItCannotAllocate)
     m_doc.m_sheetHeight = 100;
     EXPECT_FALSE(Render(1000)); // 20 010 pixels wide
     EXPECT_TRUE(Render(999));
-}
-
-// The command itself, when the tool is built next to the tests.
-TEST(RenderCommand, WritesThePictureOfTheExtensionOrFailsWithOneLine)
-{
-#ifndef TESSELLOR_CLI
-    GTEST_SKIP() << "tessellor-cli is not built";
-#else
-    const QString tool = QStringLiteral(TESSELLOR_CLI);
-    QTemporaryDir dir;
-    CTessellorDoc doc;
-    doc.OnNewDocument();
-    const QString net = dir.filePath(QStringLiteral("net.tlr"));
-    ASSERT_TRUE(doc.OnSaveDocument(net));
-
-    auto run = [&](const QStringList& args, QByteArray* err = nullptr) {
-        QProcess process;
-        process.start(tool, QStringList{QStringLiteral("render")} + args);
-        process.waitForFinished(60000);
-        if (err)
-            *err = process.readAllStandardError();
-        return process.exitCode();
-    };
-    const QString png = dir.filePath(QStringLiteral("net.png"));
-    EXPECT_EQ(run({net, png, QStringLiteral("--zoom"), QStringLiteral("5")}), 0);
-    EXPECT_EQ(QImage(png).size(), QSize(100, 150));
-    // The extension chooses the format; any other than .svg and .pdf gives PNG as before.
-    const auto head = [&](const QString& name) {
-        const QString path = dir.filePath(name);
-        EXPECT_EQ(run({net, path}), 0) << name.toStdString();
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.read(8) : QByteArray();
-    };
-    EXPECT_TRUE(head(QStringLiteral("net.svg")).startsWith("<?xml"));
-    EXPECT_TRUE(head(QStringLiteral("net.PDF")).startsWith("%PDF"));
-    EXPECT_TRUE(head(QStringLiteral("net.img")).startsWith("\x89PNG"));
-
-    doc.m_sheetWidth = 30000;
-    ASSERT_TRUE(doc.OnSaveDocument(net));
-    QByteArray err;
-    EXPECT_EQ(run({net, png}, &err), 1);
-    EXPECT_EQ(err.count('\n'), 1) << err.constData();
-    EXPECT_EQ(run({net}), 2);
-#endif
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "simulation/CKSimulation.h"
 #include "simulation/CKSimulationHost.h"
 #include "simulation/CKSimulationNotifier.h"
+#include "support/ProcessUntil.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -136,18 +137,3 @@ public:
     QString m_status;
     std::function<void(int, CKSimulation*)> m_onNotify;
 };
-
-// Runs the interface thread's events until the condition holds; false after a generous time-out.
-// Tests wait for something to happen this way; they never rely on how long it takes.
-inline bool ProcessUntil(const std::function<bool()>& condition, int timeoutMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QThread::msleep(1);
-    }
-    return true;
-}

@@ -1,51 +1,23 @@
 // tessellor-cli run as a program: usage, dump as JSON, convert, and damaged or missing files.
-#include "DocumentTestSupport.h"
+#include "cli/CliTestSupport.h"
+#include "document/DocumentTestSupport.h"
 
 #include "model/CKConnector.h"
 #include "model/CKLabel.h"
+#include "model/CKPoly.h"
 #include "model/CKPosition.h"
 #include "model/CKText.h"
 #include "model/CKTransition.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
+
+#include <limits>
 
 namespace {
 
-struct CliRun {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-CliRun RunCli(const QStringList& args)
-{
-    QProcess process;
-    process.start(QStringLiteral(TESSELLOR_CLI), args);
-    CliRun run;
-    if (!process.waitForFinished(60000))
-        return run;
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
-bool WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-class Cli : public ::testing::Test {
-protected:
-    QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
-    QTemporaryDir dir;
-};
+using Cli = CliFiles;
 
 } // namespace
 
@@ -123,6 +95,59 @@ TEST_F(Cli, DumpPrintsTheNetAsJson)
     // Keys appear in a fixed order: class and id first.
     EXPECT_LT(run.out.indexOf("\"class\""), run.out.indexOf("\"id\""));
     EXPECT_LT(run.out.indexOf("\"version\""), run.out.indexOf("\"objects\""));
+}
+
+TEST_F(Cli, DumpEscapesTextAndKeepsItsLayout)
+{
+    CTessellorDoc doc;
+    doc.OnNewDocument();
+    ASSERT_TRUE(doc.OnSaveDocument(Path("empty.tlr")));
+    const CliRun empty = RunCli({"dump", Path("empty.tlr")});
+    EXPECT_EQ(empty.out, "{\n"
+                         "  \"version\": 2,\n"
+                         "  \"oldFormat\": false,\n"
+                         "  \"settings\": {\n"
+                         "    \"sheetWidth\": 1000,\n"
+                         "    \"sheetHeight\": 1500,\n"
+                         "    \"gridSpacing\": 10,\n"
+                         "    \"showGrid\": true,\n"
+                         "    \"alignToGrid\": true,\n"
+                         "    \"showLabels\": true,\n"
+                         "    \"paperColor\": \"#FFFFFFFF\",\n"
+                         "    \"nextId\": 0,\n"
+                         "    \"placeCounter\": 0,\n"
+                         "    \"transitionCounter\": 0,\n"
+                         "    \"arcCounter\": 0\n"
+                         "  },\n"
+                         "  \"simulation\": {\n"
+                         "    \"period\": 1000,\n"
+                         "    \"time\": 0,\n"
+                         "    \"sampleTime\": 1,\n"
+                         "    \"timeLimit\": 1000,\n"
+                         "    \"stepLimit\": 1000,\n"
+                         "    \"stepCount\": 0\n"
+                         "  },\n"
+                         "  \"objects\": []\n"
+                         "}\n");
+
+    auto* place = new CKPosition;
+    place->m_name = QString::fromUtf8("q\"\\\n\r\t\x01\x1f \xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80");
+    auto* text = new CKText;
+    text->m_fontSize = std::numeric_limits<float>::quiet_NaN();
+    text->m_penWidth = 0.1f;
+    auto* poly = new CKPoly(Point(-3, 4), true);
+    doc.AddObjects({place, text, poly});
+    ASSERT_TRUE(doc.OnSaveDocument(Path("net.tlr")));
+    const CliRun run = RunCli({"dump", Path("net.tlr")});
+    ASSERT_EQ(run.status, 0) << run.err.constData();
+    EXPECT_TRUE(run.out.contains("      \"name\": \"q\\\"\\\\\\n\\r\\t\\u0001\\u001f \xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\",\n"))
+        << run.out.constData();
+    EXPECT_TRUE(run.out.contains("\"fontSize\": null,"));
+    EXPECT_TRUE(run.out.contains("\"penWidth\": 0.1,"));
+    EXPECT_TRUE(run.out.contains("\"points\": [[-3, 4], [-3, 4]],\n"));
+    EXPECT_TRUE(run.out.endsWith("    }\n  ]\n}\n"));
+    EXPECT_EQ(QJsonDocument::fromJson(run.out).object()["objects"].toArray()[0].toObject()["name"].toString(),
+              place->m_name);
 }
 
 TEST_F(Cli, ConvertWritesTheCurrentLayout)

@@ -1,15 +1,9 @@
 // The command-line tool's "simulate" subcommand, run as a separate process on a saved net.
+#include "cli/CliTestSupport.h"
 #include "document/CTessellorDoc.h"
 #include "model/CKConnector.h"
 #include "model/CKPosition.h"
 #include "model/CKTransition.h"
-
-#include <gtest/gtest.h>
-
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -17,9 +11,6 @@ class SimulateCommand : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_tool = QCoreApplication::applicationDirPath() + "/../cli/tessellor-cli";
-        if (!QFileInfo::exists(m_tool))
-            GTEST_SKIP() << "tessellor-cli is not built";
         ASSERT_TRUE(m_dir.isValid());
         // P (2 tokens) -> T -> Q
         CTessellorDoc document;
@@ -45,15 +36,12 @@ protected:
     }
     QString Run(const QStringList& args, int* exitCode = nullptr)
     {
-        QProcess process;
-        process.start(m_tool, QStringList{"simulate", m_net} + args);
-        EXPECT_TRUE(process.waitForFinished(60000));
+        const CliRun run = RunCli(QStringList{"simulate", m_net} + args);
         if (exitCode)
-            *exitCode = process.exitCode();
-        return QString::fromUtf8(process.readAllStandardOutput());
+            *exitCode = run.status;
+        return QString::fromUtf8(run.out);
     }
 
-    QString m_tool;
     QTemporaryDir m_dir;
     QString m_net;
 };
