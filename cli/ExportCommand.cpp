@@ -2,8 +2,7 @@
 #include "cli/Commands.h"
 #include "document/CTessellorDoc.h"
 #include "interchange/CKPnmlExport.h"
-
-#include <QSaveFile>
+#include "platform/CSafeFileWriter.h"
 
 #include <cstdio>
 
@@ -18,12 +17,9 @@ int RunExport(const QStringList& args)
     const QByteArray bytes = CKPnmlExport::ToBytes(document, &warnings);
     for (const QString& warning : warnings)
         std::fprintf(stderr, "tessellor-cli: %s: %s\n", args[0].toLocal8Bit().constData(), warning.toLocal8Bit().constData());
-    // Written to a temporary file that replaces the target only when complete.
-    QSaveFile file(args[1]);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return FileError(args[1], reason);
-    }
+    // The checked writer replaces the target only when every byte reached the disk.
+    CSafeFileWriter writer(args[1]);
+    if (!writer.Write(bytes))
+        return FileError(args[1], writer.ErrorString());
     return 0;
 }
