@@ -337,11 +337,6 @@ void CViewWindow::Notify(int code, CKSimulation* simulation)
         UpdateCommandStates();
 }
 
-void CViewWindow::GetRibbonValue(CKPropertyValue& value)
-{
-    m_simulationBar->GetRibbonValue(value);
-}
-
 void CViewWindow::SetSimulationStatus(const QString& text)
 {
     m_statusLabel->setText(text);

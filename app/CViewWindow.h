@@ -47,7 +47,6 @@ public:
 
     // CKSimulationNotifier.
     void Notify(int code, CKSimulation* simulation) override;
-    void GetRibbonValue(CKPropertyValue& value) override;
     void SetSimulationStatus(const QString& text) override;
 
     // CKConversionPrompt: OK or Cancel on the document's own question.

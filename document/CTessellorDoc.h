@@ -12,6 +12,7 @@
 #include "platform/Geometry.h"
 #include "simulation/CKSimulation.h"
 #include "simulation/CKSimulationHost.h"
+#include "simulation/SimulationIds.h"
 
 #include <QString>
 #include <QUuid>
@@ -36,7 +37,10 @@ class CTessellorDoc : public CDocument, public CKSimulationHost {
 public:
     // Update hints of UpdateAllViews.
     enum Hint { HintRedrawAll = 0, HintContentsReplaced = 1, HintRedrawObject = 2, HintSheetSize = 3 };
-    // The document's own commands; 801..809 go to the simulation.
+    // The simulation's commands: the document handles ID_SIM_SPEED and routes
+    // ID_SIM_FIRST..ID_SIM_LAST to the engine.
+    using enum SimulationIds::Command;
+    // The document's own commands.
     enum Command {
         ID_VIEW_GRID = 481,
         ID_ALIGN_GRID = 482,
@@ -44,9 +48,6 @@ public:
         ID_SHEET_HEIGHT = 484,
         ID_SHEET_WIDTH = 485,
         ID_PAPER_COLOR = 486,
-        ID_SIM_SPEED = 800,
-        ID_SIM_FIRST = 801,
-        ID_SIM_LAST = 809,
         ID_VIEW_LABELS = 32829
     };
     static constexpr int FileVersion = 2;

@@ -139,7 +139,7 @@ void DrawTokenDots(QPainter& g, const CKSimulation& simulation)
     const int phase = simulation.m_animationState;
     if (phase != 1 && phase != 3)
         return;
-    const std::vector<CKConnector*>& arcs = phase == 1 ? simulation.m_firingInputArcs : simulation.m_firingOutputArcs;
+    const std::vector<CKConnector*>& arcs = simulation.MovingTokenArcs();
     g.setPen(Qt::NoPen);
     g.setBrush(ArgbColor(TokenDotColor));
     for (const CKConnector* arc : arcs) {
