@@ -35,8 +35,9 @@ int32_t Stored(int64_t value)
 
 CKSimulation::CKSimulation(CKSimulationHost* document)
     : m_document(document), m_mainWindow(CKSimulationNotifier::Instance()), m_step(m_random),
-      m_animation(document, m_animationState, m_period, m_firingInputArcs, m_firingOutputArcs,
-                  [this]() { m_run.AnimationDone(); }),
+      m_animation(document,
+                  {m_animationState, m_animationSteps, m_animationCounter, m_firingInputArcs, m_firingOutputArcs},
+                  m_period, [this]() { m_run.AnimationDone(); }),
       m_run(m_mode, m_period,
             {[this](bool fast, bool& done) { return Step(fast, done); }, [this]() { FastRunStarted(); },
              [this]() { FastRunLeft(); }}),

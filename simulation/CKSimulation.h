@@ -142,6 +142,8 @@ public:
     RelaxedAtomic<int> m_sampleTime = 1;
     RelaxedAtomic<int64_t> m_stepCount = 0;
     RelaxedAtomic<int> m_animationState = CKTokenAnimation::StateNone;
+    int m_animationSteps = 0;
+    int m_animationCounter = 0;
     RelaxedAtomic<int> m_timeLimit = 1000;
     RelaxedAtomic<int> m_stepLimit = 1000;
     QString m_log;

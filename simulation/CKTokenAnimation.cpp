@@ -23,11 +23,10 @@ void AddArea(Rect& area, const Rect& rect)
 
 } // namespace
 
-CKTokenAnimation::CKTokenAnimation(CKSimulationHost* host, RelaxedAtomic<int>& state,
-                                   const RelaxedAtomic<int>& period, std::vector<CKConnector*>& inputArcs,
-                                   std::vector<CKConnector*>& outputArcs, std::function<void()> finished)
-    : m_host(host), m_state(state), m_period(period), m_inputArcs(inputArcs), m_outputArcs(outputArcs),
-      m_finished(std::move(finished))
+CKTokenAnimation::CKTokenAnimation(CKSimulationHost* host, Fields fields, const RelaxedAtomic<int>& period,
+                                   std::function<void()> finished)
+    : m_host(host), m_state(fields.state), m_animationSteps(fields.steps), m_animationCounter(fields.counter),
+      m_inputArcs(fields.inputArcs), m_outputArcs(fields.outputArcs), m_period(period), m_finished(std::move(finished))
 {
 }
 

@@ -2,8 +2,8 @@
 // that fire, then along their output arcs, driven by one 50 ms timer shared by every animating
 // simulation. Runs entirely on the interface thread; the worker waits until it is done.
 //
-// The state and the two arc lists are fields of the engine, which the views read while painting;
-// the animation is bound to them and drives them.
+// The state, the step counters and the two arc lists are fields of the engine, which the views
+// read while painting; the animation is bound to them and drives them.
 #pragma once
 
 #include "platform/Geometry.h"
@@ -24,8 +24,16 @@ public:
 
     // finished is called when the tokens have arrived (state 4), after the views were asked to
     // redraw; the engine lets its waiting step continue there.
-    CKTokenAnimation(CKSimulationHost* host, RelaxedAtomic<int>& state, const RelaxedAtomic<int>& period,
-                     std::vector<CKConnector*>& inputArcs, std::vector<CKConnector*>& outputArcs,
+    // The fields the animation drives.
+    struct Fields {
+        RelaxedAtomic<int>& state;
+        int& steps;   // advances per arc in the current state
+        int& counter; // advances made so far
+        std::vector<CKConnector*>& inputArcs;
+        std::vector<CKConnector*>& outputArcs;
+    };
+
+    CKTokenAnimation(CKSimulationHost* host, Fields fields, const RelaxedAtomic<int>& period,
                      std::function<void()> finished);
     ~CKTokenAnimation();
     CKTokenAnimation(const CKTokenAnimation&) = delete;
@@ -41,9 +49,6 @@ public:
     static int AnimatedCount();
     static bool TimerActive();
 
-    int m_animationSteps = 0;
-    int m_animationCounter = 0;
-
 private:
     void AddToRegistry();
     void RemoveFromRegistry();
@@ -54,8 +59,10 @@ private:
 
     CKSimulationHost* m_host;
     RelaxedAtomic<int>& m_state;
-    const RelaxedAtomic<int>& m_period;
+    int& m_animationSteps;
+    int& m_animationCounter;
     std::vector<CKConnector*>& m_inputArcs;
     std::vector<CKConnector*>& m_outputArcs;
+    const RelaxedAtomic<int>& m_period;
     std::function<void()> m_finished;
 };

@@ -407,10 +407,13 @@ TEST(RunControl, AnimatedStepProducesAfterTheAnimation)
 // Two animations bound to fields of their own, as two simulations' would be.
 struct AnimatedArcs {
     explicit AnimatedArcs(TestNet& net, int period = 500)
-        : m_period(period), m_animation(&net, m_state, m_period, m_inputs, m_outputs, [this] { ++m_finished; })
+        : m_period(period),
+          m_animation(&net, {m_state, m_steps, m_counter, m_inputs, m_outputs}, m_period, [this] { ++m_finished; })
     {
     }
     RelaxedAtomic<int> m_state = 0;
+    int m_steps = 0;
+    int m_counter = 0;
     RelaxedAtomic<int> m_period;
     std::vector<CKConnector*> m_inputs;
     std::vector<CKConnector*> m_outputs;
@@ -451,7 +454,7 @@ TEST(RunControl, AnimationStatesMoveTheTokensAlongTheArcs)
     // the arrival, the finish.
     arcs.m_animation.Tick();
     EXPECT_EQ(arcs.m_state, CKTokenAnimation::StateInputs);
-    EXPECT_EQ(arcs.m_animation.m_animationSteps, 5);
+    EXPECT_EQ(arcs.m_steps, 5);
     EXPECT_EQ(net.m_updates.back().rect, Rect(-5, -5, 10, 10));
     std::vector<int> states;
     for (int tick = 0; tick < 14; ++tick) {
