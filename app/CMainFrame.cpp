@@ -1000,11 +1000,6 @@ void CMainFrame::Notify(int code, CKSimulation* simulation)
         UpdateCommandStates();
 }
 
-void CMainFrame::GetRibbonValue(CKPropertyValue& value)
-{
-    m_simulationBar->GetRibbonValue(value);
-}
-
 void CMainFrame::SetSimulationStatus(const QString& text)
 {
     // The pane shows the active document's simulation; the others report in their output tabs.

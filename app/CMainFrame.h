@@ -87,7 +87,6 @@ public:
 
     // ---- CKSimulationNotifier, CKConversionPrompt
     void Notify(int code, CKSimulation* simulation) override;
-    void GetRibbonValue(CKPropertyValue& value) override;
     void SetSimulationStatus(const QString& text) override;
     bool ConfirmConversion(const QString& message) override;
 

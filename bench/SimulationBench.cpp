@@ -101,7 +101,6 @@ private:
 // Receives the status notifications as the main window would, doing nothing with them.
 class QuietNotifier : public CKSimulationNotifier {
 public:
-    void GetRibbonValue(CKPropertyValue&) override {}
     void SetSimulationStatus(const QString& text) override { benchmark::DoNotOptimize(text); }
 };
 
@@ -151,7 +150,7 @@ void BM_RunFastThreaded(benchmark::State& state)
     // The iteration time is the worker's processor time, comparable with the plain loop's on a
     // busy machine; the wall-clock rate is reported beside it.
     clockid_t workerClock;
-    pthread_getcpuclockid(simulation.m_worker.native_handle(), &workerClock);
+    pthread_getcpuclockid(simulation.RunControl().m_worker.native_handle(), &workerClock);
     const int batch = std::max(20, 100000000 / size); // runs of about a second
     long steps = 0;
     double wall = 0;

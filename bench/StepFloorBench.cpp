@@ -1,6 +1,10 @@
 // The floor of a fast step: the same maximal step as the engine's (enabling tests on input and
 // output arcs, consumption, production) on flat arrays, with no log, no objects and no conflict
-// handling, on the same generated ring nets. Reports transition firings per second.
+// handling, on the same generated ring nets. Reports transition firings per second. The arcs
+// are judged by the engine's own firing rule, so the floor measures the same rule.
+#include "model/CKConnector.h"
+#include "simulation/CKFiringRule.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -11,7 +15,7 @@ struct FlatNet {
     struct Arc {
         int place;
         int weight;
-        int kind; // 0 normal, 1 inhibitor, 2 test
+        int kind; // CKConnector::Kind
     };
     std::vector<int> tokens;
     std::vector<int> capacity;
@@ -26,10 +30,10 @@ struct FlatNet {
     explicit FlatNet(int size) : tokens(size, 1), capacity(size, 2), enabled(size, 0)
     {
         for (int i = 0; i < size; ++i) {
-            inputs.push_back({i, 1, 0});
+            inputs.push_back({i, 1, CKConnector::Normal});
             if (i % 10 == 0)
-                inputs.push_back({(i + 5) % size, 1, 2});
-            outputs.push_back({(i + 1) % size, 1, 0});
+                inputs.push_back({(i + 5) % size, 1, CKConnector::Test});
+            outputs.push_back({(i + 1) % size, 1, CKConnector::Normal});
             inputBegin.push_back(int(inputs.size()));
             outputBegin.push_back(int(outputs.size()));
         }
@@ -42,12 +46,11 @@ struct FlatNet {
             bool blocked = false;
             for (int i = inputBegin[t]; i < inputBegin[t + 1] && !blocked; ++i) {
                 const Arc& a = inputs[i];
-                blocked = a.kind == 1 ? tokens[a.place] >= a.weight : tokens[a.place] < a.weight;
+                blocked = CKFiringRule::InputBlocks(a.kind, tokens[a.place], a.weight);
             }
             for (int i = outputBegin[t]; i < outputBegin[t + 1] && !blocked; ++i) {
                 const Arc& a = outputs[i];
-                blocked = a.kind == 1 ? tokens[a.place] - capacity[a.place] >= a.weight
-                                      : capacity[a.place] - tokens[a.place] < a.weight;
+                blocked = CKFiringRule::OutputBlocks(a.kind, tokens[a.place], capacity[a.place], a.weight);
             }
             enabled[t] = !blocked;
         }
@@ -57,10 +60,10 @@ struct FlatNet {
                 continue;
             ++fired;
             for (int i = inputBegin[t]; i < inputBegin[t + 1]; ++i)
-                if (inputs[i].kind == 0)
+                if (CKFiringRule::MovesTokens(inputs[i].kind))
                     tokens[inputs[i].place] -= inputs[i].weight;
             for (int i = outputBegin[t]; i < outputBegin[t + 1]; ++i)
-                if (outputs[i].kind == 0)
+                if (CKFiringRule::MovesTokens(outputs[i].kind))
                     tokens[outputs[i].place] += outputs[i].weight;
         }
         return fired;

@@ -399,9 +399,9 @@ void CTessellorDoc::ReadLegacyTrailer(CArchive& ar)
     m_placeCounter = int32_t(uint32_t(v[3]) - uint32_t(kLegacyPlaceCounterBias));
     m_transitionCounter = v[4];
     m_gridSpacing = v[5];
-    m_simulation.m_period = v[9];
-    m_simulation.m_time = v[10];
-    m_simulation.m_sampleTime = v[11];
+    m_simulation.SetPeriod(v[9]);
+    m_simulation.SetTime(v[10]);
+    m_simulation.SetSampleTime(v[11]);
     m_paperColor = LegacyColor(uint32_t(v[12]));
     m_showLabels = b[0] != 0;
     m_showGrid = b[1] != 0;
@@ -498,7 +498,7 @@ bool CTessellorDoc::OnCommand(int id)
     case ID_SIM_SPEED: {
         CKPropertyValue value(id);
         if (ReadControl(value))
-            m_simulation.m_period = value.AsInt();
+            m_simulation.SetPeriod(value.AsInt());
         return true;
     }
     default:

@@ -13,6 +13,7 @@
 #include "platform/Geometry.h"
 #include "simulation/CKSimulation.h"
 #include "simulation/CKSimulationHost.h"
+#include "simulation/SimulationIds.h"
 
 #include <QString>
 #include <QUuid>
@@ -38,12 +39,9 @@ public:
     // The update hints and the document's own commands, also reachable under the class's name.
     using enum UpdateHint;
     using enum DocumentCommandId;
-    // The simulation's speed; the commands from ID_SIM_FIRST to ID_SIM_LAST go to the simulation.
-    enum Command {
-        ID_SIM_SPEED = 800,
-        ID_SIM_FIRST = 801,
-        ID_SIM_LAST = 809,
-    };
+    // The simulation's commands: the document handles ID_SIM_SPEED and routes
+    // ID_SIM_FIRST..ID_SIM_LAST to the engine.
+    using enum SimulationIds::Command;
     static constexpr int FileVersion = 2;
     // String IDS_CONVERSION_WARNING, asked before an old-format document is saved.
     static const QString ConversionMessage;

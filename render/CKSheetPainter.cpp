@@ -276,8 +276,7 @@ void CKSheetPainter::PaintTokenDots(QPainter& g) const
     const int phase = simulation.m_animationState;
     if (phase != 1 && phase != 3)
         return;
-    const std::vector<CKConnector*>& arcs =
-        phase == 1 ? simulation.m_firingInputArcs : simulation.m_firingOutputArcs;
+    const std::vector<CKConnector*>& arcs = simulation.MovingTokenArcs();
     g.save();
     g.setPen(Qt::NoPen);
     g.setBrush(ArgbColor(TokenDotColor));

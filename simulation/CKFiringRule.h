@@ -28,6 +28,13 @@ inline bool OutputBlocks(int kind, int64_t held, int64_t capacity, int64_t weigh
     return kind == CKConnector::Inhibitor ? -room >= weight : room < weight;
 }
 
+// The token game plays only nets whose arcs all weigh at least 1: a weight of 0 or below (which
+// only a damaged or hand-made file can hold) would let a transition create tokens from nothing.
+inline bool WeightAllowed(int64_t weight)
+{
+    return weight >= 1;
+}
+
 // Only normal arcs take or give tokens; inhibitor and test arcs only look.
 inline bool MovesTokens(int kind)
 {

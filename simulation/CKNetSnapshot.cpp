@@ -5,6 +5,7 @@
 #include "model/CKPosition.h"
 #include "model/CKTransition.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace {
@@ -49,6 +50,14 @@ void CKNetSnapshot::Build(const std::list<CKDrawObject*>& objects, std::vector<C
     }
     m_places = positions;
     m_transitions = transitions;
+    m_placeNames.clear();
+    m_placeNames.reserve(positions.size());
+    for (const CKPosition* place : positions)
+        m_placeNames.push_back(place->m_name);
+    m_transitionNames.clear();
+    m_transitionNames.reserve(transitions.size());
+    for (const CKTransition* transition : transitions)
+        m_transitionNames.push_back(transition->m_name);
 
     auto placeOf = [&placeIndex](const CKNetMember* member) {
         auto it = placeIndex.find(member);
@@ -62,6 +71,8 @@ void CKNetSnapshot::Build(const std::list<CKDrawObject*>& objects, std::vector<C
     const size_t places = positions.size();
     m_tokens.assign(places, 0);
     m_capacity.assign(places, 0);
+    for (size_t p = 0; p < places; ++p)
+        m_capacity[p] = positions[p]->m_capacity;
     m_placeCounter.assign(places, 0);
     m_placeChanged.assign(places, 0);
     m_claimedTokens.assign(places, 0);
@@ -73,6 +84,8 @@ void CKNetSnapshot::Build(const std::list<CKDrawObject*>& objects, std::vector<C
     m_inputs.clear();
     m_inputArcs.clear();
     m_outputs.clear();
+    m_outputArcBegin.assign(1, 0);
+    m_outputArcObjects.clear();
     m_timingKind.assign(count, 0);
     m_firstParam.assign(count, 0);
     m_secondParam.assign(count, 0);
@@ -131,6 +144,9 @@ void CKNetSnapshot::Build(const std::list<CKDrawObject*>& objects, std::vector<C
         }
         m_inputBegin.push_back(static_cast<int>(m_inputs.size()));
         m_outputBegin.push_back(static_cast<int>(m_outputs.size()));
+        m_outputArcObjects.insert(m_outputArcObjects.end(), transition->m_outputArcs.begin(),
+                                  transition->m_outputArcs.end());
+        m_outputArcBegin.push_back(static_cast<int>(m_outputArcObjects.size()));
         if (!candidate)
             continue;
 
@@ -160,21 +176,43 @@ void CKNetSnapshot::Build(const std::list<CKDrawObject*>& objects, std::vector<C
 
 void CKNetSnapshot::Reload()
 {
+    Marking marking;
+    ReadMarking(marking);
+    TakeMarking(marking);
+}
+
+void CKNetSnapshot::ReadMarking(Marking& marking) const
+{
+    marking.tokens.resize(m_places.size());
+    marking.placeCounter.resize(m_places.size());
     for (size_t p = 0; p < m_places.size(); ++p) {
         const CKPosition* place = m_places[p];
-        m_tokens[p] = place->m_tokens;
-        m_capacity[p] = place->m_capacity;
-        m_placeCounter[p] = place->m_counter;
-        m_placeChanged[p] = 0;
+        marking.tokens[p] = place->m_tokens;
+        marking.placeCounter[p] = place->m_counter;
     }
+    marking.remaining.resize(m_transitions.size());
+    marking.counter.resize(m_transitions.size());
+    marking.enabled.resize(m_transitions.size());
+    marking.timing.resize(m_transitions.size());
     for (size_t t = 0; t < m_transitions.size(); ++t) {
         const CKTransition* transition = m_transitions[t];
-        m_remaining[t] = transition->m_remaining;
-        m_counter[t] = transition->m_counter;
-        m_enabled[t] = transition->m_enabled;
-        m_timing[t] = transition->m_timerRunning;
-        m_mark[t] = MarkNone;
+        marking.remaining[t] = transition->m_remaining;
+        marking.counter[t] = transition->m_counter;
+        marking.enabled[t] = transition->m_enabled;
+        marking.timing[t] = transition->m_timerRunning;
     }
+}
+
+void CKNetSnapshot::TakeMarking(const Marking& marking)
+{
+    m_tokens = marking.tokens;
+    m_placeCounter = marking.placeCounter;
+    m_remaining = marking.remaining;
+    m_counter = marking.counter;
+    m_enabled = marking.enabled;
+    m_timing = marking.timing;
+    std::fill(m_placeChanged.begin(), m_placeChanged.end(), uint8_t(0));
+    std::fill(m_mark.begin(), m_mark.end(), uint8_t(MarkNone));
 }
 
 void CKNetSnapshot::Flush()

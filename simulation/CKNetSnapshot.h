@@ -2,10 +2,15 @@
 // when the simulation is switched on.
 //
 // The step reads and changes these arrays rather than the net objects, so that a fast step walks
-// contiguous memory and allocates nothing. Flush copies the state back into the objects, where
-// painting, the redraw notification and saving read it; Reload takes it from the objects again
-// after they were reset. Only the thread performing steps uses the arrays.
+// contiguous memory and allocates nothing, and so that the worker never reads an object the
+// interface thread may be changing: everything a step logs or fires (names, weights, arc lists)
+// is copied here by Build. Flush copies the state back into the objects, where painting, the
+// redraw notification and saving read it. After the objects were reset, ReadMarking takes their
+// state on the interface thread and TakeMarking hands it to the arrays on the stepping thread.
+// Only the thread performing steps uses the arrays.
 #pragma once
+
+#include <QString>
 
 #include <cstdint>
 #include <list>
@@ -46,6 +51,15 @@ public:
     };
     // Changed-mark operation on a transition since the last flush.
     enum Mark : uint8_t { MarkNone = 0, MarkSet = 1, MarkCleared = 2 };
+    // The state of the net that steps change, as the objects hold it.
+    struct Marking {
+        std::vector<int> tokens;
+        std::vector<int> placeCounter;
+        std::vector<int> remaining;
+        std::vector<int> counter;
+        std::vector<uint8_t> enabled;
+        std::vector<uint8_t> timing;
+    };
 
     // Counting pass, snapshot pass and conflict analysis over the top-level objects. Fills the
     // engine's pointer arrays too, each allocated once.
@@ -53,6 +67,10 @@ public:
                std::vector<CKTransition*>& transitions, std::vector<CKTransition*>& candidates);
     // Takes tokens, counters, remaining times and flags from the objects.
     void Reload();
+    // Reads that state from the objects into the marking (on the thread that owns the objects).
+    void ReadMarking(Marking& marking) const;
+    // Makes the marking the state of the arrays; no changed marks are pending afterwards.
+    void TakeMarking(const Marking& marking);
     // Writes the state into the objects and hands the changed marks on to them.
     void Flush();
 
@@ -61,6 +79,9 @@ public:
 
     std::vector<CKPosition*> m_places;
     std::vector<CKTransition*> m_transitions;
+    // Names for the log, copied so that the stepping thread never reads an object's name.
+    std::vector<QString> m_placeNames;
+    std::vector<QString> m_transitionNames;
 
     // Places.
     std::vector<int> m_tokens;
@@ -74,6 +95,10 @@ public:
     std::vector<Arc> m_inputs;
     std::vector<Arc> m_outputs;
     std::vector<CKConnector*> m_inputArcs; // parallel to m_inputs
+    // Every output arc of transition t, also those with a missing end, for the token animation:
+    // m_outputArcObjects[m_outputArcBegin[t] .. m_outputArcBegin[t + 1]).
+    std::vector<int> m_outputArcBegin;
+    std::vector<CKConnector*> m_outputArcObjects;
     std::vector<int> m_timingKind;
     std::vector<int> m_firstParam;
     std::vector<int> m_secondParam;

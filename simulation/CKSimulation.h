@@ -1,30 +1,39 @@
-// The token game of one document: switching its simulation on and off, the firing step with its
-// timing rules and log, the worker thread with its run modes, the token animation, the status
-// text and the run settings stored with the document.
+// The token game of one document, as the document and the views see it: switching the
+// simulation on and off, the commands, the notifications, the status text and the run settings
+// stored with the document.
+//
+// The work is done by its parts: CKFiringStep performs a step on a flat copy of the net
+// (CKNetSnapshot), CKRunControl runs the worker thread and its modes, CKTokenAnimation moves the
+// tokens along the arcs. This class ties them together: it publishes what a step did into the
+// net objects and its own fields, and carries the worker's notifications to the interface thread.
 //
 // The engine reaches its document only through CKSimulationHost. Values that the worker changes
 // while the interface thread reads them (mode, time, step count, settings) are RelaxedAtomic.
-// Steps work on a flat copy of the net (CKNetSnapshot) that is written back into the objects,
-// whose shared fields are atomic, after every interactive step, at least every 50 ms of a fast
-// run and when a run or the simulation ends; painting therefore never races with a step.
+// The net objects, whose shared fields are atomic, receive the snapshot's state after every
+// interactive step and when a run or the simulation ends; painting therefore never races with a
+// step.
 #pragma once
 
-#include "platform/CKEvent.h"
+#include "model/CKPropertyValue.h"
 #include "platform/CommandState.h"
 #include "platform/Geometry.h"
 #include "platform/RelaxedAtomic.h"
-#include "model/CKPropertyValue.h"
+#include "simulation/CKFiringStep.h"
 #include "simulation/CKNetSnapshot.h"
 #include "simulation/CKNotifyChannel.h"
 #include "simulation/CKRandom.h"
+#include "simulation/CKRunControl.h"
+#include "simulation/CKTokenAnimation.h"
+#include "simulation/SimulationIds.h"
 
 #include <QString>
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 class CArchive;
@@ -34,45 +43,42 @@ class CKSimulationHost;
 class CKSimulationNotifier;
 class CKTransition;
 
-class CKSimulation : public CKRandom {
+class CKSimulation {
 public:
-    // Notification codes.
-    enum NotifyCode { SIM_NOTIFY_REDRAW = 0, SIM_NOTIFY_ANIMATE = 1, SIM_NOTIFY_LOG = 2, SIM_NOTIFY_STATUS = 3 };
-    // Run modes.
-    enum Mode { ModeIdle = 0, ModeStep = 1, ModeRun = 2, ModeRunFast = 3 };
-    // Command identifiers of the simulation's ribbon elements.
-    enum Command {
-        ID_SIM_SPEED = 800,
-        ID_SIM_NONE = 801,
-        ID_SIM_RESET = 802,
-        ID_SIM_ONOFF = 803,
-        ID_SIM_PAUSE = 804,
-        ID_SIM_STEP = 805,
-        ID_SIM_RUN = 806,
-        ID_SIM_RUNFAST = 807,
-        ID_SIM_STEPLIMIT = 808,
-        ID_SIM_TIMELIMIT = 809,
+    using enum SimulationIds::Command;
+    using enum SimulationIds::NotifyCode;
+    using enum SimulationIds::Mode;
+
+    // Points inside a step where a test may look or act, as if the interface thread did
+    // something just then.
+    enum class StepPoint {
+        Consumed, // the tokens have been taken, before the animation
+        Finished, // the step is complete, before it is published
     };
-    static constexpr int AnimationTimerPeriod = 50;   // ms
-    static constexpr int StopTimeout = 10000;         // ms
-    static constexpr int AnimationMinPeriod = 500;    // ms; shorter periods do not animate
-    static constexpr int FastStatusInterval = 50;     // ms between status updates of a fast run
+
+    static constexpr int StopTimeout = 10000;      // ms
+    static constexpr int AnimationMinPeriod = 500; // ms; shorter periods do not animate
+    static constexpr int FastStatusInterval = 50;  // ms between status updates of a fast run
 
     explicit CKSimulation(CKSimulationHost* document);
     virtual ~CKSimulation();
     CKSimulation(const CKSimulation&) = delete;
     CKSimulation& operator=(const CKSimulation&) = delete;
 
-    // Switches the simulation on: snapshot, conflict analysis, start report, worker.
+    // Switches the simulation on: snapshot, conflict analysis, start report, worker. A net with
+    // an arc weight the firing rule does not allow is refused: the simulation stays off and the
+    // output tab shows the one error line naming the arc.
     void Start();
     // Switches it off: ends the worker (waiting at most StopTimeout ms) and tells the listeners.
     void Stop();
     bool IsRunning() const { return m_running; }
-    // Puts the net back to its initial marking and zeroes time and step count.
+    // Puts the net back to its initial marking and zeroes time and step count. A step still
+    // finishing when the reset comes is dropped as a whole: its tokens, time and step count.
     void ResetNet();
 
     // One step of the token game on the snapshot. Returns false only when a stop request ended
-    // the wait for the token animation; done tells the caller that a limit or a deadlock was met.
+    // the wait for the token animation; done tells the caller that a limit or a deadlock was met
+    // (also when the net was refused and nothing was done).
     bool Step(bool fast, bool& done);
 
     // Commands 801..809 (800 is the document's); true when the id is one of them.
@@ -85,35 +91,57 @@ public:
 
     // Appends the step limit (808) and the time limit (809) and sends the status notification.
     void AppendProperties(PropertyList& values);
-    // The 28-byte simulation block of the document file.
+    // The 28-byte simulation block of the document file. Time and step count are stored as
+    // 32-bit values, saturated when a run went past that range.
     void Serialize(CArchive& ar);
+
+    // The run period (speed slider); may change at any time: the worker takes it at its next
+    // pause and the next animation.
+    void SetPeriod(int period) { m_period = period; }
+    // Time and sample time (the legacy file layout carries them). The time belongs to the
+    // worker while the simulation is on, so it is set only while off; false when refused.
+    bool SetTime(int64_t time);
+    void SetSampleTime(int sampleTime) { m_sampleTime = sampleTime; }
+
+    // Arcs whose tokens travel in the current animation state (interface thread only); empty
+    // when no token moves.
+    const std::vector<CKConnector*>& MovingTokenArcs() const;
 
     // The main window that receives the notifications; taken from CKSimulationNotifier at
     // construction, replaceable for tests.
     void SetNotifier(CKSimulationNotifier* notifier) { m_mainWindow = notifier; }
     CKSimulationNotifier* GetNotifier() const { return m_mainWindow; }
 
+    // Seeds the random generator that resolves conflicts and draws delays, to repeat a run.
+    void Seed(uint64_t seed) { m_random.Seed(seed); }
+
     // A copy of m_log that is safe to take while the worker may be writing the log.
     QString GetLog() const;
     // Error lines of the last step (each also shown alone by a fast step); empty when none.
-    const QString& GetErrorLines() const { return m_errorLines; }
+    QString GetErrorLines() const;
+
+    // For tests: called on the stepping thread at the points of every step, and with the
+    // length of every pause of run mode before the worker waits.
+    void SetStepHook(std::function<void(StepPoint)> hook) { m_stepHook = std::move(hook); }
+    void SetPauseHook(std::function<void(int)> hook) { m_run.SetPauseHook(std::move(hook)); }
+    const CKTokenAnimation& Animation() const { return m_animation; }
+    const CKRunControl& RunControl() const { return m_run; }
+    CKRunControl& RunControl() { return m_run; }
 
     // Number of simulations whose token animation is in progress, and whether the shared
     // animation timer exists (interface thread only).
-    static int AnimatedSimulationCount();
-    static bool AnimationTimerActive();
+    static int AnimatedSimulationCount() { return CKTokenAnimation::AnimatedCount(); }
+    static bool AnimationTimerActive() { return CKTokenAnimation::TimerActive(); }
 
     // Fields, in the order of the engine's data model.
     bool m_running = false;
     CKSimulationHost* m_document;
-    RelaxedAtomic<int> m_mode = 0;
+    RelaxedAtomic<int> m_mode = ModeIdle;
     RelaxedAtomic<int> m_period = 1000;
-    RelaxedAtomic<int> m_time = 0;
+    RelaxedAtomic<int64_t> m_time = 0;
     RelaxedAtomic<int> m_sampleTime = 1;
-    RelaxedAtomic<int> m_stepCount = 0;
-    std::thread m_worker;
-    std::thread::id m_workerId;  // default (no thread) while off
-    RelaxedAtomic<int> m_animationState = 0;
+    RelaxedAtomic<int64_t> m_stepCount = 0;
+    RelaxedAtomic<int> m_animationState = CKTokenAnimation::StateNone;
     int m_animationSteps = 0;
     int m_animationCounter = 0;
     RelaxedAtomic<int> m_timeLimit = 1000;
@@ -122,67 +150,55 @@ public:
     std::vector<CKPosition*> m_positions;
     std::vector<CKTransition*> m_transitions;
     std::vector<CKTransition*> m_conflictCandidates;
+    // The arcs the token animation moves along (interface thread); the step hands its firing
+    // arcs over when the animation starts.
     std::vector<CKConnector*> m_firingInputArcs;
     std::vector<CKConnector*> m_firingOutputArcs;
-    std::unique_ptr<CKEvent> m_stopEvent;
-    std::unique_ptr<CKEvent> m_commandEvent;
-    std::unique_ptr<CKEvent> m_animationDoneEvent;
-    std::unique_ptr<CKEvent> m_workerExitedEvent;
     CKSimulationNotifier* m_mainWindow = nullptr;
 
 private:
-    static void WorkerMain(CKSimulation* simulation);
-    // Stop without telling the document: ends the animation and the worker, closes the events.
+    // What Publish hands over besides the step count and time.
+    enum PublishParts { PublishClock = 0, PublishMarking = 1, PublishLog = 2 };
+
+    // Checks the net, builds the snapshot and takes the marking, time and step count; false,
+    // with the error line as the log, when the net is refused.
+    bool Prepare();
+    // Stop without telling the document: ends the animation and the worker.
     void EndWorker();
-    void WorkerLoop();
-    // Modes 2 and 3; false when the worker must end.
-    bool RunLoop();
-    bool RunFastLoop();
-
-    // The parts of a step, in order.
-    void Enable(bool fast);
-    void ResolveConflicts(bool fast);
-    void ResolveSite(const CKNetSnapshot::Site& site, bool fast);
-    void DropOverclaimed(bool fast);
-    void Consume(bool fast, bool& moved, bool& dead);
-    bool Animate();
-    void Produce(bool fast, bool& moved, bool& dead);
-    void ConsumeAndProduce(bool& moved, bool& dead);
-    void NewRemainingTime(int t);
-    void WaitStep(bool moved, bool& dead);
-    void Check(bool fast, bool dead, bool& done);
-    int DrawSurvivor(int n);
-    void ReportError(const QString& line, bool fast);
-    void AppendLog(const QString& line);
-    void SendFastStatus();
-
-    // Brings the snapshot up to date after ResetNet, and copies it into the net objects.
-    void ReloadIfReset();
-    void FlushNet();
+    // The step's worker-side callbacks.
+    void FastRunStarted();
+    void FastRunLeft();
+    // Takes the marking of a reset that came in since the last step.
+    void TakePendingReset();
+    // Hands the step's results over to the fields and objects the interface thread reads;
+    // false, handing nothing, when a reset came in since the step began.
+    bool Publish(int parts);
+    void CallHook(StepPoint point);
 
     // Sends a notification to the main window and waits until the interface thread handled it,
     // unless the simulation is being stopped. Without a main window nothing is sent.
     void Notify(int code);
-    bool AnimationPossible() const;
+    void SendFastStatus();
+    bool AnimationWanted() const;
     int ReadRibbonInt(int id, int current) const;
     void Redraw();
     void UpdateArea(const Rect& rect);
 
-    void AddToRegistry();
-    void RemoveFromRegistry();
-    void AnimationTick();
-    void StartArcs(const std::vector<CKConnector*>& arcs, Rect& area);
-    void AdvanceArcs(const std::vector<CKConnector*>& arcs, Rect& area);
-    static void AnimationTimerProc();
-
-    CKNetSnapshot m_net;
-    bool m_built = false;
+    CKRandom m_random;
+    CKFiringStep m_step;
+    CKTokenAnimation m_animation;
+    CKRunControl m_run;
     std::unique_ptr<CKNotifyChannel> m_channel;
+    // Whether the snapshot holds the current net (built by Start, dropped by Stop).
+    bool m_built = false;
     mutable std::mutex m_logMutex;
-    // Held while the net objects are written from the snapshot or reset.
-    std::mutex m_flushMutex;
-    std::atomic<bool> m_reloadPending{false};
+    QString m_errorLines;
+    // Held while the step's results are published and while the net is reset, so that a reset
+    // and a step finishing at the same moment never mix.
+    std::mutex m_publishMutex;
+    std::atomic<bool> m_resetPending{false};
+    CKNetSnapshot::Marking m_resetMarking;
     std::atomic<bool> m_fastStatusPending{false};
     std::chrono::steady_clock::time_point m_lastFastStatus;
-    QString m_errorLines;
+    std::function<void(StepPoint)> m_stepHook;
 };

@@ -12,6 +12,9 @@ class CObject;
 
 class CKSimulationHost {
 public:
+    // The hints of UpdateViews the engine sends.
+    enum Hint { HintRedrawAll = 0, HintRedrawObject = 2 };
+
     virtual ~CKSimulationHost() = default;
 
     // The net's top-level objects in list (drawing) order.

@@ -1,12 +1,11 @@
 // Stands for the application's main window as the receiver of the simulation's notifications.
 //
 // The GUI installs one implementation when its main frame exists; headless runs (the command-line
-// tool, most tests) install none, and then no notification is sent, no ribbon value is read and
-// no status text is shown. Every call below is made on the interface thread: the engine itself
-// carries a worker's notification over to that thread, so an implementation never has to.
+// tool, most tests) install none, and then no notification is sent and no status text is shown.
+// (The engine reads its limits from the ribbon through CKRibbonValues.) Every call below is made
+// on the interface thread: the engine itself carries a worker's notification over to that
+// thread, so an implementation never has to.
 #pragma once
-
-#include "model/CKPropertyValue.h"
 
 #include <QString>
 
@@ -19,8 +18,6 @@ public:
     // The main frame's relay of a notification to the document's simulation. The default hands it
     // straight to the engine's OnNotify; an override may do more but should call the base.
     virtual void Notify(int code, CKSimulation* simulation);
-    // Fills the value of the ribbon control whose identifier the value carries.
-    virtual void GetRibbonValue(CKPropertyValue& value) = 0;
     // Shows the text in the status-bar pane "Simulation Status".
     virtual void SetSimulationStatus(const QString& text) = 0;
 

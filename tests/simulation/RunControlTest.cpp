@@ -2,10 +2,11 @@
 #include "TestNet.h"
 
 #include "platform/CArchive.h"
+#include "support/FakeRibbonValues.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
+#include <limits>
 
 namespace {
 
@@ -75,14 +76,15 @@ TEST(RunControl, LimitsComeFromTheRibbon)
 {
     LoopNet net;
     CKSimulation sim(&net);
-    sim.OnCommand(808); // no main window: unchanged
+    sim.OnCommand(CKSimulation::ID_SIM_STEPLIMIT); // no ribbon: unchanged
     EXPECT_EQ(sim.m_stepLimit, 1000);
     TestNotifier notifier;
-    notifier.m_ribbon[808] = "25";
-    notifier.m_ribbon[809] = "abc";
     sim.SetNotifier(&notifier);
-    sim.OnCommand(808);
-    sim.OnCommand(809);
+    FakeRibbonValues ribbon;
+    ribbon.SetText(CKSimulation::ID_SIM_STEPLIMIT, "25");
+    ribbon.SetText(CKSimulation::ID_SIM_TIMELIMIT, "abc");
+    sim.OnCommand(CKSimulation::ID_SIM_STEPLIMIT);
+    sim.OnCommand(CKSimulation::ID_SIM_TIMELIMIT);
     EXPECT_EQ(sim.m_stepLimit, 25);
     EXPECT_EQ(sim.m_timeLimit, 0);
     EXPECT_EQ(notifier.Count(CKSimulation::SIM_NOTIFY_STATUS), 2);
@@ -90,11 +92,19 @@ TEST(RunControl, LimitsComeFromTheRibbon)
     PropertyList values;
     sim.AppendProperties(values);
     ASSERT_EQ(values.size(), 2u);
-    EXPECT_EQ(values[0].m_id, 808);
+    EXPECT_EQ(values[0].m_id, CKSimulation::ID_SIM_STEPLIMIT);
     EXPECT_EQ(values[0].AsInt(), 25);
-    EXPECT_EQ(values[1].m_id, 809);
+    EXPECT_EQ(values[1].m_id, CKSimulation::ID_SIM_TIMELIMIT);
     EXPECT_EQ(values[1].AsInt(), 0);
     EXPECT_EQ(notifier.Count(CKSimulation::SIM_NOTIFY_STATUS), 3);
+
+    // The largest limit the edit takes; a ribbon without the control reads as 0.
+    ribbon.SetText(CKSimulation::ID_SIM_STEPLIMIT, "2147483647");
+    sim.OnCommand(CKSimulation::ID_SIM_STEPLIMIT);
+    EXPECT_EQ(sim.m_stepLimit, std::numeric_limits<int>::max());
+    ribbon.m_controls.clear();
+    sim.OnCommand(CKSimulation::ID_SIM_TIMELIMIT);
+    EXPECT_EQ(sim.m_timeLimit, 0);
 }
 
 TEST(RunControl, SerializeStoresTheSevenValues)
@@ -127,49 +137,103 @@ TEST(RunControl, SerializeStoresTheSevenValues)
 
     CArchive truncated(CArchive::load, expected.left(20));
     EXPECT_THROW(loaded.Serialize(truncated), CArchiveException);
+
+    // A run past the 32-bit range stores the largest values the file can hold.
+    loaded.m_time = int64_t(1) << 40;
+    loaded.m_stepCount = -(int64_t(1) << 40);
+    CArchive saturated(CArchive::store);
+    loaded.Serialize(saturated);
+    EXPECT_EQ(saturated.Data().mid(8, 4), QByteArray::fromHex("ffffff7f"));
+    EXPECT_EQ(saturated.Data().mid(24, 4), QByteArray::fromHex("00000080"));
 }
 
-TEST(RunControl, RunsFirstStepComesOnePeriodLater)
+TEST(RunControl, RunPausesOnePeriodBeforeEveryStep)
 {
     LoopNet net;
-    TestNotifier notifier;
     CKSimulation sim(&net);
-    sim.SetNotifier(&notifier);
     sim.m_period = 300;
+    // Each pause is recorded with the number of steps made before it.
+    std::mutex mutex;
+    std::vector<std::pair<int, int64_t>> pauses;
+    sim.SetPauseHook([&](int ms) {
+        std::lock_guard lock(mutex);
+        pauses.emplace_back(ms, int64_t(sim.m_stepCount));
+        if (pauses.size() == 2)
+            sim.m_period = 0; // the slider moved: the next pause is shorter
+    });
     sim.Start();
-    QElapsedTimer clock;
-    clock.start();
     sim.OnCommand(CKSimulation::ID_SIM_RUN);
-    ASSERT_TRUE(ProcessUntil([&] { return sim.m_stepCount >= 1; }));
-    EXPECT_GE(clock.elapsed(), 300);
+    ASSERT_TRUE(ProcessUntil([&] { return sim.m_stepCount >= 3; }));
     sim.Stop();
+    std::lock_guard lock(mutex);
+    ASSERT_GE(pauses.size(), 3u);
+    EXPECT_EQ(pauses[0], std::make_pair(300, int64_t(0)));
+    EXPECT_EQ(pauses[1], std::make_pair(300, int64_t(1)));
+    EXPECT_EQ(pauses[2], std::make_pair(0, int64_t(2)));
 }
 
-TEST(RunControl, PauseAndStepWhileRunningLeaveTheWorkerIdle)
+// The worker is held in the pause before its third run step while the test sends a command.
+struct HeldRun {
+    explicit HeldRun(CKSimulation& sim) : m_sim(sim)
+    {
+        sim.m_period = 0;
+        sim.SetPauseHook([this](int) {
+            if (++m_pauses == 3)
+                m_gate.Hold();
+        });
+        sim.Start();
+        sim.OnCommand(CKSimulation::ID_SIM_RUN);
+    }
+    ~HeldRun()
+    {
+        m_gate.Release();
+        m_sim.Stop();
+    }
+    CKSimulation& m_sim;
+    std::atomic<int> m_pauses{0};
+    Gate m_gate;
+};
+
+TEST(RunControl, PauseDuringARunEndsAfterTheStepUnderWay)
 {
     LoopNet net;
     TestNotifier notifier;
     CKSimulation sim(&net);
     sim.SetNotifier(&notifier);
-    sim.m_period = 20;
-    sim.Start();
-    sim.OnCommand(CKSimulation::ID_SIM_RUN);
-    ASSERT_TRUE(ProcessUntil([&] { return sim.m_stepCount >= 2; }));
+    HeldRun run(sim);
+    ASSERT_TRUE(ProcessUntil([&] { return run.m_gate.Arrived(); }));
+    EXPECT_EQ(sim.m_stepCount, 2);
     sim.OnCommand(CKSimulation::ID_SIM_PAUSE);
     EXPECT_EQ(sim.m_mode, 0);
-    // The pause under way still ends with one step; the log then shows the last step.
-    const int paused = sim.m_stepCount;
-    ASSERT_TRUE(ProcessUntil([&] { return net.m_tab.m_texts.size() >= 2 && net.m_tab.m_texts.back() == sim.GetLog(); }));
-    EXPECT_LE(sim.m_stepCount, paused + 1);
+    run.m_gate.Release();
+    // The pause under way still ends with one step, whose log is shown; then the worker waits.
+    ASSERT_TRUE(ProcessUntil([&] { return notifier.Count(CKSimulation::SIM_NOTIFY_LOG) == 3; }));
+    EXPECT_EQ(sim.m_stepCount, 3);
+    EXPECT_EQ(net.m_tab.m_texts.back(), sim.GetLog());
+    EXPECT_TRUE(sim.GetLog().startsWith("Step: 3 / Time: 0 =====>\r\n"));
+    // A single step from idle is the next one.
+    sim.OnCommand(CKSimulation::ID_SIM_STEP);
+    ASSERT_TRUE(ProcessUntil([&] { return sim.m_mode == 0 && notifier.Count(CKSimulation::SIM_NOTIFY_LOG) == 4; }));
+    EXPECT_EQ(sim.m_stepCount, 4);
+    EXPECT_EQ(run.m_pauses, 3);
+}
 
-    sim.OnCommand(CKSimulation::ID_SIM_RUN);
-    ASSERT_TRUE(ProcessUntil([&] { return sim.m_stepCount >= paused + 3; }));
+TEST(RunControl, StepDuringARunEndsTheRunAfterOneMoreStepOfEach)
+{
+    LoopNet net;
+    TestNotifier notifier;
+    CKSimulation sim(&net);
+    sim.SetNotifier(&notifier);
+    HeldRun run(sim);
+    ASSERT_TRUE(ProcessUntil([&] { return run.m_gate.Arrived(); }));
     sim.OnCommand(CKSimulation::ID_SIM_STEP);
     EXPECT_EQ(sim.m_mode, 1);
-    ASSERT_TRUE(ProcessUntil([&] { return sim.m_mode == 0; }));
-    sim.OnCommand(CKSimulation::ID_SIM_STEP); // a single step from idle
-    ASSERT_TRUE(ProcessUntil([&] { return sim.m_mode == 0; }));
-    sim.Stop();
+    sim.OnCommand(CKSimulation::ID_SIM_STEP); // a step while one is pending is ignored
+    run.m_gate.Release();
+    // The run step under way, then the single step; then the worker is idle.
+    ASSERT_TRUE(ProcessUntil([&] { return sim.m_mode == 0 && notifier.Count(CKSimulation::SIM_NOTIFY_LOG) == 4; }));
+    EXPECT_EQ(sim.m_stepCount, 4);
+    EXPECT_EQ(run.m_pauses, 3);
     EXPECT_EQ(net.place->m_tokens, 1);
 }
 
@@ -210,78 +274,202 @@ TEST(RunControl, FastRunEndsAtTheStepLimitWithItsErrorLine)
     sim.Stop();
 }
 
-TEST(RunControl, StopNeverWaitsForTheBlockedInterfaceThread)
+TEST(RunControl, FastRunFromAStepCountNearTheIntLimitStopsAtItsLimit)
 {
-    // The worker sends synchronous notifications while this thread, the interface thread, does
-    // not handle events but stops the simulation.
+    // A file may carry a step count just below the 32-bit limit, and the step-limit edit allows
+    // 2147483647 itself.
     LoopNet net;
     TestNotifier notifier;
     CKSimulation sim(&net);
     sim.SetNotifier(&notifier);
-    sim.m_period = 0;
-    for (int i = 0; i < 20; ++i) {
-        sim.Start();
-        sim.OnCommand(CKSimulation::ID_SIM_RUN);
-        QThread::msleep(i % 3);
-        QElapsedTimer clock;
-        clock.start();
-        sim.Stop();
-        EXPECT_LT(clock.elapsed(), CKSimulation::StopTimeout);
-        EXPECT_FALSE(sim.IsRunning());
-    }
-    QCoreApplication::processEvents(); // calls queued before the stops are dropped
+    QByteArray block = QByteArray::fromHex("01000000" "e8030000" "00000000" "01000000" "e8030000" "ffffff7f"
+                                           "f8ffff7f"); // step count 2147483640, limit 2147483647
+    CArchive in(CArchive::load, block);
+    sim.Serialize(in);
+    sim.Start();
+    sim.OnCommand(CKSimulation::ID_SIM_RUNFAST);
+    ASSERT_TRUE(ProcessUntil([&] { return sim.m_mode == 0 && notifier.m_status == "ONLINE S:2147483648 T:0 ms"; }));
+    EXPECT_EQ(net.m_tab.m_texts.back(), "Error: Step limit reached: 0 ms, Step: 2147483648\r\n");
+    EXPECT_EQ(net.transition->m_counter, 8);
+    sim.Stop();
+    EXPECT_EQ(sim.StatusText(), "OFFLINE S:2147483648 T:0 ms");
 }
 
-TEST(RunControl, TokenAnimationRunsOnOneSharedTimer)
+TEST(RunControl, StopNeverWaitsForTheBlockedInterfaceThread)
+{
+    // The worker finishes a step and sends its synchronous notifications while this thread, the
+    // interface thread, handles no events but stops the simulation. A deadlock would hang here.
+    LoopNet net;
+    TestNotifier notifier;
+    CKSimulation sim(&net);
+    sim.SetNotifier(&notifier);
+    for (CKSimulation::StepPoint point : {CKSimulation::StepPoint::Consumed, CKSimulation::StepPoint::Finished}) {
+        Gate gate;
+        sim.SetStepHook([&](CKSimulation::StepPoint reached) {
+            if (reached == point)
+                gate.Hold();
+        });
+        sim.Start();
+        sim.OnCommand(CKSimulation::ID_SIM_STEP);
+        EXPECT_TRUE(WaitUntil([&] { return gate.Arrived(); }));
+        gate.Release();
+        sim.Stop();
+        EXPECT_FALSE(sim.IsRunning());
+        EXPECT_FALSE(sim.RunControl().IsLaunched());
+        sim.SetStepHook({});
+    }
+    QCoreApplication::processEvents(); // calls queued before the stops are dropped
+    EXPECT_EQ(notifier.Count(CKSimulation::SIM_NOTIFY_LOG), 0);
+}
+
+// Reset right after a pause, while the step under way is finishing: that step is dropped as a
+// whole, so tokens, time and step count all show the reset net.
+TEST(RunControl, ResetDuringAFinishingStepDropsTheWholeStep)
+{
+    struct Case {
+        const char* name;
+        bool timed; // a transition without arcs lets time pass; otherwise P -> T -> Q moves tokens
+    };
+    for (const Case& c : {Case{"tokens", false}, Case{"time", true}}) {
+        SCOPED_TRACE(c.name);
+        TestNet net;
+        CKPosition* p = net.Place("P", 5);
+        CKPosition* q = net.Place("Q", 0);
+        if (c.timed) {
+            net.Transition("Free");
+        } else {
+            CKTransition* t = net.Transition("T");
+            net.Arc(p, t);
+            net.Arc(t, q);
+        }
+        CKSimulation sim(&net);
+        sim.m_period = 0;
+        Gate gate;
+        int finished = 0;
+        sim.SetStepHook([&](CKSimulation::StepPoint point) {
+            if (point == CKSimulation::StepPoint::Finished && ++finished == 3)
+                gate.Hold();
+        });
+        sim.Start();
+        sim.OnCommand(CKSimulation::ID_SIM_RUN);
+        EXPECT_TRUE(ProcessUntil([&] { return gate.Arrived(); }));
+        sim.OnCommand(CKSimulation::ID_SIM_PAUSE);
+        sim.OnCommand(CKSimulation::ID_SIM_RESET);
+        gate.Release();
+        sim.Stop(); // waits for the worker, which publishes nothing of the dropped step
+        EXPECT_EQ(p->m_tokens, 5);
+        EXPECT_EQ(q->m_tokens, 0);
+        EXPECT_EQ(sim.m_stepCount, 0);
+        EXPECT_EQ(sim.m_time, 0);
+        EXPECT_EQ(sim.StatusText(), "OFFLINE S:0 T:0 ms");
+
+        // The next run starts from the reset net.
+        sim.SetStepHook({});
+        sim.Start();
+        bool done = false;
+        sim.Step(false, done);
+        EXPECT_TRUE(sim.GetLog().startsWith("Step: 1 / Time: 0 =====>\r\n"));
+        EXPECT_EQ(sim.m_time, c.timed ? 1 : 0);
+        EXPECT_EQ(p->m_tokens, c.timed ? 5 : 4);
+        sim.Stop();
+    }
+}
+
+TEST(RunControl, AnimatedStepProducesAfterTheAnimation)
+{
+    LoopNet net;
+    TestNotifier notifier;
+    CKSimulation sim(&net);
+    sim.SetNotifier(&notifier);
+    sim.m_period = 500;
+    bool sawTokensTaken = false;
+    notifier.m_onNotify = [&](int code, CKSimulation*) {
+        if (code == CKSimulation::SIM_NOTIFY_ANIMATE) {
+            sawTokensTaken = net.place->m_tokens == 0;
+            EXPECT_EQ(sim.m_firingInputArcs, std::vector<CKConnector*>{net.input});
+            EXPECT_EQ(sim.m_firingOutputArcs, std::vector<CKConnector*>{net.output});
+            EXPECT_EQ(sim.MovingTokenArcs(), std::vector<CKConnector*>{net.input});
+        }
+    };
+    sim.Start();
+    sim.OnCommand(CKSimulation::ID_SIM_STEP);
+    ASSERT_TRUE(ProcessUntil([&] { return sim.m_mode == 0; }));
+    EXPECT_EQ(notifier.Count(CKSimulation::SIM_NOTIFY_ANIMATE), 1);
+    EXPECT_TRUE(sawTokensTaken);
+    EXPECT_EQ(net.place->m_tokens, 1); // production followed the animation
+    EXPECT_EQ(net.transition->m_counter, 1);
+    EXPECT_TRUE(sim.m_firingInputArcs.empty());
+    EXPECT_TRUE(sim.MovingTokenArcs().empty());
+    EXPECT_FALSE(CKSimulation::AnimationTimerActive());
+    sim.Stop();
+}
+
+// Two animations bound to fields of their own, as two simulations' would be.
+struct AnimatedArcs {
+    explicit AnimatedArcs(TestNet& net, int period = 500)
+        : m_period(period),
+          m_animation(&net, {m_state, m_steps, m_counter, m_inputs, m_outputs}, m_period, [this] { ++m_finished; })
+    {
+    }
+    RelaxedAtomic<int> m_state = 0;
+    int m_steps = 0;
+    int m_counter = 0;
+    RelaxedAtomic<int> m_period;
+    std::vector<CKConnector*> m_inputs;
+    std::vector<CKConnector*> m_outputs;
+    int m_finished = 0;
+    CKTokenAnimation m_animation;
+};
+
+TEST(RunControl, TokenAnimationsShareOneTimer)
 {
     LoopNet first;
     LoopNet second;
-    TestNotifier notifier;
-    CKSimulation a(&first);
-    CKSimulation b(&second);
-    for (CKSimulation* sim : {&a, &b}) {
-        sim->SetNotifier(&notifier);
-        sim->m_period = 500;
-        sim->Start();
-        sim->OnCommand(CKSimulation::ID_SIM_STEP);
-    }
-    ASSERT_TRUE(ProcessUntil([&] { return CKSimulation::AnimatedSimulationCount() == 2; }));
-    EXPECT_TRUE(CKSimulation::AnimationTimerActive());
-    EXPECT_EQ(notifier.Count(CKSimulation::SIM_NOTIFY_ANIMATE), 2);
-    ASSERT_TRUE(ProcessUntil([&] { return a.m_mode == 0 && b.m_mode == 0; }));
-    EXPECT_FALSE(CKSimulation::AnimationTimerActive());
-    EXPECT_EQ(CKSimulation::AnimatedSimulationCount(), 0);
-    EXPECT_TRUE(a.m_firingInputArcs.empty());
-    EXPECT_EQ(first.place->m_tokens, 1); // production followed the animation
-    EXPECT_EQ(first.transition->m_counter, 1);
-    a.Stop();
-    b.Stop();
+    AnimatedArcs a(first);
+    AnimatedArcs b(second, 800);
+    a.m_inputs = {first.input};
+    b.m_inputs = {second.input};
+    a.m_animation.Tick();
+    EXPECT_TRUE(CKTokenAnimation::TimerActive());
+    b.m_animation.Tick();
+    EXPECT_EQ(CKTokenAnimation::AnimatedCount(), 2);
+    // The shorter one ends first; the timer stays for the other and goes with it.
+    ASSERT_TRUE(ProcessUntil([&] { return a.m_finished == 1; }));
+    EXPECT_EQ(b.m_finished, 0);
+    EXPECT_EQ(CKTokenAnimation::AnimatedCount(), 1);
+    EXPECT_TRUE(CKTokenAnimation::TimerActive());
+    ASSERT_TRUE(ProcessUntil([&] { return b.m_finished == 1; }));
+    EXPECT_FALSE(CKTokenAnimation::TimerActive());
+    EXPECT_EQ(CKTokenAnimation::AnimatedCount(), 0);
 }
 
 TEST(RunControl, AnimationStatesMoveTheTokensAlongTheArcs)
 {
     LoopNet net;
     net.input->m_points = {Point(0, 0), Point(100, 0)};
-    CKSimulation sim(&net);
-    sim.m_period = 500;
-    sim.m_firingInputArcs = {net.input};
-    sim.m_firingOutputArcs = {net.output};
-    sim.OnNotify(CKSimulation::SIM_NOTIFY_ANIMATE);
-    EXPECT_EQ(sim.m_animationState, 1);
-    EXPECT_EQ(sim.m_animationSteps, 5);
+    AnimatedArcs arcs(net);
+    arcs.m_inputs = {net.input};
+    arcs.m_outputs = {net.output};
+    // Ticked by hand: start, 5 advances and the switch, start of the outputs, 5 advances and
+    // the arrival, the finish.
+    arcs.m_animation.Tick();
+    EXPECT_EQ(arcs.m_state, CKTokenAnimation::StateInputs);
+    EXPECT_EQ(arcs.m_steps, 5);
     EXPECT_EQ(net.m_updates.back().rect, Rect(-5, -5, 10, 10));
-    // The shared timer drives the rest: 5 advances, the switch, 5 advances, the finish.
     std::vector<int> states;
-    ASSERT_TRUE(ProcessUntil([&] {
-        if (states.empty() || states.back() != sim.m_animationState)
-            states.push_back(sim.m_animationState);
-        return sim.m_animationState == 0;
-    }));
-    EXPECT_EQ(states, (std::vector<int>{1, 2, 3, 4, 0}));
-    EXPECT_EQ(net.input->GetTokenPosition(), Point(100, 0));
-    EXPECT_TRUE(sim.m_firingInputArcs.empty());
+    for (int tick = 0; tick < 14; ++tick) {
+        arcs.m_animation.Tick();
+        states.push_back(arcs.m_state);
+        if (tick == 4) {
+            EXPECT_EQ(net.input->GetTokenPosition(), Point(100, 0));
+        }
+    }
+    EXPECT_EQ(states, (std::vector<int>{1, 1, 1, 1, 1, 2, 3, 3, 3, 3, 3, 3, 4, 0}));
+    EXPECT_EQ(arcs.m_finished, 1);
+    EXPECT_TRUE(arcs.m_inputs.empty());
+    EXPECT_TRUE(arcs.m_outputs.empty());
     EXPECT_EQ(net.m_updates.back().hint, 0);
-    EXPECT_FALSE(CKSimulation::AnimationTimerActive());
+    EXPECT_FALSE(CKTokenAnimation::TimerActive());
 }
 
 TEST(RunControl, ShortPeriodsDoNotAnimate)

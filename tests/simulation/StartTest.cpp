@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "simulation/CKNetCheck.h"
+
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -168,6 +171,41 @@ TEST(SimulationStart, StartClearsFlagsAndResetNetRestoresTheMarking)
     sim.Step(false, done);
     EXPECT_EQ(p->m_tokens, 2);
     sim.Stop();
+}
+
+TEST(SimulationStart, ArcWeightsBelowOneAreRefusedWithOneLineNamingTheArc)
+{
+    for (int weight : {0, -1, std::numeric_limits<int>::min()}) {
+        SCOPED_TRACE(weight);
+        TestNet net;
+        CKPosition* p = net.Place("P", 1);
+        CKTransition* t = net.Transition("T");
+        net.Arc(p, t);
+        CKConnector* bad = net.Arc(t, p, weight);
+        bad->m_name = "A7";
+        net.Arc(nullptr, t, -3); // an arc with a missing end takes no part and is not checked
+        CKSimulation sim(&net);
+        sim.Start();
+        const QString line = QStringLiteral("Error: Arc A7 has weight %1, the least allowed is 1\r\n").arg(weight);
+        EXPECT_FALSE(sim.IsRunning());
+        EXPECT_EQ(net.m_tab.m_texts, QStringList{line});
+        EXPECT_EQ(net.m_tab.m_activations, 1);
+        EXPECT_TRUE(net.m_listener.m_codes.empty());
+        EXPECT_EQ(CKNetCheck::ArcWeightError(net.m_objects), line);
+
+        // Stepping without switching on does nothing either.
+        bool done = false;
+        EXPECT_TRUE(sim.Step(true, done));
+        EXPECT_TRUE(done);
+        EXPECT_EQ(sim.m_stepCount, 0);
+        EXPECT_EQ(p->m_tokens, 1);
+
+        bad->m_weight = 1;
+        EXPECT_TRUE(CKNetCheck::ArcWeightError(net.m_objects).isEmpty());
+        sim.Start();
+        EXPECT_TRUE(sim.IsRunning());
+        sim.Stop();
+    }
 }
 
 TEST(SimulationStart, ResetNetOfANetWithoutMembersRedrawsNothing)

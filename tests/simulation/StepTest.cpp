@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "simulation/CKFiringStep.h"
+#include "simulation/CKRandom.h"
+
+#include <limits>
 #include <set>
 
 namespace {
@@ -399,6 +403,80 @@ TEST_F(StepTest, TwoArcsFromOnePlaceCannotTakeMoreThanItHolds)
     const QString log = StepLog();
     EXPECT_EQ(p->m_tokens, 1);
     EXPECT_TRUE(log.endsWith("Disable Transition: T\r\nError: Deadlock at Time: 0 ms, Step: 1\r\n"));
+}
+
+// The step on its own: a snapshot of the net, no engine, no thread, no objects written.
+TEST(FiringStep, RunsOnASnapshotAlone)
+{
+    TestNet net;
+    CKPosition* p = net.Place("P", 2);
+    CKPosition* q = net.Place("Q", 0, 1);
+    CKTransition* t = net.Transition("T");
+    net.Arc(p, t);
+    CKConnector* out = net.Arc(t, q);
+    CKRandom random(1);
+    CKFiringStep step(random);
+    std::vector<CKPosition*> places;
+    std::vector<CKTransition*> transitions;
+    std::vector<CKTransition*> candidates;
+    step.Net().Build(net.m_objects, places, transitions, candidates);
+    step.Net().Reload();
+    step.SetClock(41, 7);
+    const CKFiringStep::Settings settings{1, 1000, 1000};
+
+    step.Begin(false);
+    EXPECT_EQ(step.FiringOutputArcs(), std::vector<CKConnector*>{out});
+    step.Finish(false, settings);
+    EXPECT_EQ(step.Log(), "Step: 42 / Time: 7 =====>\r\nEnable: T\r\n"
+                          "Position: P decrement 1 token(s)\r\nPosition: Q increment 1 token(s)\r\n");
+    EXPECT_FALSE(step.Done());
+    EXPECT_EQ(step.Net().m_tokens, (std::vector<int>{1, 1}));
+    EXPECT_EQ(p->m_tokens, 2); // the objects are the engine's to write
+
+    step.Run(true, settings); // Q is full: nothing fires, no timer runs
+    EXPECT_TRUE(step.Done());
+    ASSERT_EQ(step.ErrorLines().size(), 1u);
+    EXPECT_EQ(step.ErrorLines()[0], "Error: Deadlock at Time: 7 ms, Step: 43\r\n");
+    EXPECT_EQ(step.StepCount(), 43);
+}
+
+// Values from a damaged file at the ends of the int range: no step overflows, counters and
+// remaining times stay at the end of the range, and time and step count go past it.
+TEST_F(StepTest, ExtremeValuesSaturateInsteadOfOverflowing)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    CKPosition* full = m_net.Place("Full", kMax - 1, kMax);
+    full->m_counter = kMax;
+    CKTransition* fill = m_net.Transition("Fill");
+    m_net.Arc(fill, full, 1); // fills the last room of Full
+    CKTransition* timer = m_net.Transition("Timer", CKFiringStep::Delay, kMax);
+    timer->m_remaining = 5;
+    CKTransition* equal = m_net.Transition("Equal", CKFiringStep::EqualDistribution, kMin, kMin);
+    equal->m_counter = kMax;
+    m_net.Arc(m_net.Place("Gate", 1), equal);
+    Begin();
+    m_sim->m_sampleTime = kMin;
+
+    StepLog(); // Fill and Equal fire; Timer is timing
+    EXPECT_EQ(full->m_tokens, kMax);
+    EXPECT_EQ(full->m_counter, kMax); // saturated
+    EXPECT_EQ(equal->m_counter, kMax);
+    EXPECT_EQ(equal->m_remaining, kMin); // the bound less 1, saturated
+    EXPECT_EQ(m_sim->m_time, 0);
+
+    StepLog(); // nothing moves: time passes by the sample time
+    EXPECT_EQ(timer->m_remaining, kMax); // 5 - kMin saturated
+    EXPECT_EQ(m_sim->m_time, kMin);
+    EXPECT_EQ(m_sim->StatusText(), "ONLINE S:2 T:-2147483648 ms");
+
+    m_sim->m_sampleTime = kMax;
+    for (int i = 0; i < 3; ++i)
+        StepLog();
+    EXPECT_EQ(m_sim->m_time, int64_t(kMin) + 3 * int64_t(kMax));
+    EXPECT_GT(m_sim->m_time, kMax);
+    EXPECT_TRUE(m_sim->GetLog().endsWith(QStringLiteral("Error: Time limit reached: %1 ms, Step: 5\r\n")
+                                             .arg(int64_t(kMin) + 3 * int64_t(kMax))));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // A small document for the simulation tests: it owns a net built by the test, records the views'
 // update requests, the output tab's texts and the editor events, and can stand in for the main
-// window (notifications, ribbon values, the status pane).
+// window (notifications and the status pane); ribbon values come from FakeRibbonValues.
 #pragma once
 
 #include "model/CKConnector.h"
@@ -20,10 +20,12 @@
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class RecordingTab : public CKOutputTab {
@@ -123,17 +125,53 @@ public:
         if (m_onNotify)
             m_onNotify(code, simulation);
     }
-    void GetRibbonValue(CKPropertyValue& value) override
-    {
-        auto it = m_ribbon.find(value.m_id);
-        if (it != m_ribbon.end())
-            value.SetText(it->second);
-    }
     void SetSimulationStatus(const QString& text) override { m_status = text; }
     int Count(int code) const { return m_counts[code]; }
 
     std::atomic<int> m_counts[4] = {};
-    std::map<int, QString> m_ribbon;
     QString m_status;
     std::function<void(int, CKSimulation*)> m_onNotify;
+};
+// Waits without handling events (the interface thread busy elsewhere) until the condition holds;
+// false after a generous time-out that only guards against a hang.
+inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QThread::yieldCurrentThread();
+    }
+    return true;
+}
+
+// Holds a thread at a point until the test lets it go: the held thread calls Hold, the test waits
+// for Arrived and then calls Release. Lets a test act at an exact point inside a step.
+class Gate {
+public:
+    void Hold()
+    {
+        std::unique_lock lock(m_mutex);
+        m_arrived = true;
+        m_condition.notify_all();
+        m_condition.wait(lock, [this] { return m_released; });
+    }
+    bool Arrived()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_arrived;
+    }
+    void Release()
+    {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_condition.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_condition;
+    bool m_arrived = false;
+    bool m_released = false;
 };
