@@ -100,6 +100,10 @@ int RunSimulate(const QStringList& args)
         simulation.m_timeLimit = *options.timeLimit;
 
     simulation.Start();
+    if (!simulation.IsRunning()) {
+        // A net the token game refuses (an arc weight below 1) gives its one error line.
+        return FileError(options.file, simulation.GetErrorLines().trimmed());
+    }
     Write(simulation.GetLog());
     bool done = false;
     for (int step = 0; !done && (!options.steps || step < *options.steps); ++step) {

@@ -92,3 +92,30 @@ TEST_F(SimulateCommand, StepCountAndBadArguments)
 }
 
 } // namespace
+
+// An arc weight below 1 can only come from a file; the token game refuses such a net with one
+// line naming the arc, and the tool ends with status 1 instead of running it.
+TEST(SimulateRefusal, ArcWeightBelowOneGivesOneLineAndStatusOne)
+{
+    QTemporaryDir dir;
+    CTessellorDoc document;
+    auto* p = new CKPosition;
+    p->m_name = "P";
+    auto* t = new CKTransition;
+    t->m_name = "T";
+    document.AddObjects({p, t});
+    auto* arc = new CKConnector(Point(0, 0));
+    arc->SetSource(p, true);
+    arc->SetTarget(t, true);
+    arc->m_weight = 0;
+    arc->m_name = "A";
+    document.AddObjects({arc});
+    const QString net = dir.filePath("zero.tlr");
+    ASSERT_TRUE(document.OnSaveDocument(net));
+
+    const CliRun run = RunCli({"simulate", net});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.count('\n'), 1) << run.err.constData();
+    EXPECT_TRUE(run.err.contains("Arc A has weight 0")) << run.err.constData();
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.constData();
+}
