@@ -47,8 +47,8 @@ QTabWidget* CKMdiTabArea::CreateGroup(int index)
         if (auto* child = qobject_cast<CChildFrame*>(group->currentWidget()))
             SetActiveChild(child);
     });
-    connect(group, &QTabWidget::tabCloseRequested, this, [this, group](int index) {
-        if (auto* child = qobject_cast<CChildFrame*>(group->widget(index)))
+    connect(group, &QTabWidget::tabCloseRequested, this, [this, group](int tab) {
+        if (auto* child = qobject_cast<CChildFrame*>(group->widget(tab)))
             Q_EMIT closeRequested(child);
     });
     return group;
