@@ -37,6 +37,7 @@ constexpr int IDC_LICENSE_LINK = 1083;
 constexpr int ID_VIEW_OUTPUTWND = 142;      // output pane and the command that shows it
 constexpr int ID_STATUSBAR_PANE1 = 337;     // "Simulation Status"
 constexpr int ID_VIEW_STATUS_BAR = 59393;   // status bar and its show/hide command
+constexpr int ID_VIEW_ANALYSISWND = 32997;  // analysis pane and the command that shows it
 
 // Window-level commands.
 constexpr int ID_WINDOW_SWITCH = 330;
@@ -64,6 +65,9 @@ constexpr int ID_FILE_PRINT_SETUP = 57606;
 constexpr int ID_FILE_PRINT = 57607;
 constexpr int ID_FILE_PRINT_DIRECT = 57608;
 constexpr int ID_FILE_PRINT_PREVIEW = 57609;
+constexpr int ID_FILE_IMPORT_PNML = 32994;
+constexpr int ID_FILE_EXPORT_PNML = 32995;
+constexpr int ID_FILE_EXPORT_PICTURE = 32996;
 constexpr int ID_FILE_MRU_FIRST = 57616;
 constexpr int ID_FILE_MRU_LAST = 57631;
 constexpr int ID_EDIT_CLEAR = 57632;

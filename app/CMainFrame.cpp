@@ -1,6 +1,7 @@
 #include "app/CMainFrame.h"
 
 #include "app/AppIds.h"
+#include "app/CAnalysisPane.h"
 #include "app/CChildFrame.h"
 #include "app/CKAppStrings.h"
 #include "app/CKMdiTabArea.h"
@@ -11,8 +12,12 @@
 #include "app/CTessellorApp.h"
 #include "app/CWindowsDialog.h"
 #include "document/CTessellorDoc.h"
+#include "interchange/CKPnmlExport.h"
+#include "interchange/CKPnmlImport.h"
 #include "model/CKRibbonValues.h"
+#include "platform/CSafeFileWriter.h"
 #include "platform/MainWindowState.h"
+#include "render/CKSheetPainter.h"
 #include "simulation/CKSimulation.h"
 #include "view/CTessellorView.h"
 
@@ -21,6 +26,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -50,6 +56,18 @@ const QString StateKey = QStringLiteral("Workspace/State");
 const QString TabGroupsKey = QStringLiteral("Workspace/TabGroups");
 constexpr int WorkspaceVersion = 1;
 constexpr int OutputPaneHeight = 100;
+constexpr int AnalysisPaneWidth = 320;
+const QString PnmlSuffix = QStringLiteral("pnml");
+
+QString PnmlFilter()
+{
+    return QCoreApplication::translate("CMainFrame", "PNML net (*.pnml)");
+}
+
+bool IsPnmlPath(const QString& path)
+{
+    return QFileInfo(path).suffix().compare(PnmlSuffix, Qt::CaseInsensitive) == 0;
+}
 
 QString FilterText()
 {
@@ -78,6 +96,16 @@ CMainFrame::CMainFrame(CTessellorApp* app, CKMultiDocTemplate* docTemplate, QWid
     addDockWidget(Qt::BottomDockWidgetArea, m_outputPane);
     m_template->SetOutputPane(m_outputPane);
 
+    // The analysis pane answers for the active document; it stays out of the way until asked for.
+    m_analysisDock = new QDockWidget(tr("Analysis"), this);
+    m_analysisDock->setObjectName(QStringLiteral("pane%1").arg(AppId::ID_VIEW_ANALYSISWND));
+    m_analysisDock->setAccessibleName(tr("Analysis"));
+    m_analysisPane = new CAnalysisPane(m_analysisDock);
+    m_analysisPane->setAccessibleName(tr("Analysis of the active net"));
+    m_analysisDock->setWidget(m_analysisPane);
+    addDockWidget(Qt::RightDockWidgetArea, m_analysisDock);
+    m_analysisDock->hide();
+
     m_simulationBar = new CSimulationBar([this](int id) { OnCommand(id); }, this);
     CreateCommands();
     CreateToolBars();
@@ -101,7 +129,8 @@ CMainFrame::CMainFrame(CTessellorApp* app, CKMultiDocTemplate* docTemplate, QWid
 CMainFrame::~CMainFrame()
 {
     // Windows first (their views leave the documents), then the documents with their output
-    // tabs, while this frame still receives their notifications.
+    // tabs, while this frame still receives their notifications. The analysis lets go first.
+    SetAnalysisDocument(nullptr);
     for (CChildFrame* child : GetChildFrames())
         DestroyChild(child);
     m_template->RemoveAllDocuments();
@@ -144,6 +173,9 @@ void CMainFrame::CreateCommands()
     AddCommand(ID_FILE_CLOSE, tr("&Close"), tr("Close the active document"));
     AddCommand(ID_FILE_SAVE, tr("&Save"), tr("Save the active document"));
     AddCommand(ID_FILE_SAVE_AS, tr("Save &As..."), tr("Save the document under a new name"));
+    AddCommand(ID_FILE_IMPORT_PNML, tr("&Import PNML..."), tr("Open a PNML net as a new document"));
+    AddCommand(ID_FILE_EXPORT_PNML, tr("&Export PNML..."), tr("Write the active document as a PNML net"));
+    AddCommand(ID_FILE_EXPORT_PICTURE, tr("Export Pic&ture..."), tr("Write the sheet as a PNG, SVG or PDF picture"));
     AddCommand(ID_FILE_PRINT, tr("&Print..."), tr("Print the active document"));
     AddCommand(ID_FILE_PRINT_DIRECT, tr("&Quick Print"), tr("Print the active document on the current printer"));
     AddCommand(ID_FILE_PRINT_PREVIEW, tr("Print Pre&view"), tr("Page view"));
@@ -181,6 +213,8 @@ void CMainFrame::CreateCommands()
     AddCommand(CTessellorDoc::ID_VIEW_LABELS, tr("Show &Label"), tr("Toggle labels visibility on/off"), {}, true);
     AddCommand(ID_VIEW_STATUS_BAR, tr("&Status Bar"), tr("Show or hide the status bar"), {}, true);
     AddCommand(ID_VIEW_OUTPUTWND, tr("&Output Window"), tr("Show the output window"));
+    AddCommand(ID_VIEW_ANALYSISWND, tr("A&nalysis"), tr("Show the analysis of the active net"),
+               key(Qt::ALT | Qt::SHIFT | Qt::Key_A));
     AddCommand(ID_VIEW_FULLSCREEN, tr("F&ull Screen"), tr("Switch full-screen mode on or off"), key(Qt::Key_F11), true);
 
     AddCommand(ID_WINDOW_NEW, tr("&New Window"), tr("Open a new window for the active document"));
@@ -209,8 +243,9 @@ void CMainFrame::CreateMenus()
         }
     };
     m_fileMenu = menuBar()->addMenu(tr("&File"));
-    add(m_fileMenu, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, 0, ID_FILE_PRINT,
-                     ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP});
+    add(m_fileMenu, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, 0, ID_FILE_IMPORT_PNML,
+                     ID_FILE_EXPORT_PNML, ID_FILE_EXPORT_PICTURE, 0, ID_FILE_PRINT, ID_FILE_PRINT_DIRECT,
+                     ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP});
     m_recentSeparator = m_fileMenu->addSeparator();
     for (int i = 0; i < RecentFileCount; ++i) {
         auto* action = new QAction(this);
@@ -230,7 +265,7 @@ void CMainFrame::CreateMenus()
                CTessellorView::ID_EDIT_SELECT_ALL, CTessellorView::ID_CANCEL});
 
     QMenu* view = menuBar()->addMenu(tr("&View"));
-    add(view, {ID_VIEW_STATUS_BAR, ID_VIEW_OUTPUTWND, CTessellorDoc::ID_VIEW_LABELS, 0, CTessellorDoc::ID_VIEW_GRID,
+    add(view, {ID_VIEW_STATUS_BAR, ID_VIEW_OUTPUTWND, ID_VIEW_ANALYSISWND, CTessellorDoc::ID_VIEW_LABELS, 0, CTessellorDoc::ID_VIEW_GRID,
                CTessellorDoc::ID_ALIGN_GRID, 0, CZoomView::ID_VIEW_ZOOMIN, CZoomView::ID_VIEW_ZOOMOUT,
                CZoomView::ID_VIEW_ZOOMOFF, CZoomView::ID_VIEW_ZOOMTOFIT, 0, ID_VIEW_FULLSCREEN});
 
@@ -398,6 +433,8 @@ CTessellorDoc* CMainFrame::OpenDocumentFile(const QString& path)
         }
         return open;
     }
+    if (IsPnmlPath(path))
+        return ImportPnml(path);
     QString error;
     CTessellorDoc* document = m_template->OpenDocumentFile(path, error);
     if (!document) {
@@ -410,6 +447,109 @@ CTessellorDoc* CMainFrame::OpenDocumentFile(const QString& path)
     m_app->GetRecentFiles().Add(path);
     CreateChild(document);
     return document;
+}
+
+CTessellorDoc* CMainFrame::ImportPnml(const QString& path)
+{
+    auto document = std::make_unique<CTessellorDoc>();
+    document->OnNewDocument();
+    QStringList warnings;
+    QString error;
+    if (!CKPnmlImport::FromFile(path, *document, warnings, error)) {
+        if (CTessellorDoc* active = GetActiveDocument())
+            active->PushSettings();
+        ShowError(tr("Cannot import %1:\n%2").arg(QDir::toNativeSeparators(path), error));
+        return nullptr;
+    }
+    // The net is not stored in our format yet: it has no path, so Save asks for one, and it
+    // counts as changed, so closing asks before it is lost.
+    document->SetTitle(QFileInfo(path).completeBaseName());
+    document->SetModifiedFlag(true);
+    CTessellorDoc* result = document.get();
+    m_template->AddDocument(std::move(document));
+    m_app->GetRecentFiles().Add(path);
+    CreateChild(result);
+    if (!warnings.isEmpty())
+        ShowWarnings(tr("Imported %1 with changes:").arg(QDir::toNativeSeparators(path)), warnings);
+    return result;
+}
+
+bool CMainFrame::ExportPnml(CTessellorDoc* document, const QString& path)
+{
+    if (!document)
+        return false;
+    QStringList warnings;
+    const QByteArray bytes = CKPnmlExport::ToBytes(*document, &warnings);
+    CSafeFileWriter writer(path);
+    if (!writer.Write(bytes)) {
+        ShowError(tr("Cannot export %1:\n%2").arg(QDir::toNativeSeparators(path), writer.ErrorString()));
+        return false;
+    }
+    if (!warnings.isEmpty())
+        ShowWarnings(tr("Exported %1; other tools will not see everything:").arg(QDir::toNativeSeparators(path)), warnings);
+    return true;
+}
+
+bool CMainFrame::ExportPicture(CTessellorDoc* document, const QString& path, int zoom)
+{
+    if (!document)
+        return false;
+    QByteArray bytes;
+    QString error;
+    if (CKSheetPainter(*document).RenderPicture(CKSheetPainter::FormatOfPath(path), zoom, bytes, error)) {
+        CSafeFileWriter writer(path);
+        if (writer.Write(bytes))
+            return true;
+        error = writer.ErrorString();
+    }
+    ShowError(tr("Cannot export %1:\n%2").arg(QDir::toNativeSeparators(path), error));
+    return false;
+}
+
+QString CMainFrame::ExportName(CTessellorDoc* document, const QString& extension) const
+{
+    const QFileInfo stored(document->GetPathName());
+    const QString base = document->GetPathName().isEmpty() ? document->GetTitle()
+                                                            : stored.dir().filePath(stored.completeBaseName());
+    return base + extension;
+}
+
+void CMainFrame::OnExportPnml()
+{
+    CTessellorDoc* document = GetActiveDocument();
+    if (!document)
+        return;
+    QString path = AskExportFileName(tr("Export PNML"), ExportName(document, QStringLiteral(".pnml")), PnmlFilter());
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pnml");
+    ExportPnml(document, path);
+}
+
+void CMainFrame::OnExportPicture()
+{
+    CTessellorDoc* document = GetActiveDocument();
+    if (!document)
+        return;
+    const QString filter = tr("PNG picture (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)");
+    QString path = AskExportFileName(tr("Export Picture"), ExportName(document, QStringLiteral(".png")), filter);
+    if (path.isEmpty())
+        return;
+    // The extension chooses the format; a name without one gets the PNG it is written as.
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".png");
+    // The picture shows the sheet as large as the user sees it.
+    CTessellorView* view = GetActiveView();
+    ExportPicture(document, path, view ? view->GetZoomPercent() : 100);
+}
+
+void CMainFrame::SetAnalysisDocument(CTessellorDoc* document)
+{
+    if (document == m_analysisDocument)
+        return;
+    m_analysisDocument = document;
+    m_analysisPane->SetDocument(document);
 }
 
 CChildFrame* CMainFrame::NewWindow(CTessellorDoc* document)
@@ -483,6 +623,8 @@ bool CMainFrame::CloseDocument(CTessellorDoc* document)
 {
     if (!document || !MaybeSave(document))
         return false;
+    if (document == m_analysisDocument)
+        SetAnalysisDocument(nullptr);
     for (CChildFrame* child : GetChildFrames(document))
         DestroyChild(child);
     m_template->RemoveDocument(document);
@@ -499,6 +641,7 @@ bool CMainFrame::CloseAllDocuments()
     for (CTessellorDoc* document : documents)
         if (!MaybeSave(document))
             return false;
+    SetAnalysisDocument(nullptr);
     for (CChildFrame* child : GetChildFrames())
         DestroyChild(child);
     m_template->RemoveAllDocuments();
@@ -509,6 +652,7 @@ bool CMainFrame::CloseAllDocuments()
 void CMainFrame::OnActiveChildChanged(CChildFrame* child)
 {
     // The tool bars and the status pane show the active document's settings and state.
+    SetAnalysisDocument(child ? child->GetDocument() : nullptr);
     if (child) {
         child->GetDocument()->PushSettings();
         SetSimulationStatus(child->GetDocument()->m_simulation.StatusText());
@@ -565,6 +709,18 @@ bool CMainFrame::OnCommand(int id)
         if (document)
             SaveDocumentAs(document);
         break;
+    case ID_FILE_IMPORT_PNML: {
+        const QString path = AskImportFileName();
+        if (!path.isEmpty())
+            ImportPnml(path);
+        break;
+    }
+    case ID_FILE_EXPORT_PNML:
+        OnExportPnml();
+        break;
+    case ID_FILE_EXPORT_PICTURE:
+        OnExportPicture();
+        break;
     case ID_FILE_PRINT:
     case ID_FILE_PRINT_DIRECT:
     case ID_FILE_PRINT_PREVIEW:
@@ -584,6 +740,11 @@ bool CMainFrame::OnCommand(int id)
         break;
     case ID_VIEW_OUTPUTWND:
         m_outputPane->ShowAndActivate();
+        break;
+    case ID_VIEW_ANALYSISWND:
+        m_analysisDock->show();
+        m_analysisDock->raise();
+        m_analysisPane->setFocus(Qt::OtherFocusReason);
         break;
     case ID_VIEW_FULLSCREEN:
         OnToggleFullScreen();
@@ -662,6 +823,8 @@ void CMainFrame::UpdateCommandStates()
             case ID_FILE_CLOSE:
             case ID_FILE_SAVE:
             case ID_FILE_SAVE_AS:
+            case ID_FILE_EXPORT_PNML:
+            case ID_FILE_EXPORT_PICTURE:
             case ID_FILE_PRINT:
             case ID_FILE_PRINT_DIRECT:
             case ID_FILE_PRINT_PREVIEW:
@@ -837,6 +1000,7 @@ void CMainFrame::OnToggleFullScreen()
         for (QToolBar* bar : findChildren<QToolBar*>())
             bar->hide();
         m_outputPane->hide();
+        m_analysisDock->hide();
         statusBar()->hide();
         setWindowState(windowState() | Qt::WindowFullScreen);
     }
@@ -921,8 +1085,10 @@ void CMainFrame::showEvent(QShowEvent* event)
         return;
     m_shown = true;
     // At the first start the reports get a strip at the bottom and the nets the rest.
-    if (!m_layoutRestored)
+    if (!m_layoutRestored) {
         resizeDocks({m_outputPane}, {OutputPaneHeight}, Qt::Vertical);
+        resizeDocks({m_analysisDock}, {AnalysisPaneWidth}, Qt::Horizontal);
+    }
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
@@ -969,6 +1135,11 @@ void CMainFrame::ShowError(const QString& message)
     QMessageBox::critical(this, CKAppStrings::Get(AppId::IDS_APP_TITLE), message);
 }
 
+void CMainFrame::ShowWarnings(const QString& title, const QStringList& warnings)
+{
+    QMessageBox::warning(this, CKAppStrings::Get(AppId::IDS_APP_TITLE), title + QLatin1Char('\n') + warnings.join(QLatin1Char('\n')));
+}
+
 int CMainFrame::AskSaveChanges(CTessellorDoc* document)
 {
     return QMessageBox::warning(this, CKAppStrings::Get(AppId::IDS_APP_TITLE), tr("Save changes to %1?").arg(document->GetTitle()),
@@ -977,7 +1148,18 @@ int CMainFrame::AskSaveChanges(CTessellorDoc* document)
 
 QStringList CMainFrame::AskOpenFileNames()
 {
-    return QFileDialog::getOpenFileNames(this, tr("Open"), QString(), FilterText());
+    // Our own nets first; PNML nets are imported.
+    return QFileDialog::getOpenFileNames(this, tr("Open"), QString(), FilterText() + QStringLiteral(";;") + PnmlFilter());
+}
+
+QString CMainFrame::AskImportFileName()
+{
+    return QFileDialog::getOpenFileName(this, tr("Import PNML"), QString(), PnmlFilter());
+}
+
+QString CMainFrame::AskExportFileName(const QString& caption, const QString& suggested, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(this, caption, suggested, filter);
 }
 
 QString CMainFrame::AskSaveFileName(CTessellorDoc* document)

@@ -17,6 +17,7 @@
 #include <map>
 #include <vector>
 
+class CAnalysisPane;
 class CChildFrame;
 class CKMdiTabArea;
 class CKMultiDocTemplate;
@@ -26,6 +27,7 @@ class CTessellorApp;
 class CTessellorDoc;
 class CTessellorView;
 class QAction;
+class QDockWidget;
 class QLabel;
 class QMenu;
 class QSettings;
@@ -41,6 +43,8 @@ public:
     CKMdiTabArea* GetTabArea() const { return m_tabArea; }
     CSimulationBar* GetSimulationBar() const { return m_simulationBar; }
     QLabel* GetStatusPane() const { return m_statusPane; }
+    CAnalysisPane* GetAnalysisPane() const { return m_analysisPane; }
+    QDockWidget* GetAnalysisDock() const { return m_analysisDock; }
     // The action of a command id, or null.
     QAction* GetCommand(int id) const;
 
@@ -56,8 +60,16 @@ public:
 
     CTessellorDoc* NewDocument();
     // Opens the file in a new window, or activates the window that already shows it. A file that
-    // cannot be read is reported and gives null.
+    // cannot be read is reported and gives null. PNML files are imported.
     CTessellorDoc* OpenDocumentFile(const QString& path);
+    // Imports a PNML net as a new, unsaved document named after the file; what the import dropped
+    // or changed is shown. A file that cannot be imported is reported and gives null.
+    CTessellorDoc* ImportPnml(const QString& path);
+    // Writes the document as PNML, or its whole sheet as a picture (PNG, SVG or PDF by the
+    // extension) at a zoom in percent. The target is replaced only by a complete file; a failure
+    // is reported and gives false.
+    bool ExportPnml(CTessellorDoc* document, const QString& path);
+    bool ExportPicture(CTessellorDoc* document, const QString& path, int zoom = 100);
     // A further window on the document, as a new tab of the active group.
     CChildFrame* NewWindow(CTessellorDoc* document);
     // Saves under the path without asking anything but the conversion question.
@@ -93,11 +105,17 @@ public:
 protected:
     // The message of a failed open, save or print.
     virtual void ShowError(const QString& message);
+    // What an import or export dropped or changed, one line per kind.
+    virtual void ShowWarnings(const QString& title, const QStringList& warnings);
     // Save, Discard or Cancel (QMessageBox buttons) for a document with unsaved changes.
     virtual int AskSaveChanges(CTessellorDoc* document);
     // The file names chosen in the dialogs; empty when cancelled.
     virtual QStringList AskOpenFileNames();
     virtual QString AskSaveFileName(CTessellorDoc* document);
+    virtual QString AskImportFileName();
+    // The target of an export, offered under the filter with the suggested name; empty when
+    // cancelled.
+    virtual QString AskExportFileName(const QString& caption, const QString& suggested, const QString& filter);
 
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -117,6 +135,12 @@ private:
     void DestroyChild(CChildFrame* child);
     void OnActiveChildChanged(CChildFrame* child);
     void OnFileOpen();
+    void OnExportPnml();
+    void OnExportPicture();
+    // Gives the analysis pane the document it follows; a document about to go leaves it first.
+    void SetAnalysisDocument(CTessellorDoc* document);
+    // The name an export of the document suggests, with the extension.
+    QString ExportName(CTessellorDoc* document, const QString& extension) const;
     void OnOpenRecentFile(int index);
     void OnToggleFullScreen();
     void OnWindowsDialog();
@@ -132,6 +156,9 @@ private:
     CKMultiDocTemplate* m_template;
     CKMdiTabArea* m_tabArea = nullptr;
     COutputWnd* m_outputPane = nullptr;
+    QDockWidget* m_analysisDock = nullptr;
+    CAnalysisPane* m_analysisPane = nullptr;
+    CTessellorDoc* m_analysisDocument = nullptr;
     CSimulationBar* m_simulationBar = nullptr;
     QLabel* m_statusPane = nullptr;
     QLabel* m_zoomPane = nullptr;

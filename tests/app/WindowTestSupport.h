@@ -35,9 +35,17 @@ public:
     std::deque<int> m_answers;
     QStringList m_openNames;
     QString m_saveName;
+    QStringList m_warnings; // title, then one line per kind, of every warning shown
+    QString m_importName;
+    QString m_exportName;
 
 protected:
     void ShowError(const QString& message) override { m_errors.push_back(message); }
+    void ShowWarnings(const QString& title, const QStringList& warnings) override
+    {
+        m_warnings.push_back(title);
+        m_warnings.append(warnings);
+    }
     int AskSaveChanges(CTessellorDoc* document) override
     {
         m_asked.push_back(document->GetTitle());
@@ -49,6 +57,8 @@ protected:
     }
     QStringList AskOpenFileNames() override { return m_openNames; }
     QString AskSaveFileName(CTessellorDoc*) override { return m_saveName; }
+    QString AskImportFileName() override { return m_importName; }
+    QString AskExportFileName(const QString&, const QString&, const QString&) override { return m_exportName; }
 };
 
 class TestApp : public CTessellorApp {
