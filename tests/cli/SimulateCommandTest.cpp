@@ -108,7 +108,6 @@ TEST(SimulateRefusal, ArcWeightBelowOneGivesOneLineAndStatusOne)
     arc->SetSource(p, true);
     arc->SetTarget(t, true);
     arc->m_weight = 0;
-    arc->m_name = "A";
     document.AddObjects({arc});
     const QString net = dir.filePath("zero.tlr");
     ASSERT_TRUE(document.OnSaveDocument(net));
@@ -116,6 +115,6 @@ TEST(SimulateRefusal, ArcWeightBelowOneGivesOneLineAndStatusOne)
     const CliRun run = RunCli({"simulate", net});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err.count('\n'), 1) << run.err.constData();
-    EXPECT_TRUE(run.err.contains("Arc A has weight 0")) << run.err.constData();
+    EXPECT_TRUE(run.err.contains("Arc from P to T has weight 0")) << run.err.constData();
     EXPECT_TRUE(run.out.isEmpty()) << run.out.constData();
 }

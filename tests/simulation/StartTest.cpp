@@ -186,7 +186,7 @@ TEST(SimulationStart, ArcWeightsBelowOneAreRefusedWithOneLineNamingTheArc)
         net.Arc(nullptr, t, -3); // an arc with a missing end takes no part and is not checked
         CKSimulation sim(&net);
         sim.Start();
-        const QString line = QStringLiteral("Error: Arc A7 has weight %1, the least allowed is 1\r\n").arg(weight);
+        const QString line = QStringLiteral("Error: Arc A7 from T to P has weight %1, the least allowed is 1\r\n").arg(weight);
         EXPECT_FALSE(sim.IsRunning());
         EXPECT_EQ(net.m_tab.m_texts, QStringList{line});
         EXPECT_EQ(net.m_tab.m_activations, 1);
