@@ -106,12 +106,3 @@ TEST(NetLayout, SeparatingMovesCrowdedNodesToTheNearestFreeGridPoints)
     EXPECT_EQ(centres.front(), Point(100, 100));
     EXPECT_EQ(centres.back(), Point(1000, 1000));
 }
-
-// Graphviz 2.43 keeps the plugin configuration it reads when its context is created (once per
-// run), and dot loses a few hundred bytes of virtual edges on some nets. Both are allocated by
-// Graphviz's own allocator in libgvc (the stack ends there, the plugins have no frame pointers),
-// and the leak checker of sanitizer builds is told to pass over that library's allocations.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libgvc.so\n";
-}

@@ -23,3 +23,13 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     return RUN_ALL_TESTS();
 }
+
+// Graphviz 2.43 keeps the plugin configuration it reads when its context is created (once per
+// run), and dot loses a few hundred bytes of virtual edges on some nets. Both are allocated by
+// Graphviz's own allocator in libgvc (the stack ends there, the plugins have no frame pointers),
+// and the leak checker of sanitizer builds is told to pass over that library's allocations in
+// every test program (the window's import runs the layout too).
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libgvc.so\n";
+}
