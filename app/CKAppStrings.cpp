@@ -32,4 +32,5 @@ QString CKAppStrings::Get(int id)
 void CKAppStrings::InitResources()
 {
     Q_INIT_RESOURCE(app);
+    Q_INIT_RESOURCE(ribbon);
 }

@@ -8,13 +8,19 @@
 #include "app/CKMultiDocTemplate.h"
 #include "app/COutputWnd.h"
 #include "app/COutputWndTab.h"
-#include "app/CSimulationBar.h"
 #include "app/CTessellorApp.h"
 #include "app/CWindowsDialog.h"
+#include "app/ribbon/CKApplicationMenu.h"
+#include "app/ribbon/CKCommandStrings.h"
+#include "app/ribbon/CKRibbonBar.h"
+#include "app/ribbon/CKRibbonBuilder.h"
+#include "app/ribbon/CKRibbonColorButton.h"
+#include "app/ribbon/CKRibbonGallery.h"
 #include "document/CTessellorDoc.h"
 #include "interchange/CKPnmlExport.h"
 #include "interchange/CKPnmlImport.h"
 #include "model/CKRibbonValues.h"
+#include "model/ModelIds.h"
 #include "platform/CSafeFileWriter.h"
 #include "platform/MainWindowState.h"
 #include "render/CKSheetPainter.h"
@@ -25,6 +31,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QDragEnterEvent>
@@ -106,16 +113,14 @@ CMainFrame::CMainFrame(CTessellorApp* app, CKMultiDocTemplate* docTemplate, QWid
     addDockWidget(Qt::RightDockWidgetArea, m_analysisDock);
     m_analysisDock->hide();
 
-    m_simulationBar = new CSimulationBar([this](int id) { OnCommand(id); }, this);
     CreateCommands();
-    CreateToolBars();
-    CreateMenus();
+    CreateRibbon();
     m_tabArea->SetCornerActions({m_commands.at(AppId::ID_WINDOW_SPLIT_ROWS), m_commands.at(AppId::ID_WINDOW_SPLIT_COLUMNS),
                                  m_commands.at(AppId::ID_WINDOW_UNSPLIT)});
 
     MainWindowState::SetExists(true);
     CKSimulationNotifier::Install(this);
-    CKRibbonValues::SetInstance(m_simulationBar);
+    CKRibbonValues::SetInstance(m_ribbon);
     CKConversionPrompt::SetInstance(this);
 
     // Update rules are evaluated a few times a second, as the framework does when idle.
@@ -137,7 +142,7 @@ CMainFrame::~CMainFrame()
     m_template->SetOutputPane(nullptr);
     if (CKSimulationNotifier::Instance() == this)
         CKSimulationNotifier::Install(nullptr);
-    if (CKRibbonValues::Instance() == m_simulationBar)
+    if (CKRibbonValues::Instance() == m_ribbon)
         CKRibbonValues::SetInstance(nullptr);
     if (CKConversionPrompt::Instance() == this)
         CKConversionPrompt::SetInstance(nullptr);
@@ -146,13 +151,17 @@ CMainFrame::~CMainFrame()
 
 // ---- Building ---------------------------------------------------------------------------------
 
-QAction* CMainFrame::AddCommand(int id, const QString& text, const QString& prompt, const QList<QKeySequence>& shortcuts,
+QAction* CMainFrame::AddCommand(int id, const QString& text, QString prompt, const QList<QKeySequence>& shortcuts,
                                 bool checkable)
 {
     auto* action = new QAction(text, this);
     action->setData(id);
     action->setCheckable(checkable);
     action->setShortcuts(shortcuts);
+    // The program's own prompt of a command comes before the one given here.
+    const QString ownPrompt = CKCommandStrings::Prompt(id);
+    if (!ownPrompt.isEmpty())
+        prompt = ownPrompt;
     if (!prompt.isEmpty()) {
         action->setStatusTip(prompt);
         action->setToolTip(prompt);
@@ -176,10 +185,10 @@ void CMainFrame::CreateCommands()
     AddCommand(ID_FILE_IMPORT_PNML, tr("&Import PNML..."), tr("Open a PNML net as a new document"));
     AddCommand(ID_FILE_EXPORT_PNML, tr("&Export PNML..."), tr("Write the active document as a PNML net"));
     AddCommand(ID_FILE_EXPORT_PICTURE, tr("Export Pic&ture..."), tr("Write the sheet as a PNG, SVG or PDF picture"));
-    AddCommand(ID_FILE_PRINT, tr("&Print..."), tr("Print the active document"));
+    AddCommand(ID_FILE_PRINT, tr("Print"), tr("Print the active document"));
     AddCommand(ID_FILE_PRINT_DIRECT, tr("&Quick Print"), tr("Print the active document on the current printer"));
     AddCommand(ID_FILE_PRINT_PREVIEW, tr("Print Pre&view"), tr("Page view"));
-    AddCommand(ID_FILE_PRINT_SETUP, tr("Print Set&up..."), tr("Printer Setup"));
+    AddCommand(ID_FILE_PRINT_SETUP, tr("Print Set&up"), tr("Printer Setup"));
     AddCommand(ID_APP_EXIT, tr("E&xit"), tr("Close the application"));
 
     AddCommand(CTessellorView::ID_EDIT_CUT, tr("Cu&t"), tr("Cut the selection to the clipboard"),
@@ -229,91 +238,37 @@ void CMainFrame::CreateCommands()
     AddCommand(ID_MDI_MOVE_TO_PREV_GROUP, tr("Move to P&revious Tab Group"), tr("Move the tab to the previous group"));
     AddCommand(ID_WINDOW_MANAGER, tr("&Windows..."), tr("Manage the open windows"));
     AddCommand(ID_APP_ABOUT, tr("&About Tessellor..."), tr("Show information, copyright and version of Tessellor"));
+    AddCommand(ViewIds::ID_NO_LINE, tr("&No Line"), tr("Draw the outline or not"), {}, true);
+    for (int id = ViewIds::ID_ARRANGE_FIRST; id <= ViewIds::ID_ARRANGE_LAST; ++id)
+        AddCommand(id, QString());
 }
 
-void CMainFrame::CreateMenus()
+void CMainFrame::CreateRibbon()
 {
     using namespace AppId;
-    const auto add = [this](QMenu* menu, std::initializer_list<int> ids) {
-        for (int id : ids) {
-            if (id == 0)
-                menu->addSeparator();
-            else
-                menu->addAction(m_commands.at(id));
-        }
-    };
-    m_fileMenu = menuBar()->addMenu(tr("&File"));
-    add(m_fileMenu, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, 0, ID_FILE_IMPORT_PNML,
-                     ID_FILE_EXPORT_PNML, ID_FILE_EXPORT_PICTURE, 0, ID_FILE_PRINT, ID_FILE_PRINT_DIRECT,
-                     ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP});
-    m_recentSeparator = m_fileMenu->addSeparator();
+    // The recent documents of the application menu.
     for (int i = 0; i < RecentFileCount; ++i) {
         auto* action = new QAction(this);
         action->setData(ID_FILE_MRU_FIRST + i);
-        action->setStatusTip(tr("Open this Document"));
+        action->setStatusTip(CKCommandStrings::Prompt(ID_FILE_MRU_FIRST + i));
+        action->setVisible(false);
         connect(action, &QAction::triggered, this, [this, i] { OnOpenRecentFile(i); });
         m_commands[ID_FILE_MRU_FIRST + i] = action;
         m_recentActions.push_back(action);
-        m_fileMenu->addAction(action);
     }
-    m_fileMenu->addSeparator();
-    add(m_fileMenu, {ID_APP_EXIT});
-    connect(m_fileMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateRecentFileMenu);
-
-    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
-    add(edit, {CTessellorView::ID_EDIT_CUT, CTessellorView::ID_EDIT_COPY, CTessellorView::ID_EDIT_PASTE, ID_EDIT_CLEAR, 0,
-               CTessellorView::ID_EDIT_SELECT_ALL, CTessellorView::ID_CANCEL});
-
-    QMenu* view = menuBar()->addMenu(tr("&View"));
-    add(view, {ID_VIEW_STATUS_BAR, ID_VIEW_OUTPUTWND, ID_VIEW_ANALYSISWND, CTessellorDoc::ID_VIEW_LABELS, 0, CTessellorDoc::ID_VIEW_GRID,
-               CTessellorDoc::ID_ALIGN_GRID, 0, CZoomView::ID_VIEW_ZOOMIN, CZoomView::ID_VIEW_ZOOMOUT,
-               CZoomView::ID_VIEW_ZOOMOFF, CZoomView::ID_VIEW_ZOOMTOFIT, 0, ID_VIEW_FULLSCREEN});
-
-    QMenu* tools = menuBar()->addMenu(tr("&Tools"));
-    add(tools, {CTessellorView::ID_TOOL_SELECT, 0, CTessellorView::ID_TOOL_POSITION, CTessellorView::ID_TOOL_TRANSITION,
-                CTessellorView::ID_TOOL_ARC, 0, CTessellorView::ID_TOOL_RECTANGLE, CTessellorView::ID_TOOL_ROUNDRECT,
-                CTessellorView::ID_TOOL_ELLIPSE, CTessellorView::ID_TOOL_LINE, CTessellorView::ID_TOOL_POLYGON,
-                CTessellorView::ID_TOOL_TEXT});
-
-    QMenu* simulation = menuBar()->addMenu(tr("&Simulation"));
-    for (QAction* action : m_simulationBar->GetActions())
-        simulation->addAction(action);
-
-    m_windowMenu = menuBar()->addMenu(tr("&Window"));
-    connect(m_windowMenu, &QMenu::aboutToShow, this, [this] {
-        using namespace AppId;
-        m_windowMenu->clear();
-        for (int id : {ID_WINDOW_SPLIT_ROWS, ID_WINDOW_SPLIT_COLUMNS, ID_WINDOW_UNSPLIT, ID_NEXT_PANE, ID_PREV_PANE})
-            m_windowMenu->addAction(m_commands.at(id));
-        m_windowMenu->addSeparator();
-        for (int id : {ID_MDI_NEW_HORZ_TAB_GROUP, ID_MDI_NEW_VERT_TAB_GROUP, ID_MDI_MOVE_TO_NEXT_GROUP, ID_MDI_MOVE_TO_PREV_GROUP})
-            m_windowMenu->addAction(m_commands.at(id));
-        m_windowMenu->addSeparator();
-        FillWindowMenu(m_windowMenu);
+    m_ribbon = new CKRibbonBar([this](int id) { OnCommand(id); },
+                               [this](int index, QWidget* element) { OnHighlightRibbonListItem(index, element); }, this);
+    CKRibbonBuilder builder(m_ribbon, [this](int id) { return m_commands.at(id); });
+    builder.Build();
+    m_switchMenu = builder.GetSwitchMenu();
+    connect(m_switchMenu, &QMenu::aboutToShow, this, [this] {
+        m_switchMenu->clear();
+        FillWindowMenu(m_switchMenu);
     });
-    // A menu bar entry that is empty until opened cannot be reached: fill it once now.
-    m_windowMenu->addAction(m_commands.at(ID_WINDOW_NEW));
-
-    QMenu* help = menuBar()->addMenu(tr("&Help"));
-    help->addAction(m_commands.at(ID_APP_ABOUT));
-}
-
-void CMainFrame::CreateToolBars()
-{
-    QToolBar* tools = addToolBar(tr("Tools"));
-    tools->setObjectName(QStringLiteral("tools"));
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (int id : {CTessellorView::ID_TOOL_SELECT, CTessellorView::ID_TOOL_POSITION, CTessellorView::ID_TOOL_TRANSITION,
-                   CTessellorView::ID_TOOL_ARC, CTessellorView::ID_TOOL_RECTANGLE, CTessellorView::ID_TOOL_ROUNDRECT,
-                   CTessellorView::ID_TOOL_ELLIPSE, CTessellorView::ID_TOOL_LINE, CTessellorView::ID_TOOL_POLYGON,
-                   CTessellorView::ID_TOOL_TEXT})
-        tools->addAction(m_commands.at(id));
-    tools->addSeparator();
-    for (int id : {int(CZoomView::ID_VIEW_ZOOMIN), int(CZoomView::ID_VIEW_ZOOMOUT), int(CZoomView::ID_VIEW_ZOOMOFF),
-                   int(CZoomView::ID_VIEW_ZOOMTOFIT)})
-        tools->addAction(m_commands.at(id));
-    addToolBarBreak();
-    addToolBar(m_simulationBar);
+    CKApplicationMenu* applicationMenu = builder.GetApplicationMenu();
+    connect(applicationMenu, &CKApplicationMenu::aboutToShow, this, &CMainFrame::UpdateRecentFileMenu);
+    setMenuWidget(m_ribbon);
+    UpdateRecentFileMenu();
 }
 
 void CMainFrame::CreateStatusBar()
@@ -803,81 +758,87 @@ bool CMainFrame::OnCommand(int id)
     return handled;
 }
 
+CommandState CMainFrame::CommandStateOf(int id) const
+{
+    using namespace AppId;
+    if (IsViewCommand(id)) {
+        if ((id == ID_EDIT_CLEAR || id == ID_EDIT_COPY) && FocusedOutputTab())
+            return CommandState{};
+        CTessellorView* view = GetActiveView();
+        return view ? view->GetCommandState(id) : CommandState{false};
+    }
+    if (IsDocumentCommand(id)) {
+        CTessellorDoc* document = GetActiveDocument();
+        return document ? document->GetCommandState(id) : CommandState{false};
+    }
+    CommandState state;
+    CChildFrame* child = GetActiveChild();
+    const int groupActions = m_tabArea->GetAllowedGroupActions();
+    switch (id) {
+    case ID_FILE_CLOSE:
+    case ID_FILE_SAVE:
+    case ID_FILE_SAVE_AS:
+    case ID_FILE_EXPORT_PNML:
+    case ID_FILE_EXPORT_PICTURE:
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_DIRECT:
+    case ID_FILE_PRINT_PREVIEW:
+    case ID_WINDOW_NEW:
+        state.enabled = child != nullptr;
+        break;
+    case ID_WINDOW_SPLIT_ROWS:
+        state.enabled = child && child->GetRowCount() < CChildFrame::MaxRows;
+        break;
+    case ID_WINDOW_SPLIT_COLUMNS:
+        state.enabled = child && child->GetColumnCount() < CChildFrame::MaxColumns;
+        break;
+    case ID_WINDOW_UNSPLIT:
+        state.enabled = child && (child->GetRowCount() > 1 || child->GetColumnCount() > 1);
+        break;
+    case ID_NEXT_PANE:
+    case ID_PREV_PANE:
+        state.enabled = child != nullptr;
+        break;
+    case ID_MDI_NEW_HORZ_TAB_GROUP:
+        state.enabled = groupActions & MDI_CREATE_HORZ_GROUP;
+        break;
+    case ID_MDI_NEW_VERT_TAB_GROUP:
+        state.enabled = groupActions & MDI_CREATE_VERT_GROUP;
+        break;
+    case ID_MDI_MOVE_TO_NEXT_GROUP:
+        state.enabled = groupActions & MDI_CAN_MOVE_NEXT;
+        break;
+    case ID_MDI_MOVE_TO_PREV_GROUP:
+        state.enabled = groupActions & MDI_CAN_MOVE_PREV;
+        break;
+    case ID_VIEW_STATUS_BAR:
+        state.checked = statusBar()->isVisible();
+        break;
+    case ID_VIEW_FULLSCREEN:
+        state.checked = m_fullScreen;
+        break;
+    default:
+        break; // always available; the output window command is never shown checked
+    }
+    return state;
+}
+
 void CMainFrame::UpdateCommandStates()
 {
     using namespace AppId;
-    CTessellorView* view = GetActiveView();
-    CTessellorDoc* document = GetActiveDocument();
-    const int groupActions = m_tabArea->GetAllowedGroupActions();
-    CChildFrame* child = GetActiveChild();
     for (const auto& [id, action] : m_commands) {
-        CommandState state;
-        if (IsViewCommand(id)) {
-            state = view ? view->GetCommandState(id) : CommandState{false};
-            if ((id == ID_EDIT_CLEAR || id == ID_EDIT_COPY) && FocusedOutputTab())
-                state = CommandState{};
-        } else if (IsDocumentCommand(id)) {
-            state = document ? document->GetCommandState(id) : CommandState{false};
-        } else {
-            switch (id) {
-            case ID_FILE_CLOSE:
-            case ID_FILE_SAVE:
-            case ID_FILE_SAVE_AS:
-            case ID_FILE_EXPORT_PNML:
-            case ID_FILE_EXPORT_PICTURE:
-            case ID_FILE_PRINT:
-            case ID_FILE_PRINT_DIRECT:
-            case ID_FILE_PRINT_PREVIEW:
-            case ID_WINDOW_NEW:
-                state.enabled = document != nullptr;
-                break;
-            case ID_WINDOW_SPLIT_ROWS:
-                state.enabled = child && child->GetRowCount() < CChildFrame::MaxRows;
-                break;
-            case ID_WINDOW_SPLIT_COLUMNS:
-                state.enabled = child && child->GetColumnCount() < CChildFrame::MaxColumns;
-                break;
-            case ID_WINDOW_UNSPLIT:
-                state.enabled = child && (child->GetRowCount() > 1 || child->GetColumnCount() > 1);
-                break;
-            case ID_NEXT_PANE:
-            case ID_PREV_PANE:
-                state.enabled = child != nullptr;
-                break;
-            case ID_MDI_NEW_HORZ_TAB_GROUP:
-                state.enabled = groupActions & MDI_CREATE_HORZ_GROUP;
-                break;
-            case ID_MDI_NEW_VERT_TAB_GROUP:
-                state.enabled = groupActions & MDI_CREATE_VERT_GROUP;
-                break;
-            case ID_MDI_MOVE_TO_NEXT_GROUP:
-                state.enabled = groupActions & MDI_CAN_MOVE_NEXT;
-                break;
-            case ID_MDI_MOVE_TO_PREV_GROUP:
-                state.enabled = groupActions & MDI_CAN_MOVE_PREV;
-                break;
-            case ID_VIEW_STATUS_BAR:
-                state.checked = statusBar()->isVisible();
-                break;
-            case ID_VIEW_FULLSCREEN:
-                state.checked = m_fullScreen;
-                break;
-            default:
-                break; // always available; the output window command is never shown checked
-            }
-        }
         if (id >= ID_FILE_MRU_FIRST && id <= ID_FILE_MRU_LAST)
             continue;
+        const CommandState state = CommandStateOf(id);
         action->setEnabled(state.enabled);
         if (action->isCheckable())
             action->setChecked(state.checked || state.radio);
     }
-    if (document)
-        m_simulationBar->UpdateStates([document](int id) { return document->GetCommandState(id); });
-    else
-        m_simulationBar->UpdateStates([](int) { return CommandState{false}; });
+    m_ribbon->UpdateStates([this](int id) { return CommandStateOf(id); });
+    CTessellorView* view = GetActiveView();
     m_zoomPane->setText(view ? QStringLiteral("%1 %").arg(view->GetZoomPercent()) : QString());
 
+    CChildFrame* child = GetActiveChild();
     for (CChildFrame* each : GetChildFrames()) {
         CTessellorDoc* shown = each->GetDocument();
         m_tabArea->SetTabTitle(each, GetChildTitle(each),
@@ -886,11 +847,61 @@ void CMainFrame::UpdateCommandStates()
     if (child) {
         setWindowTitle(QStringLiteral("%1[*] - %2").arg(GetChildTitle(child).remove(QLatin1Char('*')),
                                                         CKAppStrings::Get(IDS_APP_TITLE)));
-        setWindowModified(document->IsModified());
+        setWindowModified(child->GetDocument()->IsModified());
     } else {
         setWindowTitle(CKAppStrings::Get(IDS_APP_TITLE));
         setWindowModified(false);
     }
+}
+
+void CMainFrame::OnHighlightRibbonListItem(int index, QWidget* element)
+{
+    using namespace ViewIds;
+    CTessellorView* view = GetActiveView();
+    if (!view)
+        return;
+    if (index == -1) {
+        view->EndPreview();
+        return;
+    }
+    int id = 0;
+    if (auto* color = qobject_cast<CKRibbonColorButton*>(element))
+        id = color->GetId();
+    else if (auto* gallery = qobject_cast<CKRibbonGallery*>(element))
+        id = gallery->GetId();
+    else if (element)
+        id = element->objectName().toInt();
+    view->BeginPreview(id);
+    CKPropertyValue value(id);
+    switch (id) {
+    case ID_LINE_COLOR:
+    case ID_FILL_COLOR:
+    case ID_BACK_COLOR:
+    case ID_PROP_TEXT_COLOR: {
+        auto* color = qobject_cast<CKRibbonColorButton*>(element);
+        if (!color)
+            return;
+        QColor shown = color->GetHighlightedColor();
+        shown.setAlpha(255);
+        value.SetColor(shown.rgba());
+        break;
+    }
+    case ID_LINE_WIDTH:
+    case ID_DASH_STYLE:
+    case ID_FILL_STYLE:
+        value.SetIntUnchecked(CKRibbonBar::ValueFromItem(id, index));
+        break;
+    case ID_FONT_NAME:
+    case ID_FONT_SIZE:
+        if (auto* combo = qobject_cast<QComboBox*>(element)) {
+            value.SetText(combo->itemText(index));
+            break;
+        }
+        return;
+    default:
+        return; // the preview stays begun and ends with the next highlight of -1
+    }
+    view->ShowPreview(value);
 }
 
 void CMainFrame::FillWindowMenu(QMenu* menu)
@@ -964,7 +975,6 @@ void CMainFrame::UpdateRecentFileMenu()
             action->setVisible(false);
         }
     }
-    m_recentSeparator->setVisible(!files.isEmpty());
 }
 
 void CMainFrame::OnFileOpen()

@@ -3,12 +3,14 @@
 // split, next pane, full screen, windows manager). It is the process's receiver of simulation
 // notifications and asks before an old-format net is converted.
 //
-// Until the ribbon exists, menus and two tool bars (editing tools, simulation) carry every
-// command; each command is one action keyed by its numeric id and routed like the framework
-// routes it: to the focused output tab, the active view, its document or the frame.
+// The ribbon carries every command; each command is keyed by its numeric id and routed like the
+// framework routes it: to the focused output tab, the active view, its document or the frame.
+// Commands with keys or menu entries also have an action of the window (shortcuts, the
+// application menu, the tab menus). The ribbon's live preview reaches the active view here.
 #pragma once
 
 #include "document/CKConversionPrompt.h"
+#include "platform/CommandState.h"
 #include "simulation/CKSimulationNotifier.h"
 
 #include <QByteArray>
@@ -22,7 +24,7 @@ class CChildFrame;
 class CKMdiTabArea;
 class CKMultiDocTemplate;
 class COutputWnd;
-class CSimulationBar;
+class CKRibbonBar;
 class CTessellorApp;
 class CTessellorDoc;
 class CTessellorView;
@@ -41,7 +43,7 @@ public:
     // ---- Parts of the window
     COutputWnd* GetOutputPane() const { return m_outputPane; }
     CKMdiTabArea* GetTabArea() const { return m_tabArea; }
-    CSimulationBar* GetSimulationBar() const { return m_simulationBar; }
+    CKRibbonBar* GetRibbonBar() const { return m_ribbon; }
     QLabel* GetStatusPane() const { return m_statusPane; }
     CAnalysisPane* GetAnalysisPane() const { return m_analysisPane; }
     QDockWidget* GetAnalysisDock() const { return m_analysisDock; }
@@ -89,6 +91,11 @@ public:
     // Brings every action in line with its command's update rule, and the titles with the
     // documents.
     void UpdateCommandStates();
+    // What the update rule of the command says now.
+    CommandState CommandStateOf(int id) const;
+    // Live preview: the item of a gallery, palette or list under the pointer is shown on the
+    // active view's selection; index -1 ends the preview and restores the objects.
+    void OnHighlightRibbonListItem(int index, QWidget* element);
     // Fills a window menu: New Window, the open document windows and "Windows...".
     void FillWindowMenu(QMenu* menu);
     bool IsFullScreenMode() const { return m_fullScreen; }
@@ -124,10 +131,9 @@ protected:
 
 private:
     void CreateCommands();
-    void CreateMenus();
-    void CreateToolBars();
+    void CreateRibbon();
     void CreateStatusBar();
-    QAction* AddCommand(int id, const QString& text, const QString& prompt = QString(),
+    QAction* AddCommand(int id, const QString& text, QString prompt = QString(),
                         const QList<QKeySequence>& shortcuts = {}, bool checkable = false);
     void UpdateRecentFileMenu();
     void ShowTabMenu(const QPoint& globalPos, bool dropped);
@@ -159,13 +165,11 @@ private:
     QDockWidget* m_analysisDock = nullptr;
     CAnalysisPane* m_analysisPane = nullptr;
     CTessellorDoc* m_analysisDocument = nullptr;
-    CSimulationBar* m_simulationBar = nullptr;
+    CKRibbonBar* m_ribbon = nullptr;
+    QMenu* m_switchMenu = nullptr;
     QLabel* m_statusPane = nullptr;
     QLabel* m_zoomPane = nullptr;
-    QMenu* m_fileMenu = nullptr;
-    QMenu* m_windowMenu = nullptr;
     std::vector<QAction*> m_recentActions;
-    QAction* m_recentSeparator = nullptr;
     std::map<int, QAction*> m_commands;
     CKSimulation* m_notifyingSimulation = nullptr;
     bool m_conversionCancelled = false;

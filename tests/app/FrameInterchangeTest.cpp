@@ -3,12 +3,16 @@
 // analysis pane that follows the active document.
 #include "WindowTestSupport.h"
 
+#include "app/ribbon/CKApplicationMenu.h"
+
 #include "app/AppIds.h"
 #include "app/CAnalysisPane.h"
 #include "app/CKMdiTabArea.h"
 #include "interchange/CKPnmlImport.h"
 
 #include <gtest/gtest.h>
+
+#include <QToolButton>
 
 #include <QDockWidget>
 #include <QFile>
@@ -149,18 +153,16 @@ TEST_F(FrameInterchange, CommandsAreInTheMenusWithMnemonics)
     TestApp app;
     ASSERT_TRUE(app.InitInstance({}));
     TestFrame& frame = *app.Frame();
-    QStringList fileTexts;
-    for (QAction* entry : frame.menuBar()->actions())
-        if (entry->menu())
-            for (QAction* action : entry->menu()->actions())
-                fileTexts.push_back(action->text());
+    // The application menu and the ribbon offer them.
+    auto* menu = frame.findChild<CKApplicationMenu*>();
+    ASSERT_NE(menu, nullptr);
     for (int id : {AppId::ID_FILE_IMPORT_PNML, AppId::ID_FILE_EXPORT_PNML, AppId::ID_FILE_EXPORT_PICTURE,
                    AppId::ID_VIEW_ANALYSISWND}) {
         QAction* action = frame.GetCommand(id);
         ASSERT_NE(action, nullptr) << id;
         EXPECT_TRUE(action->text().contains(QLatin1Char('&'))) << action->text().toStdString();
         EXPECT_FALSE(action->statusTip().isEmpty());
-        EXPECT_TRUE(fileTexts.contains(action->text())) << action->text().toStdString();
+        EXPECT_TRUE(menu->findChild<QToolButton*>(QStringLiteral("menu%1").arg(id)) || RibbonButton(frame, id)) << id;
     }
     EXPECT_FALSE(frame.GetCommand(AppId::ID_VIEW_ANALYSISWND)->shortcut().isEmpty());
 }

@@ -3,6 +3,8 @@
 // window layout across a restart, dropped files, the command line, and the About box.
 #include "WindowTestSupport.h"
 
+#include "app/ribbon/CKApplicationMenu.h"
+
 #include "app/AppIds.h"
 #include "app/CAboutDlg.h"
 #include "app/CChildFrame.h"
@@ -339,9 +341,9 @@ TEST_F(FrameTest, RecentFilesAndLayoutSurviveARestart)
     EXPECT_EQ(frame.size(), QSize(900, 640));
     EXPECT_TRUE(frame.GetOutputPane()->isFloating());
 
-    // The File menu lists them; choosing one opens it, and a file that went leaves the list.
+    // The application menu lists them; choosing one opens it, and a file that went leaves the list.
     QAction* recent = frame.GetCommand(AppId::ID_FILE_MRU_FIRST + 1);
-    QMetaObject::invokeMethod(frame.menuBar()->actions().front()->menu(), "aboutToShow");
+    QMetaObject::invokeMethod(frame.findChild<CKApplicationMenu*>(), "aboutToShow");
     EXPECT_TRUE(recent->isVisible());
     EXPECT_TRUE(recent->text().endsWith(QLatin1String("a.tlr")));
     recent->trigger();

@@ -5,7 +5,6 @@
 
 #include "app/CAboutDlg.h"
 #include "app/CChildFrame.h"
-#include "app/CSimulationBar.h"
 #include "simulation/CKSimulation.h"
 #include "view/CSelectTool.h"
 #include "view/CTessellorView.h"
@@ -75,15 +74,15 @@ TEST(WindowScreenshots, FirstStartAndASmallNetAtRestSelectedZoomedAndRunning)
 
     // A run at one step a second animates each firing over ten ticks of the 50 ms timer per
     // arc; the picture is taken when the tokens are half-way along the input arcs.
-    frame.GetSimulationBar()->GetSpeedSlider()->setValue(1000);
-    frame.GetSimulationBar()->GetAction(CKSimulation::ID_SIM_ONOFF)->trigger();
-    frame.GetSimulationBar()->GetAction(CKSimulation::ID_SIM_RUN)->trigger();
+    RibbonElement<QSlider>(frame, CKSimulation::ID_SIM_SPEED)->setValue(1000);
+    RibbonButton(frame, CKSimulation::ID_SIM_ONOFF)->click();
+    RibbonButton(frame, CKSimulation::ID_SIM_RUN)->click();
     CKSimulation& simulation = doc->m_simulation;
     ASSERT_TRUE(ProcessUntil([&] {
         return simulation.m_animationState == 1 && simulation.m_animationCounter * 2 >= simulation.m_animationSteps;
     }));
     EXPECT_TRUE(Save(frame, folder, QStringLiteral("window-animation.png")));
-    frame.GetSimulationBar()->GetAction(CKSimulation::ID_SIM_ONOFF)->trigger();
+    RibbonButton(frame, CKSimulation::ID_SIM_ONOFF)->click();
 }
 
 TEST(WindowScreenshots, ThreeDocumentsOneSplitTwoByTwoAndTheAboutBox)

@@ -6,7 +6,6 @@
 #include "app/COutputWnd.h"
 #include "app/CKMdiTabArea.h"
 #include "app/COutputWndTab.h"
-#include "app/CSimulationBar.h"
 #include "document/CKConversionPrompt.h"
 #include "model/CKRibbonValues.h"
 #include "model/CKRect.h"
@@ -42,7 +41,8 @@ protected:
         ASSERT_TRUE(doc.OnSaveDocument(m_path));
     }
 
-    QAction* Command(TestFrame& frame, int id) { return frame.GetSimulationBar()->GetAction(id); }
+    CKRibbonButton* Command(TestFrame& frame, int id) { return RibbonButton(frame, id); }
+    QString StepLimit(TestFrame& frame) { return RibbonElement<CKRibbonEdit>(frame, CKSimulation::ID_SIM_STEPLIMIT)->GetText(); }
 
     SettingsSandbox m_settings;
     QTemporaryDir m_dir;
@@ -56,7 +56,7 @@ TEST_F(WindowTest, InstallsItselfForItsLifetime)
         ASSERT_TRUE(app.InitInstance({}));
         TestFrame& frame = *app.Frame();
         EXPECT_EQ(CKSimulationNotifier::Instance(), &frame);
-        EXPECT_EQ(CKRibbonValues::Instance(), frame.GetSimulationBar());
+        EXPECT_EQ(CKRibbonValues::Instance(), frame.GetRibbonBar());
         EXPECT_EQ(CKConversionPrompt::Instance(), &frame);
         EXPECT_EQ(frame.GetActiveDocument()->m_simulation.GetNotifier(), &frame);
     }
@@ -65,7 +65,7 @@ TEST_F(WindowTest, InstallsItselfForItsLifetime)
     EXPECT_EQ(CKConversionPrompt::Instance(), nullptr);
 }
 
-TEST_F(WindowTest, OpenSwitchOnStepAndOffThroughTheToolBar)
+TEST_F(WindowTest, OpenSwitchOnStepAndOffThroughTheRibbon)
 {
     TestApp app;
     ASSERT_TRUE(app.InitInstance({m_path}));
@@ -75,33 +75,36 @@ TEST_F(WindowTest, OpenSwitchOnStepAndOffThroughTheToolBar)
     EXPECT_EQ(doc->m_objects.size(), 5u * 3 + 5u * 3);
     EXPECT_TRUE(frame.windowTitle().startsWith(QLatin1String("net.tlr")));
     // The loaded settings are shown on the bar, and the status on the pane.
-    EXPECT_EQ(frame.GetSimulationBar()->GetStepLimit()->value(), 77);
+    EXPECT_EQ(StepLimit(frame), "77");
     EXPECT_EQ(frame.GetStatusPane()->text(), "OFFLINE S:0 T:0 ms");
 
     // The bar's controls are read through the ribbon exchange; a short period does not animate.
-    frame.GetSimulationBar()->GetSpeedSlider()->setValue(100);
+    RibbonElement<QSlider>(frame, CKSimulation::ID_SIM_SPEED)->setValue(100);
     EXPECT_EQ(int(doc->m_simulation.m_period), 100);
-    frame.GetSimulationBar()->GetStepLimit()->setValue(5);
+    TypeIntoRibbon(frame, CKSimulation::ID_SIM_STEPLIMIT, QStringLiteral("5"));
+    ShowCategoryOf(frame, CKSimulation::ID_SIM_STEP);
     EXPECT_EQ(int(doc->m_simulation.m_stepLimit), 5);
     EXPECT_FALSE(Command(frame, CKSimulation::ID_SIM_STEP)->isEnabled());
 
-    Command(frame, CKSimulation::ID_SIM_ONOFF)->trigger();
+    Command(frame, CKSimulation::ID_SIM_ONOFF)->click();
     EXPECT_TRUE(doc->m_simulation.IsRunning());
     EXPECT_TRUE(Command(frame, CKSimulation::ID_SIM_ONOFF)->isChecked());
     EXPECT_TRUE(Command(frame, CKSimulation::ID_SIM_STEP)->isEnabled());
-    EXPECT_FALSE(frame.GetSimulationBar()->GetStepLimit()->isEnabled());
+    ShowCategoryOf(frame, CKSimulation::ID_SIM_STEPLIMIT);
+    EXPECT_FALSE(RibbonElement(frame, CKSimulation::ID_SIM_STEPLIMIT)->isEnabled());
+    ShowCategoryOf(frame, CKSimulation::ID_SIM_STEP);
     EXPECT_FALSE(frame.GetCommand(CTessellorView::ID_TOOL_POSITION)->isEnabled());
     EXPECT_EQ(frame.GetStatusPane()->text(), "ONLINE S:0 T:0 ms");
     EXPECT_TRUE(output->GetText().startsWith(QLatin1String("Petri Net Simulation")));
 
-    Command(frame, CKSimulation::ID_SIM_STEP)->trigger();
+    Command(frame, CKSimulation::ID_SIM_STEP)->click();
     ASSERT_TRUE(ProcessUntil([&] { return frame.GetStatusPane()->text().startsWith(QLatin1String("ONLINE S:1 ")); }));
     // The step's log replaces the start report.
     ASSERT_TRUE(ProcessUntil([&] { return !output->GetText().startsWith(QLatin1String("Petri")); }));
     EXPECT_EQ(output->GetText(), doc->m_simulation.GetLog().replace(QLatin1String("\r\n"), QLatin1String("\n")));
     ASSERT_TRUE(ProcessUntil([&] { return !Command(frame, CKSimulation::ID_SIM_STEP)->isChecked(); }));
 
-    Command(frame, CKSimulation::ID_SIM_ONOFF)->trigger();
+    Command(frame, CKSimulation::ID_SIM_ONOFF)->click();
     EXPECT_FALSE(doc->m_simulation.IsRunning());
     EXPECT_TRUE(frame.GetStatusPane()->text().startsWith(QLatin1String("OFFLINE S:1 ")));
     EXPECT_TRUE(frame.GetCommand(CTessellorView::ID_TOOL_POSITION)->isEnabled());
@@ -109,19 +112,19 @@ TEST_F(WindowTest, OpenSwitchOnStepAndOffThroughTheToolBar)
 
 // The status pane and the bar belong to the active document; a second document's simulation
 // reports in its own tab without taking the pane.
-TEST_F(WindowTest, StatusPaneAndBarFollowTheActiveDocument)
+TEST_F(WindowTest, StatusPaneAndRibbonFollowTheActiveDocument)
 {
     TestApp app;
     ASSERT_TRUE(app.InitInstance({m_path}));
     TestFrame& frame = *app.Frame();
     CTessellorDoc* loaded = frame.GetActiveDocument();
-    Command(frame, CKSimulation::ID_SIM_ONOFF)->trigger();
+    Command(frame, CKSimulation::ID_SIM_ONOFF)->click();
     EXPECT_EQ(frame.GetStatusPane()->text(), "ONLINE S:0 T:0 ms");
 
     CTessellorDoc* fresh = frame.NewDocument();
     EXPECT_EQ(frame.GetActiveDocument(), fresh);
     EXPECT_EQ(frame.GetStatusPane()->text(), "OFFLINE S:0 T:0 ms");
-    EXPECT_EQ(frame.GetSimulationBar()->GetStepLimit()->value(), 1000);
+    EXPECT_EQ(StepLimit(frame), "1000");
     EXPECT_FALSE(Command(frame, CKSimulation::ID_SIM_ONOFF)->isChecked());
 
     // A status notification of the background simulation leaves the pane alone.
@@ -131,7 +134,7 @@ TEST_F(WindowTest, StatusPaneAndBarFollowTheActiveDocument)
 
     frame.GetTabArea()->SetActiveChild(frame.GetChildFrames(loaded).front());
     EXPECT_EQ(frame.GetStatusPane()->text(), "ONLINE S:0 T:0 ms");
-    EXPECT_EQ(frame.GetSimulationBar()->GetStepLimit()->value(), 77);
+    EXPECT_EQ(StepLimit(frame), "77");
     EXPECT_TRUE(Command(frame, CKSimulation::ID_SIM_ONOFF)->isChecked());
 }
 

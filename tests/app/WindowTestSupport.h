@@ -5,6 +5,9 @@
 
 #include "app/CMainFrame.h"
 #include "app/CTessellorApp.h"
+#include "app/ribbon/CKRibbonBar.h"
+#include "app/ribbon/CKRibbonButton.h"
+#include "app/ribbon/CKRibbonEdit.h"
 #include "document/CTessellorDoc.h"
 #include "model/CKConnector.h"
 #include "model/CKLabel.h"
@@ -14,11 +17,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtTest/QTest>
 
 #include <deque>
 #include <functional>
@@ -60,6 +65,40 @@ protected:
     QString AskImportFileName() override { return m_importName; }
     QString AskExportFileName(const QString&, const QString&, const QString&) override { return m_exportName; }
 };
+
+// The ribbon's element of a command, by its id, as a test or a desktop tool finds it.
+template <typename Element = QWidget>
+Element* RibbonElement(TestFrame& frame, int id)
+{
+    const std::vector<QWidget*> elements = frame.GetRibbonBar()->GetElementsByID(id);
+    return elements.empty() ? nullptr : qobject_cast<Element*>(elements.front());
+}
+
+inline CKRibbonButton* RibbonButton(TestFrame& frame, int id)
+{
+    return RibbonElement<CKRibbonButton>(frame, id);
+}
+
+// Shows the category of the element, as a user does before using it.
+inline void ShowCategoryOf(TestFrame& frame, int id)
+{
+    for (const CKRibbonBar::Element& element : frame.GetRibbonBar()->GetElements())
+        if (element.id == id && element.category) {
+            frame.GetRibbonBar()->SetActiveCategory(element.category);
+            frame.UpdateCommandStates();
+            return;
+        }
+}
+
+// Types the text into the ribbon edit of the command and presses Enter.
+inline void TypeIntoRibbon(TestFrame& frame, int id, const QString& text)
+{
+    ShowCategoryOf(frame, id);
+    CKRibbonEdit* edit = RibbonElement<CKRibbonEdit>(frame, id);
+    edit->GetLineEdit()->selectAll();
+    QTest::keyClicks(edit->GetField(), text);
+    QTest::keyClick(edit->GetField(), Qt::Key_Return);
+}
 
 class TestApp : public CTessellorApp {
 public:

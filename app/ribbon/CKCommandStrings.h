@@ -1,0 +1,15 @@
+// The texts the program shows for a command: the prompt (status bar and the description under a
+// tooltip's title) and the tooltip title. A command without texts of its own shows its control's
+// text.
+#pragma once
+
+#include <QString>
+
+namespace CKCommandStrings {
+
+QString Prompt(int id);
+QString Title(int id);
+// The tooltip of a control: the title (or the control's text) and the prompt under it.
+QString ToolTip(int id, const QString& controlText);
+
+} // namespace CKCommandStrings

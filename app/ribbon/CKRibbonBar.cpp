@@ -1,0 +1,447 @@
+#include "app/ribbon/CKRibbonBar.h"
+
+#include "app/ribbon/CKKeyTips.h"
+#include "app/ribbon/CKRibbonButton.h"
+#include "app/ribbon/CKRibbonCategory.h"
+#include "app/ribbon/CKRibbonColorButton.h"
+#include "app/ribbon/CKRibbonEdit.h"
+#include "app/ribbon/CKRibbonPanel.h"
+#include "app/ribbon/CKRibbonTabBar.h"
+#include "app/ribbon/CRibbonEdit.h"
+#include "app/ribbon/CRibbonListButton.h"
+#include "model/DrawResources.h"
+#include "model/ModelIds.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The fill style gallery: values -2 and -1, the hatches 0..52, then the gradients 200..205.
+constexpr int LastHatchItem = 54;
+constexpr int GradientOffset = 145;
+
+const char* const StyleSheet = R"(
+CKRibbonBar { background: #f3f3f3; }
+QStackedWidget#ribbonPages { background: #fbfbfb; border-top: 1px solid #d5d7da; border-bottom: 1px solid #d5d7da; }
+QLabel#panelTitle { color: #5f6368; }
+QFrame#panelSeparator { color: #dadce0; }
+QToolButton#appButton { background: #1c5fa8; color: white; font-weight: bold; border: none; padding: 4px 16px; }
+QToolButton#appButton:hover, QToolButton#appButton:focus { background: #2a72c4; }
+)";
+
+uint32_t ArgbOf(const QColor& color)
+{
+    return color.rgba();
+}
+
+} // namespace
+
+CKRibbonBar::CKRibbonBar(std::function<void(int)> sendCommand, std::function<void(int, QWidget*)> highlight,
+                         QWidget* parent)
+    : QWidget(parent), m_sendCommand(std::move(sendCommand)), m_highlight(std::move(highlight)),
+      m_quickAccess(new QHBoxLayout), m_tabRow(new QHBoxLayout), m_tabs(new CKRibbonTabBar(this)),
+      m_pages(new QStackedWidget(this)), m_keyTips(new CKKeyTips(this))
+{
+    setObjectName(QStringLiteral("ribbonBar"));
+    setAccessibleName(tr("Ribbon"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QLatin1String(StyleSheet));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_quickAccess->setContentsMargins(4, 1, 4, 1);
+    m_quickAccess->setSpacing(0);
+    m_quickAccess->addStretch(1);
+    layout->addLayout(m_quickAccess);
+
+    m_tabRow->setContentsMargins(0, 0, 4, 0);
+    m_tabRow->setSpacing(2);
+    m_tabs->setObjectName(QStringLiteral("ribbonTabs"));
+    m_tabs->setAccessibleName(tr("Ribbon tabs"));
+    m_tabRow->addWidget(m_tabs);
+    m_tabRow->addStretch(1);
+    layout->addLayout(m_tabRow);
+
+    m_pages->setObjectName(QStringLiteral("ribbonPages"));
+    m_pages->setFixedHeight(96);
+    layout->addWidget(m_pages);
+
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        if (index >= 0 && index < int(m_categories.size()))
+            m_pages->setCurrentWidget(m_categories[size_t(index)]);
+        if (m_stateOf)
+            UpdateStates(m_stateOf);
+    });
+    connect(m_tabs, &QTabBar::tabBarClicked, this, &CKRibbonBar::OnTabClicked);
+    connect(m_tabs, &QTabBar::tabBarDoubleClicked, this, [this](int index) {
+        if (index >= 0)
+            SetMinimized(!m_minimized);
+    });
+}
+
+CKRibbonBar::~CKRibbonBar()
+{
+    qApp->removeEventFilter(this);
+}
+
+// ---- Building ---------------------------------------------------------------------------------
+
+CKRibbonCategory* CKRibbonBar::AddCategory(const QString& name, const QString& keyTip, int contextId, const QColor& band)
+{
+    auto* category = new CKRibbonCategory(name, keyTip, contextId, m_pages);
+    m_pages->addWidget(category);
+    const int index = m_tabs->addTab(name);
+    m_categories.push_back(category);
+    if (band.isValid())
+        m_tabs->SetTabBand(index, band);
+    if (contextId != 0)
+        m_tabs->setTabVisible(index, false);
+    return category;
+}
+
+void CKRibbonBar::SetApplicationButton(QToolButton* button)
+{
+    m_appButton = button;
+    button->setParent(this);
+    button->setObjectName(QStringLiteral("appButton"));
+    m_tabRow->insertWidget(0, button);
+}
+
+void CKRibbonBar::AddQuickAccess(QWidget* element, int id)
+{
+    element->setParent(this);
+    m_quickAccess->insertWidget(m_quickAccess->count() - 1, element);
+    Register(id, element, nullptr);
+}
+
+void CKRibbonBar::AddTabRowButton(QWidget* element, int id)
+{
+    element->setParent(this);
+    m_tabRow->addWidget(element);
+    Register(id, element, nullptr);
+}
+
+void CKRibbonBar::Register(int id, QWidget* element, CKRibbonCategory* category, const QString& keyTip)
+{
+    m_elements.push_back({id, element, category, keyTip});
+    ConnectElement(id, element);
+}
+
+void CKRibbonBar::ConnectElement(int id, QWidget* element)
+{
+    const auto send = [this](int command) { OnCommand(command); };
+    const auto light = [this, element](int index) { m_highlight(index, element); };
+    if (auto* button = qobject_cast<CKRibbonButton*>(element)) {
+        connect(button, &CKRibbonButton::commandRequested, this, send);
+    } else if (auto* color = qobject_cast<CKRibbonColorButton*>(element)) {
+        connect(color, &CKRibbonColorButton::commandRequested, this, send);
+        connect(color, &CKRibbonColorButton::highlighted, this, light);
+    } else if (auto* gallery = qobject_cast<CKRibbonGallery*>(element)) {
+        connect(gallery, &CKRibbonGallery::commandRequested, this, send);
+        connect(gallery, &CKRibbonGallery::highlighted, this, light);
+    } else if (auto* edit = qobject_cast<CKRibbonEdit*>(element)) {
+        connect(edit, &CKRibbonEdit::commandRequested, this, send);
+        connect(edit, &CKRibbonEdit::textShown, this,
+                [this, edit](int command, const QString& text) { ShowEditCopies(command, text, edit); });
+    } else if (auto* slider = qobject_cast<QSlider*>(element)) {
+        connect(slider, &QSlider::valueChanged, this, [send, id] { send(id); });
+    } else if (auto* combo = qobject_cast<QComboBox*>(element)) {
+        connect(combo, &QComboBox::activated, this, [send, id] { send(id); });
+        if (combo->isEditable()) {
+            connect(combo->lineEdit(), &QLineEdit::returnPressed, this, [send, id] { send(id); });
+            // Highlighting a font or size in the open list previews it.
+            connect(combo, &QComboBox::highlighted, this, light);
+            // Closing the list without a choice ends the preview.
+            combo->view()->installEventFilter(this);
+            m_comboViews.emplace(combo->view(), combo);
+        }
+    } else if (auto* check = qobject_cast<QCheckBox*>(element)) {
+        connect(check, &QCheckBox::clicked, this, [send, id] { send(id); });
+    }
+}
+
+void CKRibbonBar::OnCommand(int id)
+{
+    // A page shown over a minimised ribbon goes once a command was given from it.
+    if (m_peeking) {
+        m_peeking = false;
+        m_pages->hide();
+    }
+    for (CKRibbonCategory* category : m_categories)
+        for (CKRibbonPanel* panel : category->GetPanels())
+            panel->ClosePopup();
+    m_sendCommand(id);
+}
+
+void CKRibbonBar::ShowEditCopies(int id, const QString& text, QWidget* source)
+{
+    for (QWidget* element : GetElementsByID(id))
+        if (element != source)
+            if (auto* edit = qobject_cast<CKRibbonEdit*>(element))
+                edit->SetTextQuietly(text);
+}
+
+// ---- Categories -------------------------------------------------------------------------------
+
+CKRibbonCategory* CKRibbonBar::GetActiveCategory() const
+{
+    const int index = m_tabs->currentIndex();
+    return index >= 0 && index < int(m_categories.size()) ? m_categories[size_t(index)] : nullptr;
+}
+
+void CKRibbonBar::SetActiveCategory(CKRibbonCategory* category)
+{
+    const auto found = std::find(m_categories.begin(), m_categories.end(), category);
+    if (found != m_categories.end())
+        m_tabs->setCurrentIndex(int(found - m_categories.begin()));
+}
+
+CKRibbonCategory* CKRibbonBar::FindContextCategory(int contextId) const
+{
+    for (CKRibbonCategory* category : m_categories)
+        if (category->GetContextId() == contextId)
+            return category;
+    return nullptr;
+}
+
+bool CKRibbonBar::IsCategoryVisible(const CKRibbonCategory* category) const
+{
+    const auto found = std::find(m_categories.begin(), m_categories.end(), category);
+    return found != m_categories.end() && m_tabs->isTabVisible(int(found - m_categories.begin()));
+}
+
+bool CKRibbonBar::HideContextCategories()
+{
+    bool wasShown = false;
+    CKRibbonCategory* active = GetActiveCategory();
+    for (size_t i = 0; i < m_categories.size(); ++i) {
+        if (m_categories[i]->GetContextId() == 0 || !m_tabs->isTabVisible(int(i)))
+            continue;
+        wasShown = true;
+        m_tabs->setTabVisible(int(i), false);
+    }
+    // The page of a hidden category gives way to the first one.
+    if (active && active->GetContextId() != 0)
+        m_tabs->setCurrentIndex(0);
+    return wasShown;
+}
+
+void CKRibbonBar::ShowContextCategory(int contextId)
+{
+    for (size_t i = 0; i < m_categories.size(); ++i)
+        if (m_categories[i]->GetContextId() == contextId)
+            m_tabs->setTabVisible(int(i), true);
+}
+
+void CKRibbonBar::ActivateContextCategory(int contextId)
+{
+    ShowContextCategory(contextId);
+    if (!m_minimized)
+        SetActiveCategory(FindContextCategory(contextId));
+}
+
+bool CKRibbonBar::IsContextCategoryVisible(int contextId) const
+{
+    return IsCategoryVisible(FindContextCategory(contextId));
+}
+
+void CKRibbonBar::SetMinimized(bool minimized)
+{
+    m_minimized = minimized;
+    m_peeking = false;
+    m_pages->setVisible(!minimized);
+    if (minimized)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+void CKRibbonBar::OnTabClicked(int index)
+{
+    if (!m_minimized || index < 0)
+        return;
+    // A minimised ribbon shows the clicked page until a command is given or the user clicks
+    // elsewhere.
+    m_peeking = true;
+    m_pages->show();
+}
+
+bool CKRibbonBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Hide) {
+        const auto found = m_comboViews.find(watched);
+        if (found != m_comboViews.end())
+            m_highlight(-1, found->second);
+    }
+    if (m_peeking && event->type() == QEvent::MouseButtonPress) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        // Clicks in the ribbon or in its drop-downs keep the page; anywhere else closes it.
+        if (widget && widget->window() == window() && !isAncestorOf(widget) && widget != this) {
+            m_peeking = false;
+            m_pages->hide();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- Elements and values ----------------------------------------------------------------------
+
+std::vector<QWidget*> CKRibbonBar::GetElementsByID(int id) const
+{
+    std::vector<QWidget*> found;
+    for (const Element& element : m_elements)
+        if (element.id == id)
+            found.push_back(element.widget);
+    return found;
+}
+
+bool CKRibbonBar::IsShown(const Element& element) const
+{
+    if (!element.category)
+        return true;
+    return element.category == GetActiveCategory() && m_pages->isVisible();
+}
+
+void CKRibbonBar::UpdateStates(const std::function<CommandState(int)>& stateOf)
+{
+    m_stateOf = stateOf;
+    for (const Element& element : m_elements) {
+        if (!IsShown(element))
+            continue;
+        const CommandState state = stateOf(element.id);
+        QWidget* widget = element.widget;
+        if (widget->isEnabled() != state.enabled)
+            widget->setEnabled(state.enabled);
+        if (auto* button = qobject_cast<CKRibbonButton*>(widget)) {
+            if (button->isCheckable())
+                button->setChecked(state.checked || state.radio);
+            button->SetIndeterminate(state.indeterminate);
+        } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
+            check->setTristate(state.indeterminate);
+            check->setCheckState(state.indeterminate ? Qt::PartiallyChecked
+                                                     : (state.checked ? Qt::Checked : Qt::Unchecked));
+        }
+    }
+}
+
+int CKRibbonBar::ItemFromValue(int id, int value)
+{
+    switch (id) {
+    case ID_PROP_LINE_WIDTH:
+        return value - 1;
+    case ID_PROP_FILL_STYLE:
+        return value <= LastHatchItem - 2 ? value + 2 : value - GradientOffset;
+    default:
+        return value;
+    }
+}
+
+int CKRibbonBar::ValueFromItem(int id, int item)
+{
+    switch (id) {
+    case ID_PROP_LINE_WIDTH:
+        return item + 1;
+    case ID_PROP_FILL_STYLE:
+        return item <= LastHatchItem ? item - 2 : item + GradientOffset;
+    default:
+        return item;
+    }
+}
+
+void CKRibbonBar::SetRibbonValues(const PropertyList& values)
+{
+    for (const CKPropertyValue& value : values) {
+        if (value.m_type == CKPropertyValue::None)
+            continue;
+        auto entry = m_cache.find(value.m_id);
+        if (entry == m_cache.end())
+            entry = m_cache.emplace(value.m_id, GetElementsByID(value.m_id)).first;
+        for (QWidget* element : entry->second)
+            ShowValue(element, value);
+    }
+}
+
+void CKRibbonBar::ShowValue(QWidget* element, const CKPropertyValue& value)
+{
+    // Objects of a selection that disagree show as no value at all.
+    const bool mixed = value.m_mixed;
+    const QString text = mixed ? QString() : value.AsText();
+    if (auto* slider = qobject_cast<QSlider*>(element)) {
+        if (mixed)
+            return;
+        const QSignalBlocker blocker(slider);
+        slider->setValue(value.AsInt());
+    } else if (auto* fonts = qobject_cast<QFontComboBox*>(element)) {
+        const QSignalBlocker blocker(fonts);
+        const int index = mixed ? -1 : fonts->findText(text, Qt::MatchFixedString);
+        if (index >= 0)
+            fonts->setCurrentIndex(index);
+        else
+            fonts->setEditText(text);
+    } else if (auto* combo = qobject_cast<QComboBox*>(element)) {
+        const QSignalBlocker blocker(combo);
+        int index = mixed ? -1 : combo->findText(text, Qt::MatchFixedString);
+        if (index < 0 && !mixed)
+            index = combo->findData(value.AsInt());
+        combo->setCurrentIndex(index);
+        // A size typed earlier that is no item stays readable in the edit field.
+        if (index < 0 && combo->isEditable())
+            combo->setEditText(text);
+    } else if (auto* edit = qobject_cast<CKRibbonEdit*>(element)) {
+        edit->SetText(text); // a CRibbonEdit shows it quietly
+    } else if (auto* color = qobject_cast<CKRibbonColorButton*>(element)) {
+        color->SetColor(mixed ? QColor() : ArgbColor(value.m_type == CKPropertyValue::Color ? value.m_color
+                                                                                           : uint32_t(value.AsInt())));
+    } else if (auto* gallery = qobject_cast<CKRibbonGallery*>(element)) {
+        gallery->SelectItem(mixed ? -1 : ItemFromValue(gallery->GetId(), value.AsInt()));
+    }
+}
+
+bool CKRibbonBar::GetRibbonValue(CKPropertyValue& value)
+{
+    const std::vector<QWidget*> elements = GetElementsByID(value.m_id);
+    if (elements.empty())
+        return false;
+    QWidget* element = elements.front();
+    if (auto* slider = qobject_cast<QSlider*>(element)) {
+        value.SetInt(slider->value());
+    } else if (auto* fonts = qobject_cast<QFontComboBox*>(element)) {
+        value.SetText(fonts->currentText());
+    } else if (auto* combo = qobject_cast<QComboBox*>(element)) {
+        // An edit field's text counts as typed, even when it is no item (a font size of 12).
+        const int index = combo->isEditable() ? combo->findText(combo->currentText(), Qt::MatchFixedString)
+                                              : combo->currentIndex();
+        if (index < 0 && !(combo->isEditable() && !combo->currentText().trimmed().isEmpty()))
+            return false;
+        const int itemData = index >= 0 ? combo->itemData(index).toInt() : 0;
+        if (itemData != 0)
+            value.SetInt(itemData);
+        else
+            value.SetText(index >= 0 ? combo->itemText(index) : combo->currentText().trimmed());
+    } else if (auto* edit = qobject_cast<CKRibbonEdit*>(element)) {
+        value.SetText(edit->GetText());
+    } else if (auto* color = qobject_cast<CKRibbonColorButton*>(element)) {
+        const QColor shown = color->GetColor().isValid() ? color->GetColor() : color->GetAutomaticColor();
+        value.SetColor(ArgbOf(shown));
+    } else if (auto* gallery = qobject_cast<CKRibbonGallery*>(element)) {
+        const int item = gallery->GetSelectedItem();
+        if (item < 0)
+            return false;
+        value.SetInt(ValueFromItem(gallery->GetId(), item));
+    } else {
+        return false;
+    }
+    return true;
+}

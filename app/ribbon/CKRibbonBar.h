@@ -1,0 +1,115 @@
+// The ribbon: the program's command surface. Above, the quick access toolbar; then the
+// application button, the category tabs and the About button; under them the page of the current
+// category with its panels. Contextual categories appear with their tools. A double click on a
+// tab minimises the ribbon to its tabs; a tab clicked then shows its page until the next command.
+//
+// The ribbon is also where values meet the controls: every element is registered under its
+// command id, SetRibbonValues shows values in them and GetRibbonValue reads them (the translation
+// of galleries, lists and colours lives here), and the update rules reach the visible elements.
+#pragma once
+
+#include "model/CKRibbonValues.h"
+#include "platform/CommandState.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+class CKKeyTips;
+class CKRibbonCategory;
+class CKRibbonTabBar;
+class QHBoxLayout;
+class QStackedWidget;
+class QToolButton;
+
+class CKRibbonBar : public QWidget, public CKRibbonValues {
+    Q_OBJECT
+public:
+    // Every command of an element goes to sendCommand; the highlight of a gallery or palette item
+    // (its index, or -1 when it ends) goes to highlight with the element.
+    CKRibbonBar(std::function<void(int)> sendCommand, std::function<void(int, QWidget*)> highlight,
+                QWidget* parent = nullptr);
+    ~CKRibbonBar() override;
+
+    // ---- Building
+    CKRibbonCategory* AddCategory(const QString& name, const QString& keyTip, int contextId = 0,
+                                  const QColor& band = QColor());
+    // The application button and what it opens.
+    void SetApplicationButton(QToolButton* button);
+    void AddQuickAccess(QWidget* element, int id);
+    // A button at the right end of the tab row.
+    void AddTabRowButton(QWidget* element, int id);
+    // An element of a category (or of the quick access toolbar or tab row when category is null)
+    // under its command id; its commands and highlights are passed on.
+    void Register(int id, QWidget* element, CKRibbonCategory* category, const QString& keyTip = QString());
+
+    // ---- Categories
+    const std::vector<CKRibbonCategory*>& GetCategories() const { return m_categories; }
+    CKRibbonCategory* GetActiveCategory() const;
+    void SetActiveCategory(CKRibbonCategory* category);
+    CKRibbonCategory* FindContextCategory(int contextId) const;
+    bool IsCategoryVisible(const CKRibbonCategory* category) const;
+    CKRibbonTabBar* GetTabBar() const { return m_tabs; }
+    QToolButton* GetApplicationButton() const { return m_appButton; }
+    bool IsMinimized() const { return m_minimized; }
+    void SetMinimized(bool minimized);
+    CKKeyTips* GetKeyTips() const { return m_keyTips; }
+
+    // ---- Elements
+    struct Element {
+        int id;
+        QWidget* widget;
+        CKRibbonCategory* category; // null on the quick access toolbar and the tab row
+        QString keyTip;
+    };
+    const std::vector<Element>& GetElements() const { return m_elements; }
+    // Every element with the id, in building order.
+    std::vector<QWidget*> GetElementsByID(int id) const;
+    // Brings the elements a user can see now in line with their commands' update rules.
+    void UpdateStates(const std::function<CommandState(int)>& stateOf);
+
+    // ---- CKRibbonValues
+    bool GetRibbonValue(CKPropertyValue& value) override;
+    void SetRibbonValues(const PropertyList& values) override;
+    bool HideContextCategories() override;
+    void ShowContextCategory(int contextId) override;
+    void ActivateContextCategory(int contextId) override;
+    bool IsContextCategoryVisible(int contextId) const override;
+
+    // The gallery item of a value of this id, and the value of an item (the fill styles and line
+    // weights are not numbered by their item).
+    static int ItemFromValue(int id, int value);
+    static int ValueFromItem(int id, int item);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ShowValue(QWidget* element, const CKPropertyValue& value);
+    bool IsShown(const Element& element) const;
+    void OnCommand(int id);
+    void OnTabClicked(int index);
+    void ConnectElement(int id, QWidget* element);
+    void ShowEditCopies(int id, const QString& text, QWidget* source);
+
+    std::function<void(int)> m_sendCommand;
+    std::function<void(int, QWidget*)> m_highlight;
+    std::function<CommandState(int)> m_stateOf;
+    QHBoxLayout* m_quickAccess;
+    QHBoxLayout* m_tabRow;
+    QToolButton* m_appButton = nullptr;
+    CKRibbonTabBar* m_tabs;
+    QStackedWidget* m_pages;
+    CKKeyTips* m_keyTips;
+    std::vector<CKRibbonCategory*> m_categories; // in tab order
+    std::vector<Element> m_elements;
+    // Elements by id, filled when a value of the id is first shown.
+    std::unordered_map<int, std::vector<QWidget*>> m_cache;
+    // The drop-down lists of the font and size boxes, whose closing ends a preview.
+    std::unordered_map<QObject*, QWidget*> m_comboViews;
+    bool m_minimized = false;
+    bool m_peeking = false; // minimised, with a page shown for one command
+};

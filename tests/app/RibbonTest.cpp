@@ -1,0 +1,411 @@
+// The ribbon as a user meets it: a net drawn and given its values through the ribbon's own
+// controls only, the value exchange with its galleries, lists and colours, the update rules on a
+// mixed selection, the contextual categories following the selection, the live preview that
+// restores the objects, narrow windows and key tips.
+#include "WindowTestSupport.h"
+
+#include "app/AppIds.h"
+#include "app/ribbon/CKKeyTips.h"
+#include "app/ribbon/CKRibbonCategory.h"
+#include "app/ribbon/CKRibbonColorButton.h"
+#include "app/ribbon/CKRibbonGallery.h"
+#include "app/ribbon/CKRibbonPanel.h"
+#include "app/ribbon/CKRibbonTabBar.h"
+#include "app/ribbon/CKSpinEdit.h"
+#include "app/ribbon/CRibbonListButton.h"
+#include "model/CKRect.h"
+#include "model/ModelIds.h"
+#include "simulation/CKSimulation.h"
+#include "view/CSelectTool.h"
+#include "view/CTessellorView.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QSlider>
+#include <QTimer>
+
+namespace {
+
+using namespace ViewIds;
+
+// A property of an object as the objects report it.
+CKPropertyValue PropertyOf(CKDrawObject* object, int id)
+{
+    PropertyList values{CKPropertyValue(id)};
+    object->GetProperties(values);
+    return values.front();
+}
+
+class RibbonTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_app.InitInstance({}));
+        m_frame = m_app.Frame();
+        m_frame->resize(1400, 800);
+        m_frame->show();
+        m_doc = m_frame->GetActiveDocument();
+        m_view = m_frame->GetActiveView();
+    }
+
+    CKRibbonBar* Ribbon() const { return m_frame->GetRibbonBar(); }
+
+    // Presses the left button at a point of the sheet with the rest of the gesture queued to run
+    // inside the tool's tracking loop.
+    void Drag(QPoint from, QPoint to)
+    {
+        QWidget* viewport = m_view->viewport();
+        auto done = std::make_shared<bool>(false);
+        const auto finish = [=] {
+            if (*done)
+                return;
+            *done = true;
+            QTest::mouseMove(viewport, (from + to) / 2);
+            QTest::mouseMove(viewport, to);
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+        };
+        QTimer::singleShot(0, viewport, finish);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+        finish();
+        m_frame->UpdateCommandStates();
+    }
+    void Click(QPoint at) { Drag(at, at); }
+
+    void ChooseTool(int id)
+    {
+        ShowCategoryOf(*m_frame, id);
+        RibbonButton(*m_frame, id)->click();
+    }
+
+    CKDrawObject* Newest() const { return m_doc->m_objects.back(); }
+
+    SettingsSandbox m_settings;
+    TestApp m_app;
+    TestFrame* m_frame = nullptr;
+    CTessellorDoc* m_doc = nullptr;
+    CTessellorView* m_view = nullptr;
+};
+
+CKDrawObject* FindNamed(CTessellorDoc* doc, const QString& name)
+{
+    for (CKDrawObject* object : doc->m_objects)
+        if (PropertyOf(object, ID_PROP_NAME).m_text == name && object->IsKindOf(RUNTIME_CLASS(CKNetMember)))
+            return object;
+    return nullptr;
+}
+
+TEST_F(RibbonTest, ANetDrawnAndSetUpThroughTheRibbonAlone)
+{
+    // A place, given 3 tokens, capacity 5 and a name.
+    ChooseTool(ID_TOOL_POSITION);
+    Click(QPoint(100, 100));
+    ASSERT_TRUE(Ribbon()->IsContextCategoryVisible(ID_CONTEXT_NET_OBJECT_TOOLS));
+    ChooseTool(ID_TOOL_SELECT);
+    Click(QPoint(100, 100));
+    ASSERT_EQ(m_view->GetSelectTool()->GetSelection().size(), 1u);
+    CKDrawObject* place = m_view->GetSelectTool()->GetSelection().front();
+    TypeIntoRibbon(*m_frame, ID_PROP_INITIAL_TOKENS, QStringLiteral("3"));
+    TypeIntoRibbon(*m_frame, ID_PROP_CAPACITY, QStringLiteral("5"));
+    TypeIntoRibbon(*m_frame, ID_PROP_NAME, QStringLiteral("Buffer"));
+    EXPECT_EQ(PropertyOf(place, ID_PROP_INITIAL_TOKENS).AsInt(), 3);
+    EXPECT_EQ(PropertyOf(place, ID_PROP_CAPACITY).AsInt(), 5);
+    EXPECT_EQ(PropertyOf(place, ID_PROP_NAME).AsText(), "Buffer");
+
+    // A transition, and an inhibitor arc of weight 2 from the place to it.
+    ChooseTool(ID_TOOL_TRANSITION);
+    Click(QPoint(300, 100));
+    ChooseTool(ID_TOOL_ARC);
+    Drag(QPoint(100, 100), QPoint(300, 100));
+    CKDrawObject* arc = nullptr;
+    for (CKDrawObject* object : m_doc->m_objects)
+        if (object->IsKindOf(RUNTIME_CLASS(CKConnector)))
+            arc = object;
+    ASSERT_NE(arc, nullptr);
+    ChooseTool(ID_TOOL_SELECT);
+    m_view->GetSelectTool()->Select(arc);
+    ShowCategoryOf(*m_frame, ID_PROP_ARC_KIND);
+    auto* kind = RibbonElement<QComboBox>(*m_frame, ID_PROP_ARC_KIND);
+    kind->setCurrentIndex(kind->findText(QStringLiteral("inhibitor")));
+    Q_EMIT kind->activated(kind->currentIndex());
+    TypeIntoRibbon(*m_frame, ID_PROP_ARC_WEIGHT, QStringLiteral("2"));
+    EXPECT_EQ(PropertyOf(arc, ID_PROP_ARC_KIND).AsInt(), 1);
+    EXPECT_EQ(PropertyOf(arc, ID_PROP_ARC_WEIGHT).AsInt(), 2);
+
+    // A rectangle whose fill style is previewed on two gallery items, then chosen.
+    ChooseTool(ID_TOOL_RECTANGLE);
+    Drag(QPoint(150, 200), QPoint(300, 300));
+    auto* rect = dynamic_cast<CKRect*>(Newest());
+    ASSERT_NE(rect, nullptr);
+    ASSERT_TRUE(Ribbon()->IsContextCategoryVisible(ID_CONTEXT_SHAPE_TOOLS));
+    ChooseTool(ID_TOOL_SELECT);
+    Click(QPoint(220, 250));
+    ASSERT_EQ(m_view->GetSelectTool()->GetSelection().size(), 1u);
+    const int before = rect->m_fillStyle;
+    ShowCategoryOf(*m_frame, ID_FILL_STYLE);
+    auto* gallery = RibbonElement<CKRibbonGallery>(*m_frame, ID_FILL_STYLE);
+    gallery->GetMenu()->popup(gallery->mapToGlobal(QPoint(0, gallery->height())));
+    QListWidget* list = gallery->GetList();
+    Q_EMIT list->itemEntered(list->item(10));
+    EXPECT_EQ(rect->m_fillStyle, 8);
+    Q_EMIT list->itemEntered(list->item(57));
+    EXPECT_EQ(rect->m_fillStyle, 202);
+    gallery->GetMenu()->close();
+    EXPECT_EQ(rect->m_fillStyle, before);
+    gallery->GetMenu()->popup(gallery->mapToGlobal(QPoint(0, gallery->height())));
+    Q_EMIT list->itemEntered(list->item(12));
+    Q_EMIT list->itemClicked(list->item(12));
+    EXPECT_EQ(rect->m_fillStyle, 10);
+
+    // The token game, switched on and stepped from the Home category.
+    m_view->GetSelectTool()->ClearSelection(true);
+    ShowCategoryOf(*m_frame, CKSimulation::ID_SIM_ONOFF);
+    RibbonButton(*m_frame, CKSimulation::ID_SIM_ONOFF)->click();
+    EXPECT_TRUE(m_doc->m_simulation.IsRunning());
+    ASSERT_TRUE(RibbonButton(*m_frame, CKSimulation::ID_SIM_STEP)->isEnabled());
+    RibbonButton(*m_frame, CKSimulation::ID_SIM_STEP)->click();
+    ASSERT_TRUE(ProcessUntil([&] { return m_frame->GetStatusPane()->text().contains(QLatin1String("S:1")); }));
+    RibbonButton(*m_frame, CKSimulation::ID_SIM_ONOFF)->click();
+
+    // Everything set is in the saved file.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("walk.tlr"));
+    ASSERT_TRUE(m_frame->SaveDocument(m_doc, path));
+    CTessellorDoc loaded;
+    ASSERT_TRUE(loaded.OnOpenDocument(path));
+    CKDrawObject* savedPlace = FindNamed(&loaded, QStringLiteral("Buffer"));
+    ASSERT_NE(savedPlace, nullptr);
+    EXPECT_EQ(PropertyOf(savedPlace, ID_PROP_INITIAL_TOKENS).AsInt(), 3);
+    EXPECT_EQ(PropertyOf(savedPlace, ID_PROP_CAPACITY).AsInt(), 5);
+    bool arcFound = false, rectFound = false;
+    for (CKDrawObject* object : loaded.m_objects) {
+        if (object->IsKindOf(RUNTIME_CLASS(CKConnector))) {
+            arcFound = true;
+            EXPECT_EQ(PropertyOf(object, ID_PROP_ARC_KIND).AsInt(), 1);
+            EXPECT_EQ(PropertyOf(object, ID_PROP_ARC_WEIGHT).AsInt(), 2);
+        } else if (auto* shape = dynamic_cast<CKRect*>(object)) {
+            rectFound = true;
+            EXPECT_EQ(shape->m_fillStyle, 10);
+        }
+    }
+    EXPECT_TRUE(arcFound);
+    EXPECT_TRUE(rectFound);
+}
+
+// Values shown and read back through the controls, with the numbering of the galleries.
+TEST_F(RibbonTest, ValuesMoveBetweenRecordsAndControls)
+{
+    CKRibbonBar* ribbon = Ribbon();
+    const auto roundTrip = [ribbon](int id, int shown) {
+        CKPropertyValue value(id);
+        value.SetIntUnchecked(shown);
+        ribbon->SetRibbonValues({value});
+        CKPropertyValue read(id);
+        EXPECT_TRUE(ribbon->GetRibbonValue(read)) << id;
+        return read.AsInt();
+    };
+    const struct { int id; int value; int item; } galleries[] = {
+        {ID_LINE_WIDTH, 3, 2}, {ID_FILL_STYLE, -2, 0}, {ID_FILL_STYLE, 0, 2},
+        {ID_FILL_STYLE, 52, 54}, {ID_FILL_STYLE, 200, 55}, {ID_FILL_STYLE, 205, 60}, {ID_DASH_STYLE, 4, 4},
+    };
+    for (const auto& row : galleries) {
+        EXPECT_EQ(roundTrip(row.id, row.value), row.value) << row.id;
+        EXPECT_EQ(RibbonElement<CKRibbonGallery>(*m_frame, row.id)->GetSelectedItem(), row.item) << row.value;
+    }
+    EXPECT_EQ(RibbonElement<CKRibbonGallery>(*m_frame, ID_LINE_WIDTH)->GetItemText(2), "3 pt");
+
+    // Colours: ARGB in the records, the palette's name on the button.
+    auto* fore = RibbonElement<CKRibbonColorButton>(*m_frame, ID_FILL_COLOR);
+    CKPropertyValue never(ID_BACK_COLOR);
+    ASSERT_TRUE(ribbon->GetRibbonValue(never));
+    EXPECT_EQ(never.m_type, CKPropertyValue::Color);
+    EXPECT_EQ(never.m_color, 0xFF000000u);
+    CKPropertyValue blue(ID_FILL_COLOR);
+    blue.SetColor(0xFF4F81BDu);
+    ribbon->SetRibbonValues({blue});
+    EXPECT_EQ(fore->accessibleDescription(), "Blue, Accent 1");
+    CKPropertyValue readBlue(ID_FILL_COLOR);
+    ASSERT_TRUE(ribbon->GetRibbonValue(readBlue));
+    EXPECT_EQ(readBlue.m_color, 0xFF4F81BDu);
+    EXPECT_EQ(fore->GetList(1)->item(49)->toolTip(), "Orange, Accent 6, Darker 50%");
+
+    // Lists: data when it is not 0, else the item's text.
+    auto* size = RibbonElement<QComboBox>(*m_frame, ID_PROP_SIZE);
+    size->setCurrentIndex(size->findText(QStringLiteral("large")));
+    CKPropertyValue large(ID_PROP_SIZE);
+    ASSERT_TRUE(ribbon->GetRibbonValue(large));
+    EXPECT_EQ(large.m_type, CKPropertyValue::Int);
+    EXPECT_EQ(large.AsInt(), 35);
+    CKPropertyValue timing(ID_PROP_TIMING_KIND);
+    ASSERT_TRUE(ribbon->GetRibbonValue(timing));
+    EXPECT_EQ(timing.m_type, CKPropertyValue::Text);
+    EXPECT_EQ(timing.AsText(), "immediate");
+    EXPECT_EQ(timing.AsInt(), 0);
+    size->setCurrentIndex(-1);
+    CKPropertyValue untouched(ID_PROP_SIZE);
+    untouched.SetIntUnchecked(7);
+    EXPECT_FALSE(ribbon->GetRibbonValue(untouched));
+    EXPECT_EQ(untouched.AsInt(), 7);
+    // An int shown in a list picks the item with that data; the font sizes have no 12.
+    CKPropertyValue normal(ID_PROP_SIZE);
+    normal.SetIntUnchecked(25);
+    ribbon->SetRibbonValues({normal});
+    EXPECT_EQ(size->currentText(), "normal");
+    auto* fontSize = RibbonElement<QComboBox>(*m_frame, ID_FONT_SIZE);
+    EXPECT_EQ(fontSize->findText(QStringLiteral("12")), -1);
+    EXPECT_EQ(fontSize->itemText(4), "14");
+
+    // No control, no change.
+    CKPropertyValue nowhere(4242);
+    EXPECT_FALSE(ribbon->GetRibbonValue(nowhere));
+    ribbon->SetRibbonValues({nowhere});
+}
+
+// The contextual categories follow the selection, and a mixed selection shows mixed controls.
+TEST_F(RibbonTest, CategoriesAndUpdateRulesFollowTheSelection)
+{
+    SmallNet net(*m_doc);
+    auto* shape = new CKRect(Point(300, 300), CKRect::Rectangle);
+    shape->SetPlacement(Rect{300, 300, 80, 40});
+    m_doc->AddObjects(DrawObjectList{shape});
+    CKRibbonBar* ribbon = Ribbon();
+    CSelectTool* select = m_view->GetSelectTool();
+    EXPECT_FALSE(ribbon->IsContextCategoryVisible(ID_CONTEXT_SHAPE_TOOLS));
+    EXPECT_FALSE(ribbon->IsContextCategoryVisible(ID_CONTEXT_NET_OBJECT_TOOLS));
+
+    select->Select(shape);
+    EXPECT_TRUE(ribbon->IsContextCategoryVisible(ID_CONTEXT_SHAPE_TOOLS));
+    EXPECT_FALSE(ribbon->IsContextCategoryVisible(ID_CONTEXT_NET_OBJECT_TOOLS));
+
+    // P1 is of normal size and shows its labels, P2 is large and shows only its property label:
+    // the shared controls show no one value.
+    CKDrawObject* p1 = net.m_objects[2];
+    CKDrawObject* p2 = net.m_objects[8];
+    PropertyList first{CKPropertyValue(ID_PROP_SIZE), CKPropertyValue(ID_NAME_LABEL_SHOWN),
+                       CKPropertyValue(ID_PROPERTY_LABEL_SHOWN)};
+    first[0].SetIntUnchecked(25);
+    first[1].SetBool(true);
+    first[2].SetBool(true);
+    p1->SetProperties(first);
+    PropertyList second = first;
+    second[0].SetIntUnchecked(35);
+    second[1].SetBool(false);
+    p2->SetProperties(second);
+    select->SelectList(DrawObjectList{p1, p2});
+    EXPECT_FALSE(ribbon->IsContextCategoryVisible(ID_CONTEXT_SHAPE_TOOLS));
+    EXPECT_TRUE(ribbon->IsContextCategoryVisible(ID_CONTEXT_NET_OBJECT_TOOLS));
+    ShowCategoryOf(*m_frame, ID_PROP_INITIAL_TOKENS);
+    EXPECT_EQ(RibbonElement<QComboBox>(*m_frame, ID_PROP_SIZE)->currentIndex(), -1);
+    EXPECT_EQ(RibbonElement<QCheckBox>(*m_frame, ID_NAME_LABEL_SHOWN)->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(RibbonElement<QCheckBox>(*m_frame, ID_PROPERTY_LABEL_SHOWN)->checkState(), Qt::Checked);
+    // Passing through a field without typing changes nothing.
+    const int tokens = PropertyOf(p2, ID_PROP_INITIAL_TOKENS).AsInt();
+    RibbonElement<CKRibbonEdit>(*m_frame, ID_PROP_INITIAL_TOKENS)->SetTextQuietly(QStringLiteral("9"));
+    QWidget* field = RibbonElement<CKRibbonEdit>(*m_frame, ID_PROP_INITIAL_TOKENS)->GetField();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    m_view->setFocus();
+    EXPECT_EQ(PropertyOf(p2, ID_PROP_INITIAL_TOKENS).AsInt(), tokens);
+
+    select->SelectList(DrawObjectList{p1, shape});
+    EXPECT_TRUE(ribbon->IsContextCategoryVisible(ID_CONTEXT_SHAPE_TOOLS));
+    EXPECT_TRUE(ribbon->IsContextCategoryVisible(ID_CONTEXT_NET_OBJECT_TOOLS));
+    select->ClearSelection(true);
+    EXPECT_FALSE(ribbon->IsContextCategoryVisible(ID_CONTEXT_SHAPE_TOOLS));
+    EXPECT_FALSE(ribbon->IsContextCategoryVisible(ID_CONTEXT_NET_OBJECT_TOOLS));
+}
+
+// Resting on palette colours previews them; leaving the palette puts the objects back exactly.
+TEST_F(RibbonTest, PalettePreviewRestoresTheObjects)
+{
+    auto* a = new CKRect(Point(100, 100), CKRect::Rectangle);
+    a->SetPlacement(Rect{100, 100, 80, 40});
+    auto* b = new CKRect(Point(300, 100), CKRect::Ellipse);
+    b->SetPlacement(Rect{300, 100, 80, 40});
+    m_doc->AddObjects(DrawObjectList{a, b});
+    PropertyList own{CKPropertyValue(ID_FILL_COLOR)};
+    own.front().SetColor(0x80112233u);
+    b->SetProperties(own);
+    const uint32_t aBefore = PropertyOf(a, ID_FILL_COLOR).m_color;
+    m_doc->SetModifiedFlag(false);
+    m_view->GetSelectTool()->SelectList(DrawObjectList{a, b});
+    ShowCategoryOf(*m_frame, ID_FILL_COLOR);
+
+    auto* fore = RibbonElement<CKRibbonColorButton>(*m_frame, ID_FILL_COLOR);
+    fore->GetPaletteMenu()->popup(fore->mapToGlobal(QPoint(0, fore->height())));
+    QListWidget* standard = fore->GetList(2);
+    Q_EMIT standard->itemEntered(standard->item(3)); // "Yellow"
+    EXPECT_EQ(PropertyOf(a, ID_FILL_COLOR).m_color, 0xFFFFFF31u);
+    EXPECT_EQ(PropertyOf(b, ID_FILL_COLOR).m_color, 0xFFFFFF31u);
+    fore->GetPaletteMenu()->close();
+    EXPECT_EQ(PropertyOf(a, ID_FILL_COLOR).m_color, aBefore);
+    EXPECT_EQ(PropertyOf(b, ID_FILL_COLOR).m_color, 0x80112233u);
+    EXPECT_FALSE(m_doc->IsModified());
+}
+
+// A narrow window collapses the widest panels first; widening brings them back.
+TEST_F(RibbonTest, NarrowWindowsCollapseTheWidestPanelsFirst)
+{
+    CKRibbonCategory* home = Ribbon()->GetCategories().front();
+    std::vector<CKRibbonPanel*> panels = home->GetPanels();
+    CKRibbonPanel* widest = *std::max_element(panels.begin(), panels.end(), [](auto* x, auto* y) {
+        return x->ExpandedWidth() < y->ExpandedWidth();
+    });
+    int total = 0;
+    for (CKRibbonPanel* panel : panels)
+        total += panel->ExpandedWidth();
+    home->FitPanels(total - 10);
+    EXPECT_TRUE(widest->IsCollapsed());
+    EXPECT_EQ(std::count_if(panels.begin(), panels.end(), [](auto* p) { return p->IsCollapsed(); }), 1);
+    home->FitPanels(200);
+    EXPECT_GE(std::count_if(panels.begin(), panels.end(), [](auto* p) { return p->IsCollapsed(); }), 3);
+    // A collapsed panel still works: its drop-down shows the controls.
+    widest->ShowPopup();
+    EXPECT_TRUE(widest->GetCollapsedButton()->isVisible());
+    widest->ClosePopup();
+    home->FitPanels(4000);
+    EXPECT_EQ(std::count_if(panels.begin(), panels.end(), [](auto* p) { return p->IsCollapsed(); }), 0);
+}
+
+// Alt shows the key tips; letters choose a category, then a control.
+TEST_F(RibbonTest, KeyTipsReachCategoriesAndControls)
+{
+    CKKeyTips* tips = Ribbon()->GetKeyTips();
+    QWidget* focus = m_view;
+    focus->setFocus();
+    QTest::keyPress(focus, Qt::Key_Alt);
+    QTest::keyRelease(focus, Qt::Key_Alt);
+    ASSERT_TRUE(tips->IsActive());
+    QStringList keys;
+    for (const CKKeyTips::Tip& tip : tips->GetTips())
+        keys << tip.keys;
+    EXPECT_TRUE(keys.contains("f"));
+    EXPECT_TRUE(keys.contains("h"));
+    EXPECT_TRUE(keys.contains("a"));
+    EXPECT_TRUE(keys.contains("1"));
+    QTest::keyClick(focus, Qt::Key_W);
+    EXPECT_EQ(Ribbon()->GetActiveCategory()->GetName(), "View");
+    // "n" opens a new window on the document.
+    const size_t windows = m_frame->GetChildFrames().size();
+    QTest::keyClick(focus, Qt::Key_N);
+    EXPECT_FALSE(tips->IsActive());
+    EXPECT_EQ(m_frame->GetChildFrames().size(), windows + 1);
+
+    // Tips that clash are numbered so that none begins another.
+    std::vector<CKKeyTips::Tip> clash(4);
+    clash[0].keys = "t";
+    clash[1].keys = "t";
+    clash[2].keys = "c";
+    clash[3].keys = "cm";
+    CKKeyTips::MakeDistinct(clash);
+    EXPECT_EQ(clash[0].keys, "t1");
+    EXPECT_EQ(clash[1].keys, "t2");
+    EXPECT_EQ(clash[2].keys, "c1");
+    EXPECT_EQ(clash[3].keys, "cm");
+}
+
+} // namespace
