@@ -70,8 +70,9 @@ CKRibbonBar::CKRibbonBar(std::function<void(int)> sendCommand, std::function<voi
     m_tabRow->setSpacing(2);
     m_tabs->setObjectName(QStringLiteral("ribbonTabs"));
     m_tabs->setAccessibleName(tr("Ribbon tabs"));
-    m_tabRow->addWidget(m_tabs);
-    m_tabRow->addStretch(1);
+    // The tab row gives the tabs all the room between the application and About buttons, so that
+    // contextual tabs coming and going never scroll the others away.
+    m_tabRow->addWidget(m_tabs, 1);
     layout->addLayout(m_tabRow);
 
     m_pages->setObjectName(QStringLiteral("ribbonPages"));

@@ -5,6 +5,12 @@
 
 #include "app/CAboutDlg.h"
 #include "app/CChildFrame.h"
+#include "app/ribbon/CKRibbonCategory.h"
+#include "app/ribbon/CKRibbonColorButton.h"
+#include "app/ribbon/CKRibbonGallery.h"
+#include "model/CKRect.h"
+#include "model/ModelIds.h"
+#include "view/ViewIds.h"
 #include "simulation/CKSimulation.h"
 #include "view/CSelectTool.h"
 #include "view/CTessellorView.h"
@@ -13,6 +19,9 @@
 
 #include <QAction>
 #include <QDir>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QSlider>
@@ -114,6 +123,78 @@ TEST(WindowScreenshots, ThreeDocumentsOneSplitTwoByTwoAndTheAboutBox)
     CAboutDlg about(&frame);
     about.show();
     EXPECT_TRUE(Save(about, folder, QStringLiteral("about.png")));
+}
+
+// The window with an open drop-down drawn over it where it opened.
+bool SaveWithPopup(QWidget& window, QWidget& popup, const QString& folder, const QString& name)
+{
+    Settle();
+    QPixmap picture = window.grab();
+    QPainter g(&picture);
+    g.drawPixmap(window.mapFromGlobal(popup.mapToGlobal(QPoint(0, 0))), popup.grab());
+    g.end();
+    return picture.save(QDir(folder).filePath(name));
+}
+
+// Every category, the contextual categories with a shape and a place selected, the open palette
+// and fill gallery during a preview, and a narrow window with collapsed panels.
+TEST(WindowScreenshots, TheRibbon)
+{
+    const QString folder = Folder();
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set TESSELLOR_SCREENS to a folder to take the pictures";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    SettingsSandbox settings;
+    TestApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    TestFrame& frame = *app.Frame();
+    frame.resize(1280, 720);
+    frame.show();
+    CTessellorDoc* doc = frame.GetActiveDocument();
+    SmallNet net(*doc);
+    auto* shape = new CKRect(Point(200, 260), CKRect::Rectangle);
+    shape->SetPlacement(Rect{200, 260, 160, 90});
+    doc->AddObjects(DrawObjectList{shape});
+    CTessellorView* view = frame.GetActiveView();
+    CKRibbonBar* ribbon = frame.GetRibbonBar();
+    for (CKRibbonCategory* category : ribbon->GetCategories()) {
+        if (category->GetContextId() != 0)
+            continue;
+        ribbon->SetActiveCategory(category);
+        frame.UpdateCommandStates();
+        EXPECT_TRUE(Save(frame, folder, QStringLiteral("ribbon-%1.png").arg(QString(category->GetName()).remove('&').toLower())));
+    }
+    view->GetSelectTool()->Select(shape);
+    ribbon->ActivateContextCategory(ViewIds::ID_CONTEXT_SHAPE_TOOLS);
+    frame.UpdateCommandStates();
+    EXPECT_TRUE(Save(frame, folder, QStringLiteral("ribbon-shape-tools.png")));
+
+    auto* fore = RibbonElement<CKRibbonColorButton>(frame, ID_PROP_FILL_COLOR);
+    fore->GetPaletteMenu()->popup(fore->mapToGlobal(QPoint(0, fore->height())));
+    QListWidget* shades = fore->GetList(1);
+    shades->setCurrentRow(14);
+    Q_EMIT shades->itemEntered(shades->item(14));
+    EXPECT_TRUE(SaveWithPopup(frame, *fore->GetPaletteMenu(), folder, QStringLiteral("ribbon-palette-preview.png")));
+    fore->GetPaletteMenu()->close();
+
+    auto* gallery = RibbonElement<CKRibbonGallery>(frame, ID_PROP_FILL_STYLE);
+    gallery->GetMenu()->popup(gallery->mapToGlobal(QPoint(0, gallery->height())));
+    gallery->GetList()->setCurrentRow(21);
+    Q_EMIT gallery->GetList()->itemEntered(gallery->GetList()->item(21));
+    EXPECT_TRUE(SaveWithPopup(frame, *gallery->GetMenu(), folder, QStringLiteral("ribbon-gallery-preview.png")));
+    gallery->GetMenu()->close();
+
+    view->GetSelectTool()->Select(net.m_objects[2]);
+    ribbon->ActivateContextCategory(ViewIds::ID_CONTEXT_NET_OBJECT_TOOLS);
+    frame.UpdateCommandStates();
+    EXPECT_TRUE(Save(frame, folder, QStringLiteral("ribbon-object-tools.png")));
+
+    ribbon->ActivateContextCategory(ViewIds::ID_CONTEXT_SHAPE_TOOLS);
+    view->GetSelectTool()->Select(shape);
+    ribbon->ActivateContextCategory(ViewIds::ID_CONTEXT_SHAPE_TOOLS);
+    frame.resize(700, 600);
+    frame.UpdateCommandStates();
+    EXPECT_TRUE(Save(frame, folder, QStringLiteral("ribbon-narrow.png")));
 }
 
 } // namespace
