@@ -61,6 +61,7 @@ namespace {
 const QString GeometryKey = QStringLiteral("Workspace/Geometry");
 const QString StateKey = QStringLiteral("Workspace/State");
 const QString TabGroupsKey = QStringLiteral("Workspace/TabGroups");
+const QString RibbonMinimizedKey = QStringLiteral("Workspace/RibbonMinimized");
 constexpr int WorkspaceVersion = 1;
 constexpr int OutputPaneHeight = 100;
 constexpr int AnalysisPaneWidth = 320;
@@ -1070,6 +1071,7 @@ void CMainFrame::SaveWorkspace(QSettings& settings) const
     settings.setValue(GeometryKey, saveGeometry());
     settings.setValue(StateKey, m_fullScreen ? m_stateBeforeFullScreen : saveState(WorkspaceVersion));
     settings.setValue(TabGroupsKey, m_tabArea->SaveLayout());
+    settings.setValue(RibbonMinimizedKey, m_ribbon->IsMinimized());
 }
 
 void CMainFrame::LoadWorkspace(QSettings& settings)
@@ -1084,6 +1086,7 @@ void CMainFrame::LoadWorkspace(QSettings& settings)
     const QVariant groups = settings.value(TabGroupsKey);
     if (groups.typeId() == QMetaType::QByteArray)
         m_tabArea->RestoreLayout(groups.toByteArray());
+    m_ribbon->SetMinimized(settings.value(RibbonMinimizedKey, false).toBool());
 }
 
 // ---- Events -----------------------------------------------------------------------------------

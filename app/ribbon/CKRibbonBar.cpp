@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -87,8 +88,12 @@ CKRibbonBar::CKRibbonBar(std::function<void(int)> sendCommand, std::function<voi
     });
     connect(m_tabs, &QTabBar::tabBarClicked, this, &CKRibbonBar::OnTabClicked);
     connect(m_tabs, &QTabBar::tabBarDoubleClicked, this, [this](int index) {
-        if (index >= 0)
-            SetMinimized(!m_minimized);
+        if (index < 0)
+            return;
+        SetMinimized(!m_minimized);
+        // The tab bar follows a double click with a press of its own; that one is no peek.
+        m_toggling = true;
+        QTimer::singleShot(0, this, [this] { m_toggling = false; });
     });
 }
 
@@ -271,7 +276,7 @@ void CKRibbonBar::SetMinimized(bool minimized)
 
 void CKRibbonBar::OnTabClicked(int index)
 {
-    if (!m_minimized || index < 0)
+    if (!m_minimized || index < 0 || m_toggling)
         return;
     // A minimised ribbon shows the clicked page until a command is given or the user clicks
     // elsewhere.

@@ -112,4 +112,5 @@ private:
     std::unordered_map<QObject*, QWidget*> m_comboViews;
     bool m_minimized = false;
     bool m_peeking = false; // minimised, with a page shown for one command
+    bool m_toggling = false; // a double click on a tab is being handled
 };

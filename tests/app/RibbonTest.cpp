@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -406,6 +407,77 @@ TEST_F(RibbonTest, KeyTipsReachCategoriesAndControls)
     EXPECT_EQ(clash[1].keys, "t2");
     EXPECT_EQ(clash[2].keys, "c1");
     EXPECT_EQ(clash[3].keys, "cm");
+}
+
+} // namespace
+
+namespace {
+
+// Every control can be found and used by screen readers and desktop test tools: it has a name and
+// the role of what it is, and the keyboard reaches it.
+TEST_F(RibbonTest, EveryControlHasANameARoleAndAKey)
+{
+    for (const CKRibbonBar::Element& element : Ribbon()->GetElements()) {
+        QWidget* widget = element.widget;
+        QAccessible::Role expected = QAccessible::Button;
+        if (auto* edit = qobject_cast<CKRibbonEdit*>(widget)) {
+            widget = edit->GetField();
+            expected = edit->GetSpinEdit() ? QAccessible::SpinBox : QAccessible::EditableText;
+        } else if (qobject_cast<QComboBox*>(widget)) {
+            expected = QAccessible::ComboBox;
+        } else if (qobject_cast<QCheckBox*>(widget)) {
+            expected = QAccessible::CheckBox;
+        } else if (qobject_cast<QSlider*>(widget)) {
+            expected = QAccessible::Slider;
+        } else if (auto* menuButton = qobject_cast<QToolButton*>(widget); menuButton && menuButton->menu()) {
+            expected = QAccessible::ButtonMenu;
+        } else if (auto* toggle = qobject_cast<QToolButton*>(widget); toggle && toggle->isCheckable()) {
+            expected = QAccessible::CheckBox; // tools and toggles say whether they are on
+        }
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(accessible, nullptr) << element.id;
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty()) << element.id;
+        EXPECT_EQ(accessible->role(), expected) << element.id;
+        EXPECT_TRUE(widget->focusPolicy() & Qt::TabFocus) << element.id;
+    }
+    // The categories are page tabs; the palettes and galleries are lists of named items.
+    QAccessibleInterface* tabs = QAccessible::queryAccessibleInterface(Ribbon()->GetTabBar());
+    EXPECT_EQ(tabs->role(), QAccessible::PageTabList);
+    EXPECT_EQ(tabs->child(0)->role(), QAccessible::PageTab);
+    QListWidget* palette = RibbonElement<CKRibbonColorButton>(*m_frame, ID_LINE_COLOR)->GetList(0);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(palette);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_GT(list->childCount(), 0);
+    EXPECT_EQ(list->child(0)->role(), QAccessible::ListItem);
+    EXPECT_EQ(list->child(0)->text(QAccessible::Name), "White, Background 1");
+    QListWidget* weights = RibbonElement<CKRibbonGallery>(*m_frame, ID_LINE_WIDTH)->GetList();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(weights)->child(6)->text(QAccessible::Name), "7 pt");
+}
+
+} // namespace
+
+namespace {
+
+// A double click on a tab minimises the ribbon; a tab clicked then shows its page for one command.
+TEST_F(RibbonTest, MinimisedRibbonShowsAPageForOneCommand)
+{
+    CKRibbonTabBar* tabs = Ribbon()->GetTabBar();
+    QWidget* pages = Ribbon()->findChild<QWidget*>(QStringLiteral("ribbonPages"));
+    ASSERT_NE(pages, nullptr);
+    QTest::mouseDClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    EXPECT_TRUE(Ribbon()->IsMinimized());
+    EXPECT_FALSE(pages->isVisible());
+    QCoreApplication::processEvents();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    EXPECT_TRUE(pages->isVisible());
+    const size_t windows = m_frame->GetChildFrames().size();
+    ShowCategoryOf(*m_frame, AppId::ID_WINDOW_NEW);
+    RibbonButton(*m_frame, AppId::ID_WINDOW_NEW)->click();
+    EXPECT_EQ(m_frame->GetChildFrames().size(), windows + 1);
+    EXPECT_FALSE(pages->isVisible());
+    QTest::mouseDClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    EXPECT_FALSE(Ribbon()->IsMinimized());
+    EXPECT_TRUE(pages->isVisible());
 }
 
 } // namespace
