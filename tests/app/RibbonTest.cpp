@@ -111,7 +111,13 @@ TEST_F(RibbonTest, ANetDrawnAndSetUpThroughTheRibbonAlone)
     ASSERT_EQ(m_view->GetSelectTool()->GetSelection().size(), 1u);
     CKDrawObject* place = m_view->GetSelectTool()->GetSelection().front();
     TypeIntoRibbon(*m_frame, ID_PROP_INITIAL_TOKENS, QStringLiteral("3"));
-    TypeIntoRibbon(*m_frame, ID_PROP_CAPACITY, QStringLiteral("5"));
+    // The capacity is taken when the keyboard leaves the field, without Enter.
+    ShowCategoryOf(*m_frame, ID_PROP_CAPACITY);
+    QWidget* capacity = RibbonElement<CKRibbonEdit>(*m_frame, ID_PROP_CAPACITY)->GetField();
+    capacity->setFocus();
+    RibbonElement<CKRibbonEdit>(*m_frame, ID_PROP_CAPACITY)->GetLineEdit()->selectAll();
+    QTest::keyClicks(capacity, QStringLiteral("5"));
+    m_view->setFocus();
     TypeIntoRibbon(*m_frame, ID_PROP_NAME, QStringLiteral("Buffer"));
     EXPECT_EQ(PropertyOf(place, ID_PROP_INITIAL_TOKENS).AsInt(), 3);
     EXPECT_EQ(PropertyOf(place, ID_PROP_CAPACITY).AsInt(), 5);
@@ -412,6 +418,35 @@ TEST_F(RibbonTest, KeyTipsReachCategoriesAndControls)
 } // namespace
 
 namespace {
+
+class ChosenColorButton : public CKRibbonColorButton {
+public:
+    using CKRibbonColorButton::CKRibbonColorButton;
+    QColor m_answer;
+
+protected:
+    QColor AskColor(const QColor&) override { return m_answer; }
+};
+
+// The colour dialog's colour is taken even when the palette does not have it; cancelling keeps
+// the button as it was and sends nothing.
+TEST(RibbonColorButton, OtherColorsComeFromTheDialog)
+{
+    ChosenColorButton button(ID_FILL_COLOR, QStringLiteral("Fore"), QIcon());
+    int sent = 0;
+    QObject::connect(&button, &CKRibbonColorButton::commandRequested, [&sent](int id) { sent += id == ID_FILL_COLOR; });
+    EXPECT_FALSE(button.GetColor().isValid());
+    button.m_answer = QColor(1, 2, 3, 128);
+    button.ChooseOtherColor();
+    EXPECT_EQ(button.GetColor(), QColor(1, 2, 3, 128));
+    EXPECT_EQ(sent, 1);
+    for (int group = 0; group < 3; ++group)
+        EXPECT_TRUE(button.GetList(group)->selectedItems().isEmpty());
+    button.m_answer = QColor();
+    button.ChooseOtherColor();
+    EXPECT_EQ(button.GetColor(), QColor(1, 2, 3, 128));
+    EXPECT_EQ(sent, 1);
+}
 
 // Every control can be found and used by screen readers and desktop test tools: it has a name and
 // the role of what it is, and the keyboard reaches it.

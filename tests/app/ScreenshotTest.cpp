@@ -5,6 +5,8 @@
 
 #include "app/CAboutDlg.h"
 #include "app/CChildFrame.h"
+#include "app/ribbon/CKApplicationMenu.h"
+#include "app/ribbon/CKKeyTips.h"
 #include "app/ribbon/CKRibbonCategory.h"
 #include "app/ribbon/CKRibbonColorButton.h"
 #include "app/ribbon/CKRibbonGallery.h"
@@ -164,6 +166,17 @@ TEST(WindowScreenshots, TheRibbon)
         frame.UpdateCommandStates();
         EXPECT_TRUE(Save(frame, folder, QStringLiteral("ribbon-%1.png").arg(QString(category->GetName()).remove('&').toLower())));
     }
+    auto* menu = frame.findChild<CKApplicationMenu*>();
+    menu->Popup(ribbon->GetApplicationButton());
+    EXPECT_TRUE(SaveWithPopup(frame, *menu, folder, QStringLiteral("ribbon-application-menu.png")));
+    menu->hide();
+    ribbon->SetActiveCategory(ribbon->GetCategories().front());
+    ribbon->GetKeyTips()->ShowTopLevel();
+    EXPECT_TRUE(Save(frame, folder, QStringLiteral("ribbon-key-tips.png")));
+    ribbon->GetKeyTips()->ShowCategory(ribbon->GetCategories().front());
+    EXPECT_TRUE(Save(frame, folder, QStringLiteral("ribbon-key-tips-home.png")));
+    ribbon->GetKeyTips()->Hide();
+
     view->GetSelectTool()->Select(shape);
     ribbon->ActivateContextCategory(ViewIds::ID_CONTEXT_SHAPE_TOOLS);
     frame.UpdateCommandStates();
