@@ -62,6 +62,7 @@ const QString GeometryKey = QStringLiteral("Workspace/Geometry");
 const QString StateKey = QStringLiteral("Workspace/State");
 const QString TabGroupsKey = QStringLiteral("Workspace/TabGroups");
 const QString RibbonMinimizedKey = QStringLiteral("Workspace/RibbonMinimized");
+const QString QuickAccessKey = QStringLiteral("Workspace/QuickAccess");
 constexpr int WorkspaceVersion = 1;
 constexpr int OutputPaneHeight = 100;
 constexpr int AnalysisPaneWidth = 320;
@@ -1072,6 +1073,10 @@ void CMainFrame::SaveWorkspace(QSettings& settings) const
     settings.setValue(StateKey, m_fullScreen ? m_stateBeforeFullScreen : saveState(WorkspaceVersion));
     settings.setValue(TabGroupsKey, m_tabArea->SaveLayout());
     settings.setValue(RibbonMinimizedKey, m_ribbon->IsMinimized());
+    QStringList quickAccess;
+    for (int id : m_ribbon->GetQuickAccessIds())
+        quickAccess.push_back(QString::number(id));
+    settings.setValue(QuickAccessKey, quickAccess);
 }
 
 void CMainFrame::LoadWorkspace(QSettings& settings)
@@ -1087,6 +1092,15 @@ void CMainFrame::LoadWorkspace(QSettings& settings)
     if (groups.typeId() == QMetaType::QByteArray)
         m_tabArea->RestoreLayout(groups.toByteArray());
     m_ribbon->SetMinimized(settings.value(RibbonMinimizedKey, false).toBool());
+    // Ids of commands no control carries any more are passed over.
+    const QVariant quickAccess = settings.value(QuickAccessKey);
+    if (quickAccess.typeId() == QMetaType::QStringList || quickAccess.typeId() == QMetaType::QString) {
+        QList<int> ids;
+        for (const QString& id : quickAccess.toStringList())
+            if (bool ok = false; id.toInt(&ok), ok)
+                ids.push_back(id.toInt());
+        m_ribbon->SetQuickAccessIds(ids);
+    }
 }
 
 // ---- Events -----------------------------------------------------------------------------------

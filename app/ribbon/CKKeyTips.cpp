@@ -109,7 +109,7 @@ void CKKeyTips::Show(Level level)
             AddTip(QStringLiteral("f"), app);
         int quick = 1;
         for (const CKRibbonBar::Element& element : m_ribbon->GetElements()) {
-            if (element.category)
+            if (element.category || !element.widget->isVisibleTo(m_ribbon))
                 continue;
             // The quick access buttons are numbered; the tab row's buttons have their letters.
             AddTip(element.keyTip.isEmpty() ? QString::number(quick++) : element.keyTip, element.widget);

@@ -9,6 +9,7 @@
 #include "app/ribbon/CKRibbonTabBar.h"
 #include "app/ribbon/CRibbonEdit.h"
 #include "app/ribbon/CRibbonListButton.h"
+#include "app/AppIds.h"
 #include "model/DrawResources.h"
 #include "model/ModelIds.h"
 
@@ -19,6 +20,7 @@
 #include <QFontComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QStackedWidget>
@@ -130,6 +132,9 @@ void CKRibbonBar::AddQuickAccess(QWidget* element, int id)
     element->setParent(this);
     m_quickAccess->insertWidget(m_quickAccess->count() - 1, element);
     Register(id, element, nullptr);
+    if (!m_building)
+        return;
+    m_defaultQuickAccess.insert(element);
 }
 
 void CKRibbonBar::AddTabRowButton(QWidget* element, int id)
@@ -143,6 +148,120 @@ void CKRibbonBar::Register(int id, QWidget* element, CKRibbonCategory* category,
 {
     m_elements.push_back({id, element, category, keyTip});
     ConnectElement(id, element);
+    // Buttons and galleries can be put on (or taken off) the quick access toolbar.
+    if (qobject_cast<QToolButton*>(element)) {
+        element->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(element, &QWidget::customContextMenuRequested, this,
+                [this, element, id](const QPoint& at) { ShowElementMenu(element, id, element->mapToGlobal(at)); });
+    }
+}
+
+void CKRibbonBar::ShowElementMenu(QWidget* element, int id, const QPoint& at)
+{
+    const auto found = std::find_if(m_elements.begin(), m_elements.end(), [element](const Element& e) { return e.widget == element; });
+    if (found == m_elements.end() || id == AppId::ID_APP_ABOUT)
+        return;
+    QMenu menu(this);
+    if (found->category) {
+        QAction* add = menu.addAction(tr("&Add to Quick Access Toolbar"));
+        add->setEnabled(!GetQuickAccessIds().contains(id));
+        connect(add, &QAction::triggered, this, [this, id] { AddToQuickAccess(id); });
+    } else {
+        connect(menu.addAction(tr("&Remove from Quick Access Toolbar")), &QAction::triggered, this,
+                [this, element] { RemoveFromQuickAccess(element); });
+    }
+    menu.exec(at);
+}
+
+bool CKRibbonBar::AddToQuickAccess(int id)
+{
+    if (GetQuickAccessIds().contains(id))
+        return false;
+    QWidget* copy = nullptr;
+    for (const Element& element : m_elements) {
+        if (!element.category || element.id != id)
+            continue;
+        if (auto* button = qobject_cast<CKRibbonButton*>(element.widget)) {
+            auto* twin = new CKRibbonButton(id, button->text(), button->icon(), CKRibbonButton::IconOnly);
+            twin->setCheckable(button->isCheckable());
+            twin->setToolTip(button->toolTip());
+            twin->setAccessibleName(button->accessibleName());
+            copy = twin;
+        } else if (auto* gallery = qobject_cast<CKRibbonGallery*>(element.widget)) {
+            copy = gallery->Copy();
+        } else if (auto* color = qobject_cast<CKRibbonColorButton*>(element.widget)) {
+            copy = color->Copy();
+        }
+        break;
+    }
+    if (!copy)
+        return false;
+    copy->setObjectName(QStringLiteral("qat%1").arg(id));
+    copy->setFocusPolicy(Qt::TabFocus);
+    AddQuickAccess(copy, id);
+    // The values shown from now on reach the copy too.
+    m_cache.erase(id);
+    if (m_stateOf)
+        UpdateStates(m_stateOf);
+    return true;
+}
+
+void CKRibbonBar::RemoveFromQuickAccess(QWidget* element)
+{
+    const auto found = std::find_if(m_elements.begin(), m_elements.end(),
+                                    [element](const Element& e) { return e.widget == element && !e.category; });
+    if (found == m_elements.end() || m_quickAccess->indexOf(element) < 0)
+        return;
+    // The toolbar's own buttons are only hidden, so that they can come back.
+    if (m_defaultQuickAccess.count(element)) {
+        m_removedDefaults.insert(element);
+        element->hide();
+        return;
+    }
+    m_cache.erase(found->id);
+    m_elements.erase(found);
+    element->hide();
+    element->deleteLater();
+}
+
+QList<int> CKRibbonBar::GetQuickAccessIds() const
+{
+    QList<int> ids;
+    for (int i = 0; i < m_quickAccess->count(); ++i) {
+        QWidget* widget = m_quickAccess->itemAt(i)->widget();
+        if (!widget || m_removedDefaults.count(widget))
+            continue;
+        for (const Element& element : m_elements)
+            if (element.widget == widget)
+                ids.push_back(element.id);
+    }
+    return ids;
+}
+
+void CKRibbonBar::SetQuickAccessIds(const QList<int>& ids)
+{
+    std::vector<QWidget*> current;
+    for (int i = 0; i < m_quickAccess->count(); ++i)
+        if (QWidget* widget = m_quickAccess->itemAt(i)->widget())
+            current.push_back(widget);
+    for (QWidget* widget : current) {
+        if (!m_defaultQuickAccess.count(widget)) {
+            RemoveFromQuickAccess(widget);
+            continue;
+        }
+        for (const Element& element : m_elements) {
+            if (element.widget != widget)
+                continue;
+            const bool kept = ids.contains(element.id);
+            widget->setVisible(kept);
+            if (kept)
+                m_removedDefaults.erase(widget);
+            else
+                m_removedDefaults.insert(widget);
+        }
+    }
+    for (int id : ids)
+        AddToQuickAccess(id);
 }
 
 void CKRibbonBar::ConnectElement(int id, QWidget* element)

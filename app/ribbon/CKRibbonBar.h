@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class CKKeyTips;
@@ -40,11 +41,22 @@ public:
     // The application button and what it opens.
     void SetApplicationButton(QToolButton* button);
     void AddQuickAccess(QWidget* element, int id);
+    // The ribbon is complete: buttons added to the quick access toolbar from now on are the user's.
+    void FinishBuilding() { m_building = false; }
     // A button at the right end of the tab row.
     void AddTabRowButton(QWidget* element, int id);
     // An element of a category (or of the quick access toolbar or tab row when category is null)
     // under its command id; its commands and highlights are passed on.
     void Register(int id, QWidget* element, CKRibbonCategory* category, const QString& keyTip = QString());
+
+    // ---- The user's quick access toolbar
+    // Puts a copy of the category's button, gallery or colour button of the command on the quick
+    // access toolbar; false when there is none or it is there already.
+    bool AddToQuickAccess(int id);
+    void RemoveFromQuickAccess(QWidget* element);
+    // The commands on the quick access toolbar, in order, and setting them (a workspace).
+    QList<int> GetQuickAccessIds() const;
+    void SetQuickAccessIds(const QList<int>& ids);
 
     // ---- Categories
     const std::vector<CKRibbonCategory*>& GetCategories() const { return m_categories; }
@@ -94,6 +106,7 @@ private:
     void OnTabClicked(int index);
     void ConnectElement(int id, QWidget* element);
     void ShowEditCopies(int id, const QString& text, QWidget* source);
+    void ShowElementMenu(QWidget* element, int id, const QPoint& at);
 
     std::function<void(int)> m_sendCommand;
     std::function<void(int, QWidget*)> m_highlight;
@@ -113,4 +126,7 @@ private:
     bool m_minimized = false;
     bool m_peeking = false; // minimised, with a page shown for one command
     bool m_toggling = false; // a double click on a tab is being handled
+    bool m_building = true;  // the builder is still adding the toolbar's own buttons
+    std::unordered_set<QWidget*> m_defaultQuickAccess;
+    std::unordered_set<QWidget*> m_removedDefaults; // the user took them off the toolbar
 };

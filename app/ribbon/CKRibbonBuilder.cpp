@@ -62,6 +62,7 @@ void CKRibbonBuilder::Build()
     BuildShapeTools();
     BuildObjectTools();
     m_ribbon->SetActiveCategory(m_ribbon->GetCategories().front());
+    m_ribbon->FinishBuilding();
 }
 
 // ---- Elements ---------------------------------------------------------------------------------

@@ -77,6 +77,15 @@ CKRibbonColorButton::CKRibbonColorButton(int id, const QString& text, const QIco
     UpdateIcon();
 }
 
+CKRibbonColorButton* CKRibbonColorButton::Copy(QWidget* parent) const
+{
+    auto* copy = new CKRibbonColorButton(m_id, text(), m_baseIcon, parent);
+    copy->SetColor(m_color);
+    copy->setToolTip(toolTip());
+    copy->setAccessibleName(accessibleName());
+    return copy;
+}
+
 QListWidget* CKRibbonColorButton::CreateGroup(int group, const QString& title, QWidget* box)
 {
     if (!title.isEmpty()) {

@@ -27,6 +27,8 @@ public:
     QColor GetHighlightedColor() const { return m_highlighted; }
 
     QMenu* GetPaletteMenu() const { return m_menu; }
+    // A button like this one, with its colour (for the quick access toolbar).
+    CKRibbonColorButton* Copy(QWidget* parent = nullptr) const;
     // The palette's three lists: theme colours, shades, standard colours.
     QListWidget* GetList(int group) const { return m_lists[group]; }
     // Chooses the colour in the dialog (the dialog is replaceable for tests).

@@ -68,6 +68,8 @@ CKRibbonGallery::CKRibbonGallery(int id, const QString& text, const QIcon& icon,
 void CKRibbonGallery::SetItems(const std::vector<QIcon>& pictures, const QStringList& labels)
 {
     m_list->clear();
+    m_pictures = pictures;
+    m_labels = labels;
     const int count = int(std::max<size_t>(pictures.size(), size_t(labels.size())));
     for (int i = 0; i < count; ++i) {
         auto* item = new QListWidgetItem(m_list);
@@ -101,6 +103,19 @@ void CKRibbonGallery::FitList()
         m_list->setFixedWidth(grid.width() * m_columns + m_list->verticalScrollBar()->sizeHint().width() + 4);
         m_list->setFixedHeight(grid.height() * std::min(rows, VisibleRows) + 4);
     }
+}
+
+CKRibbonGallery* CKRibbonGallery::Copy(QWidget* parent) const
+{
+    auto* copy = new CKRibbonGallery(m_id, text(), icon(), m_itemSize, m_columns, parent);
+    copy->SetItems(m_pictures, m_labels);
+    for (QAction* action : m_menu->actions())
+        if (!qobject_cast<QWidgetAction*>(action))
+            copy->AddMenuAction(action);
+    copy->SelectItem(GetSelectedItem());
+    copy->setToolTip(toolTip());
+    copy->setAccessibleName(accessibleName());
+    return copy;
 }
 
 int CKRibbonGallery::GetCount() const

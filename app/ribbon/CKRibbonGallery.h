@@ -24,6 +24,12 @@ public:
 
     int GetId() const { return m_id; }
     void SetItems(const std::vector<QIcon>& pictures, const QStringList& labels);
+    const std::vector<QIcon>& GetPictures() const { return m_pictures; }
+    QSize GetItemSize() const { return m_itemSize; }
+    int GetColumns() const { return m_columns; }
+    // A gallery like this one, with the same items, selection and further entries (for the
+    // quick access toolbar).
+    CKRibbonGallery* Copy(QWidget* parent = nullptr) const;
     int GetCount() const;
     // The selected item, -1 when none.
     int GetSelectedItem() const;
@@ -50,6 +56,8 @@ private:
     void FitList();
 
     int m_id;
+    std::vector<QIcon> m_pictures;
+    QStringList m_labels;
     QSize m_itemSize;
     int m_columns;
     QMenu* m_menu;

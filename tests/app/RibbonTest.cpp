@@ -516,3 +516,45 @@ TEST_F(RibbonTest, MinimisedRibbonShowsAPageForOneCommand)
 }
 
 } // namespace
+
+namespace {
+
+// Buttons and galleries put on the quick access toolbar work like their originals, show the same
+// pictures and labels, follow the values shown, and stay there in the next session.
+TEST(RibbonQuickAccess, CopiesWorkFollowValuesAndAreKept)
+{
+    SettingsSandbox settings;
+    {
+        TestApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        TestFrame& frame = *app.Frame();
+        CKRibbonBar* ribbon = frame.GetRibbonBar();
+        const QList<int> defaults = ribbon->GetQuickAccessIds();
+        EXPECT_EQ(defaults, QList<int>({AppId::ID_FILE_NEW, AppId::ID_FILE_OPEN, AppId::ID_FILE_SAVE, AppId::ID_FILE_PRINT_DIRECT}));
+        ASSERT_TRUE(ribbon->AddToQuickAccess(ID_LINE_WIDTH));
+        ASSERT_TRUE(ribbon->AddToQuickAccess(ID_TOOL_POSITION));
+        EXPECT_FALSE(ribbon->AddToQuickAccess(ID_TOOL_POSITION));
+        const std::vector<QWidget*> weights = ribbon->GetElementsByID(ID_LINE_WIDTH);
+        ASSERT_EQ(weights.size(), 2u);
+        auto* copy = qobject_cast<CKRibbonGallery*>(weights[1]);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->GetCount(), 7);
+        EXPECT_EQ(copy->GetItemText(6), "7 pt");
+        CKPropertyValue four(ID_LINE_WIDTH);
+        four.SetIntUnchecked(4);
+        ribbon->SetRibbonValues({four});
+        EXPECT_EQ(copy->GetSelectedItem(), 3);
+
+        // The copy of a tool button chooses the tool.
+        qobject_cast<CKRibbonButton*>(ribbon->GetElementsByID(ID_TOOL_POSITION).back())->click();
+        EXPECT_EQ(frame.GetActiveView()->GetCurrentTool(), ID_TOOL_POSITION);
+        ribbon->RemoveFromQuickAccess(ribbon->GetElementsByID(AppId::ID_FILE_OPEN).front());
+        ASSERT_TRUE(frame.close());
+    }
+    TestApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    EXPECT_EQ(app.Frame()->GetRibbonBar()->GetQuickAccessIds(),
+              QList<int>({AppId::ID_FILE_NEW, AppId::ID_FILE_SAVE, AppId::ID_FILE_PRINT_DIRECT, ID_LINE_WIDTH, ID_TOOL_POSITION}));
+}
+
+} // namespace
