@@ -14,6 +14,7 @@
 #include "app/ribbon/CKSpinEdit.h"
 #include "app/ribbon/CRibbonListButton.h"
 #include "model/CKRect.h"
+#include "model/CKText.h"
 #include "model/ModelIds.h"
 #include "simulation/CKSimulation.h"
 #include "view/CSelectTool.h"
@@ -24,6 +25,7 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -352,6 +354,29 @@ TEST_F(RibbonTest, PalettePreviewRestoresTheObjects)
     EXPECT_EQ(PropertyOf(a, ID_FILL_COLOR).m_color, aBefore);
     EXPECT_EQ(PropertyOf(b, ID_FILL_COLOR).m_color, 0x80112233u);
     EXPECT_FALSE(m_doc->IsModified());
+}
+
+// The font sizes of the open list are previewed on a text; closing the list puts it back, and a
+// size typed that the list does not have (12) is taken.
+TEST_F(RibbonTest, FontSizePreviewAndTypedSize)
+{
+    auto* text = new CKText(Point(100, 100));
+    text->SetPlacement(Rect{100, 100, 120, 40});
+    m_doc->AddObjects(DrawObjectList{text});
+    m_view->GetSelectTool()->Select(text);
+    const int before = PropertyOf(text, ID_PROP_FONT_SIZE).AsInt();
+    ShowCategoryOf(*m_frame, ID_FONT_SIZE);
+    auto* sizes = RibbonElement<QComboBox>(*m_frame, ID_FONT_SIZE);
+    sizes->showPopup();
+    Q_EMIT sizes->highlighted(sizes->findText(QStringLiteral("36")));
+    EXPECT_EQ(PropertyOf(text, ID_PROP_FONT_SIZE).AsInt(), 36);
+    sizes->hidePopup();
+    EXPECT_EQ(PropertyOf(text, ID_PROP_FONT_SIZE).AsInt(), before);
+
+    sizes->lineEdit()->selectAll();
+    QTest::keyClicks(sizes->lineEdit(), QStringLiteral("12"));
+    QTest::keyClick(sizes->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(PropertyOf(text, ID_PROP_FONT_SIZE).AsInt(), 12);
 }
 
 // A narrow window collapses the widest panels first; widening brings them back.
