@@ -106,7 +106,8 @@ CKRibbonBar::~CKRibbonBar()
 
 // ---- Building ---------------------------------------------------------------------------------
 
-CKRibbonCategory* CKRibbonBar::AddCategory(const QString& name, const QString& keyTip, int contextId, const QColor& band)
+CKRibbonCategory* CKRibbonBar::AddCategory(const QString& name, const QString& keyTip, int contextId, const QColor& band,
+                                           const QString& caption)
 {
     auto* category = new CKRibbonCategory(name, keyTip, contextId, m_pages);
     m_pages->addWidget(category);
@@ -114,6 +115,11 @@ CKRibbonCategory* CKRibbonBar::AddCategory(const QString& name, const QString& k
     m_categories.push_back(category);
     if (band.isValid())
         m_tabs->SetTabBand(index, band);
+    if (!caption.isEmpty()) {
+        category->setAccessibleName(caption);
+        m_tabs->setTabToolTip(index, caption);
+        m_tabs->setAccessibleTabName(index, QStringLiteral("%1 (%2)").arg(QString(name).remove(QLatin1Char('&')), caption));
+    }
     if (contextId != 0)
         m_tabs->setTabVisible(index, false);
     return category;

@@ -36,8 +36,10 @@ public:
     ~CKRibbonBar() override;
 
     // ---- Building
+    // A contextual category has the name of its context (such as "Shape tools") as caption: its
+    // tab's tooltip and the name screen readers give the tab.
     CKRibbonCategory* AddCategory(const QString& name, const QString& keyTip, int contextId = 0,
-                                  const QColor& band = QColor());
+                                  const QColor& band = QColor(), const QString& caption = QString());
     // The application button and what it opens.
     void SetApplicationButton(QToolButton* button);
     void AddQuickAccess(QWidget* element, int id);

@@ -319,8 +319,7 @@ void CKRibbonBuilder::BuildProperties()
 void CKRibbonBuilder::BuildShapeTools()
 {
     using namespace ViewIds;
-    m_category = m_ribbon->AddCategory(T("Format"), QStringLiteral("jd"), ID_CONTEXT_SHAPE_TOOLS, ShapeToolsBand);
-    m_category->setAccessibleName(T("Shape tools"));
+    m_category = m_ribbon->AddCategory(T("Format"), QStringLiteral("jd"), ID_CONTEXT_SHAPE_TOOLS, ShapeToolsBand, T("Shape tools"));
 
     CKRibbonPanel* location = m_category->AddPanel(T("Location"), QStringLiteral("s"), Picture(QStringLiteral("select")));
     location->AddSmall(Edit(ID_POS_X, 70, T("X"), QString(), Spin{0, 32000}, QStringLiteral("0"), T("X"), QString(), true));
@@ -438,8 +437,8 @@ void CKRibbonBuilder::BuildShapeTools()
 void CKRibbonBuilder::BuildObjectTools()
 {
     using namespace ViewIds;
-    m_category = m_ribbon->AddCategory(T("Format"), QStringLiteral("kd"), ID_CONTEXT_NET_OBJECT_TOOLS, ObjectToolsBand);
-    m_category->setAccessibleName(T("Object tools"));
+    m_category = m_ribbon->AddCategory(T("Format"), QStringLiteral("kd"), ID_CONTEXT_NET_OBJECT_TOOLS, ObjectToolsBand,
+                                       T("Object tools"));
 
     CKRibbonPanel* size = m_category->AddPanel(T("Size"), QString(), Picture(QStringLiteral("size")));
     size->AddSmall(List(ID_PROP_SIZE, 70,

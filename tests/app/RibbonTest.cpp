@@ -504,6 +504,7 @@ TEST_F(RibbonTest, EveryControlHasANameARoleAndAKey)
     QAccessibleInterface* tabs = QAccessible::queryAccessibleInterface(Ribbon()->GetTabBar());
     EXPECT_EQ(tabs->role(), QAccessible::PageTabList);
     EXPECT_EQ(tabs->child(0)->role(), QAccessible::PageTab);
+    EXPECT_EQ(tabs->child(3)->text(QAccessible::Name), "Format (Shape tools)");
     QListWidget* palette = RibbonElement<CKRibbonColorButton>(*m_frame, ID_LINE_COLOR)->GetList(0);
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(palette);
     EXPECT_EQ(list->role(), QAccessible::List);
