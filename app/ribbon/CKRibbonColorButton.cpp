@@ -44,6 +44,7 @@ CKRibbonColorButton::CKRibbonColorButton(int id, const QString& text, const QIco
     setText(text);
     setToolButtonStyle(text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     setAutoRaise(true);
+    setIconSize(QSize(16, 16));
     // The whole button opens the palette; there is no part that applies the last colour.
     setPopupMode(QToolButton::InstantPopup);
     setMenu(m_menu);

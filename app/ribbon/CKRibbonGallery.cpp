@@ -22,6 +22,7 @@ CKRibbonGallery::CKRibbonGallery(int id, const QString& text, const QIcon& icon,
     setText(text);
     setIcon(icon);
     setAutoRaise(true);
+    setIconSize(QSize(16, 16));
     setToolButtonStyle(text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     setPopupMode(QToolButton::InstantPopup);
     setMenu(m_menu);
