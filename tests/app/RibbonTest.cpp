@@ -205,6 +205,62 @@ TEST_F(RibbonTest, ANetDrawnAndSetUpThroughTheRibbonAlone)
     EXPECT_TRUE(rectFound);
 }
 
+// The edits and lists carry their spin ranges, first texts, items and key tips.
+TEST_F(RibbonTest, EditsAndListsAreBuiltAsDescribed)
+{
+    const struct { int id; int minimum; int maximum; const char* initial; const char* keyTip; } edits[] = {
+        {ID_GRID_SPACING, 10, 50, "10", ""},     {ID_POS_X, 0, 32000, "0", ""},
+        {ID_SIZE_CY, 1, 32000, "0", ""},         {ID_PROP_INITIAL_TOKENS, 0, 50, "0", "t"},
+        {ID_PROP_CAPACITY, 1, 50, "0", "c"},     {ID_PROP_TIMING_SECOND, 1, 1000, "1", "t"},
+        {ID_PROP_ARC_WEIGHT, 1, 1000, "1", "cw"}, {CKSimulation::ID_SIM_STEPLIMIT, 0, 0, "1000", "t"},
+    };
+    for (const auto& row : edits) {
+        auto* edit = RibbonElement<CKRibbonEdit>(*m_frame, row.id);
+        ASSERT_NE(edit, nullptr) << row.id;
+        EXPECT_EQ(edit->GetText(), row.initial) << row.id;
+        if (row.minimum == row.maximum) {
+            EXPECT_EQ(edit->GetSpinEdit(), nullptr) << row.id;
+        } else {
+            ASSERT_NE(edit->GetSpinEdit(), nullptr) << row.id;
+            EXPECT_EQ(edit->GetSpinEdit()->GetMinimum(), row.minimum) << row.id;
+            EXPECT_EQ(edit->GetSpinEdit()->GetMaximum(), row.maximum) << row.id;
+        }
+        for (const CKRibbonBar::Element& element : Ribbon()->GetElements()) {
+            if (element.widget == edit) {
+                EXPECT_EQ(element.keyTip, row.keyTip) << row.id;
+            }
+        }
+    }
+    // Spin buttons keep to the range; typed text does not have to.
+    CKSpinEdit* capacity = RibbonElement<CKRibbonEdit>(*m_frame, ID_PROP_CAPACITY)->GetSpinEdit();
+    capacity->SetText(QStringLiteral("50"));
+    capacity->stepBy(1);
+    EXPECT_EQ(capacity->GetText(), "50");
+    capacity->SetText(QStringLiteral("0"));
+    capacity->stepBy(-1);
+    EXPECT_EQ(capacity->GetText(), "1");
+
+    const auto items = [this](int id) {
+        QStringList texts;
+        auto* combo = RibbonElement<QComboBox>(*m_frame, id);
+        for (int i = 0; i < combo->count(); ++i)
+            texts << QStringLiteral("%1=%2").arg(combo->itemText(i)).arg(combo->itemData(i).toInt());
+        return texts.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(items(ID_PROP_SIZE), "extra small=15 small=20 normal=25 large=35 extra large=50");
+    EXPECT_EQ(items(ID_PROP_TIMING_KIND), "immediate=0 delay=1 exponential=2 equal distr.=3");
+    EXPECT_EQ(items(ID_PROP_ARC_KIND), "normal=0 inhibitor=1 test=2");
+    EXPECT_EQ(items(ID_FONT_SIZE), "8=0 9=0 10=0 11=0 14=0 16=0 18=0 20=0 22=0 24=0 26=0 28=0 36=0 48=0 72=0");
+    EXPECT_EQ(RibbonElement<QComboBox>(*m_frame, ID_PROP_SIZE)->currentText(), "normal");
+    EXPECT_EQ(RibbonElement<QComboBox>(*m_frame, ID_FONT_SIZE)->currentText(), "8");
+    EXPECT_EQ(RibbonElement<QSlider>(*m_frame, CKSimulation::ID_SIM_SPEED)->minimum(), 10);
+    EXPECT_EQ(RibbonElement<QSlider>(*m_frame, CKSimulation::ID_SIM_SPEED)->maximum(), 3000);
+    EXPECT_EQ(RibbonElement<CKRibbonGallery>(*m_frame, ID_FILL_STYLE)->GetCount(), 61);
+    auto* styles = RibbonElement<CRibbonListButton>(*m_frame, ID_DASH_STYLE);
+    EXPECT_EQ(styles->GetLabels(), QStringList({"solid", "dash", "dot", "dash dot", "dash dot dot"}));
+    EXPECT_EQ(styles->GetMenu()->actions().back()->text(), "&No Line");
+}
+
 // Values shown and read back through the controls, with the numbering of the galleries.
 TEST_F(RibbonTest, ValuesMoveBetweenRecordsAndControls)
 {
