@@ -1,17 +1,17 @@
 // The breadth-first search over markings and the component analysis of its graph.
 #include "analysis/CKStateSpace.h"
 
-#include <absl/container/flat_hash_set.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
 #include <thread>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -19,8 +19,10 @@ namespace {
 constexpr int kShardBits = 6;
 constexpr uint32_t kShards = 1u << kShardBits;
 constexpr uint32_t kBlockBits = 12; // markings per arena block: 4096
-constexpr uint32_t kBatch = 16384;  // markings expanded between two inserting phases
-constexpr size_t kLookAhead = 12;  // candidates between a prefetch and its lookup
+constexpr uint32_t kBatch = 4096;  // markings expanded between two inserting phases
+constexpr size_t kSlotsAhead = 40; // candidates between fetching the slots and the lookup
+constexpr size_t kCellsAhead = 20; // candidates between fetching the marking and the lookup
+constexpr size_t kFirstSlots = 256;
 constexpr int kSweeps = 6;         // forward sweeps before the edges are reversed
 constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
 // Dense state numbers and shard-local numbers are 32-bit; a shard's local number leaves room
@@ -45,18 +47,19 @@ uint64_t Bytes(const std::vector<T>& v)
     return v.capacity() * sizeof(T);
 }
 
-// A growing array kept in fixed chunks: growing never copies what is stored, and at most one
-// chunk stands unused, where a doubling vector may hold twice what it needs.
+// A growing array kept in fixed chunks of 2 MB: growing never copies what is stored, at most one
+// chunk stands unused, where a doubling vector may hold twice what it needs, and each chunk may
+// be one large page.
 template <class T>
 class Chunked {
 public:
-    static constexpr uint32_t kBits = 16;
+    static constexpr uint32_t kBits = 21 - (sizeof(T) == 8 ? 3 : sizeof(T) == 4 ? 2 : sizeof(T) == 2 ? 1 : 0);
     static constexpr uint64_t kMask = (uint64_t(1) << kBits) - 1;
 
     void push_back(T value)
     {
         if ((m_size >> kBits) == m_chunks.size())
-            m_chunks.emplace_back(new T[size_t(1) << kBits]);
+            AddChunk();
         m_chunks[size_t(m_size >> kBits)][m_size & kMask] = value;
         ++m_size;
     }
@@ -67,12 +70,29 @@ public:
     uint64_t MemoryBytes() const { return m_chunks.size() * (sizeof(T) << kBits) + Bytes(m_chunks); }
     void clear()
     {
-        std::vector<std::unique_ptr<T[]>>().swap(m_chunks);
+        for (T* chunk : m_chunks)
+            std::free(chunk);
+        m_chunks.clear();
+        m_chunks.shrink_to_fit();
         m_size = 0;
     }
+    Chunked() = default;
+    Chunked(const Chunked&) = delete;
+    Chunked& operator=(const Chunked&) = delete;
+    ~Chunked() { clear(); }
 
 private:
-    std::vector<std::unique_ptr<T[]>> m_chunks;
+    void AddChunk()
+    {
+        constexpr size_t kBytes = sizeof(T) << kBits;
+        m_chunks.reserve(m_chunks.size() + 1);
+        void* p = std::aligned_alloc(kBytes, kBytes);
+        if (!p)
+            throw std::bad_alloc();
+        madvise(p, kBytes, MADV_HUGEPAGE);
+        m_chunks.push_back(static_cast<T*>(p));
+    }
+    std::vector<T*> m_chunks;
     uint64_t m_size = 0;
 };
 
@@ -167,26 +187,16 @@ public:
     }
 
 private:
-    struct Probe {
-        const Cell* cells;
-        size_t hash;
-    };
-    struct Shard;
-    struct Hash {
-        using is_transparent = void;
-        const Shard* shard;
-        size_t operator()(uint32_t local) const { return shard->owner->HashOf(shard->Cells(local)); }
-        size_t operator()(const Probe& probe) const { return probe.hash; }
-    };
-    struct Equal {
-        using is_transparent = void;
-        const Shard* shard;
-        bool operator()(uint32_t a, uint32_t b) const { return a == b; }
-        bool operator()(uint32_t a, const Probe& b) const { return shard->owner->Same(shard->Cells(a), b.cells); }
-        bool operator()(const Probe& a, uint32_t b) const { return (*this)(b, a); }
-    };
+    // A shard's markings and the open-addressing table that finds them. A slot holds a
+    // marking's local number and the top 32 bits of its hash; the slot's position comes from
+    // those same bits, so growing the table never reads a marking again, and a lookup compares
+    // markings only where the 32 bits agree. Unlike a general hash set, a lookup splits into
+    // steps that can be started ahead of time: fetching the slots, then the one marking they
+    // point to, while earlier lookups are still being answered.
     struct Shard {
-        explicit Shard(const Explorer* explorer) : owner(explorer), set(0, Hash{this}, Equal{this}) {}
+        static constexpr uint64_t kEmpty = ~uint64_t(0);
+
+        explicit Shard(const Explorer* explorer) : owner(explorer) { Allocate(kFirstSlots); }
         const Cell* Cells(uint32_t local) const
         {
             return blocks[local >> kBlockBits].get() + size_t(local & ((1u << kBlockBits) - 1)) * owner->Stride();
@@ -197,21 +207,85 @@ private:
                 blocks.emplace_back(new Cell[(size_t(1) << kBlockBits) * std::max<size_t>(owner->Stride(), 1)]);
             return const_cast<Cell*>(Cells(count++));
         }
+        static uint32_t Tag(size_t hash) { return uint32_t(uint64_t(hash) >> 32); }
+        void PrefetchSlots(size_t hash) const { __builtin_prefetch(&slots[Tag(hash) & mask]); }
+        // The marking the first slot with the same tag names, if the slots are at hand.
+        void PrefetchCells(size_t hash) const
+        {
+            const uint32_t tag = Tag(hash);
+            for (size_t i = tag & mask, tries = 0; tries < 4; i = (i + 1) & mask, ++tries) {
+                const uint64_t slot = slots[i];
+                if (slot == kEmpty)
+                    return;
+                if (uint32_t(slot >> 32) == tag) {
+                    __builtin_prefetch(Cells(uint32_t(slot)));
+                    return;
+                }
+            }
+        }
+        // The local number of the marking, or kNone; where is the slot a new one would take.
+        uint32_t Find(const Cell* cells, size_t hash, size_t& where) const
+        {
+            const uint32_t tag = Tag(hash);
+            for (size_t i = tag & mask;; i = (i + 1) & mask) {
+                const uint64_t slot = slots[i];
+                if (slot == kEmpty) {
+                    where = i;
+                    return kNone;
+                }
+                if (uint32_t(slot >> 32) == tag && owner->Same(Cells(uint32_t(slot)), cells))
+                    return uint32_t(slot);
+            }
+        }
+        // Stores a marking not yet in the shard in the slot Find gave.
+        uint32_t Add(const Cell* cells, size_t hash, size_t where)
+        {
+            const uint32_t local = count;
+            owner->Copy(Append(), cells);
+            slots[where] = (uint64_t(Tag(hash)) << 32) | local;
+            // At most four slots in five in use keeps the runs of full slots short.
+            if (++used * 5 > (mask + 1) * 4)
+                Grow();
+            return local;
+        }
+        void Grow()
+        {
+            std::unique_ptr<uint64_t[]> old = std::move(slots);
+            const size_t size = mask + 1;
+            Allocate(size * 2);
+            for (size_t i = 0; i < size; ++i) {
+                if (old[i] == kEmpty)
+                    continue;
+                size_t at = uint32_t(old[i] >> 32) & mask;
+                while (slots[at] != kEmpty)
+                    at = (at + 1) & mask;
+                slots[at] = old[i];
+            }
+        }
+        void Allocate(size_t size)
+        {
+            slots.reset(new uint64_t[size]);
+            std::fill(slots.get(), slots.get() + size, kEmpty);
+            mask = size - 1;
+        }
         uint64_t MemoryBytes() const
         {
-            return blocks.size() * (size_t(1) << kBlockBits) * owner->Words() * 8 +
-                   set.capacity() * (sizeof(uint32_t) + 1) + Bytes(denseOf);
+            return blocks.size() * (size_t(1) << kBlockBits) * owner->Words() * 8 + (slots ? (mask + 1) * 8 : 0) +
+                   Bytes(denseOf);
         }
-        // The set and the numbering are needed only while searching.
+        // The table and the numbering are needed only while searching.
         void Release()
         {
-            absl::flat_hash_set<uint32_t, Hash, Equal>(0, Hash{this}, Equal{this}).swap(set);
+            slots.reset();
+            mask = 0;
             std::vector<uint32_t>().swap(denseOf);
         }
         const Explorer* owner;
         std::vector<std::unique_ptr<Cell[]>> blocks;
         uint32_t count = 0;
-        absl::flat_hash_set<uint32_t, Hash, Equal> set;
+        std::unique_ptr<uint64_t[]> slots;
+        size_t mask = 0;
+        size_t used = 0;
         std::vector<uint32_t> denseOf; // dense number of each local marking
     };
     // A successor found in the expanding phase; its marking is in the thread's cell buffer.
@@ -261,7 +335,8 @@ private:
             Store(x + 8 * i, Load(y + 8 * i));
     }
 
-    static uint32_t ShardOf(size_t hash) { return uint32_t(hash >> 40) & (kShards - 1); }
+    // The low bits choose the shard, the top 32 the slot within it.
+    static uint32_t ShardOf(size_t hash) { return uint32_t(hash) & (kShards - 1); }
     const Cell* CellsAt(uint32_t location) const
     {
         return m_shards[location & (kShards - 1)]->Cells(location >> kShardBits);
@@ -305,8 +380,9 @@ private:
             initial[size_t(p)] = static_cast<Cell>(m_net.m_initial[size_t(p)]);
         const size_t hash = HashOf(initial.data());
         Shard& shard = *m_shards[ShardOf(hash)];
-        std::copy(initial.begin(), initial.end(), shard.Append());
-        shard.set.insert(0u);
+        size_t where = 0;
+        shard.Find(initial.data(), hash, where);
+        shard.Add(initial.data(), hash, where);
         shard.denseOf.push_back(0);
         m_location.push_back(ShardOf(hash));
         m_parent.push_back(kNone);
@@ -383,44 +459,40 @@ private:
                 throw std::bad_alloc();
     }
 
-    // Each thread looks up or adds the candidates that fall in its shards.
+    // Each thread looks up or adds the candidates that fall in its shards. Lookups mostly miss
+    // the cache, so each runs in three steps some candidates apart: the slots of a candidate
+    // kSlotsAhead on are fetched, then the marking a candidate kCellsAhead on may equal, and
+    // only then is the candidate itself looked up.
     void Insert()
     {
         Parallel([&](int k) {
+            const auto mine = [&](size_t hash) { return ShardOf(hash) % uint32_t(m_threads) == uint32_t(k); };
             try {
                 for (Work& work : m_work) {
                     const Cell* cells = work.cells.data();
                     const size_t count = work.candidates.size();
+                    const Candidate* candidates = work.candidates.data();
                     for (size_t i = 0; i < count; ++i, cells += Stride()) {
-                        // Most lookups miss the cache; asking for a later candidate's slots now
-                        // lets the memory fetch them while this one is compared.
-                        if (i + kLookAhead < count) {
-                            const Candidate& later = work.candidates[i + kLookAhead];
-                            const uint32_t ls = ShardOf(later.hash);
-                            if (ls % uint32_t(m_threads) == uint32_t(k))
-                                m_shards[ls]->set.prefetch(Probe{nullptr, later.hash});
-                        }
+                        if (i + kSlotsAhead < count && mine(candidates[i + kSlotsAhead].hash))
+                            m_shards[ShardOf(candidates[i + kSlotsAhead].hash)]->PrefetchSlots(candidates[i + kSlotsAhead].hash);
+                        if (i + kCellsAhead < count && mine(candidates[i + kCellsAhead].hash))
+                            m_shards[ShardOf(candidates[i + kCellsAhead].hash)]->PrefetchCells(candidates[i + kCellsAhead].hash);
                         Candidate& candidate = work.candidates[i];
+                        if (!mine(candidate.hash))
+                            continue;
                         const uint32_t s = ShardOf(candidate.hash);
-                        if (s % uint32_t(m_threads) != uint32_t(k))
-                            continue;
                         Shard& shard = *m_shards[s];
-                        const Probe probe{cells, candidate.hash};
-                        if (m_limitReached.load(std::memory_order_relaxed)) {
-                            auto it = shard.set.find(probe);
-                            if (it != shard.set.end())
-                                candidate.location = (*it << kShardBits) | s;
-                            continue;
-                        }
-                        auto it = shard.set.lazy_emplace(probe, [&](const auto& construct) {
-                            const uint32_t local = shard.count;
-                            Copy(shard.Append(), cells);
-                            construct(local);
+                        size_t where = 0;
+                        uint32_t local = shard.Find(cells, candidate.hash, where);
+                        if (local == kNone) {
+                            if (m_limitReached.load(std::memory_order_relaxed))
+                                continue;
+                            local = shard.Add(cells, candidate.hash, where);
                             candidate.created = true;
                             if (m_stored.fetch_add(1, std::memory_order_relaxed) + 1 >= m_maxStates)
                                 m_limitReached.store(true, std::memory_order_relaxed);
-                        });
-                        candidate.location = (*it << kShardBits) | s;
+                        }
+                        candidate.location = (local << kShardBits) | s;
                     }
                 }
             } catch (const std::bad_alloc&) {
