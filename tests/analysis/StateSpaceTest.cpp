@@ -371,7 +371,8 @@ TEST(StateSpace, LimitsEndTheSearchAsIncomplete)
     EXPECT_FALSE(stopped.placeInvariants.complete);
 }
 
-TEST(AnalysisNet, RefusesArcWeightsBelowOne)
+// The analysis refuses the nets the token game refuses, with the token game's own error line.
+TEST(AnalysisNet, RefusesArcWeightsBelowOneAsTheTokenGameDoes)
 {
     for (int weight : {0, -2}) {
         AnalysisTestNet n;
@@ -381,9 +382,10 @@ TEST(AnalysisNet, RefusesArcWeightsBelowOne)
         CKAnalysisNet net;
         QString error;
         EXPECT_FALSE(net.Build(n.m_doc.GetObjectList(), &error));
-        EXPECT_EQ(error, QStringLiteral("arc A2 from P1 to T1 has weight %1; the analysis needs weights of at "
-                                        "least 1")
-                             .arg(weight));
+        n.m_doc.m_simulation.Start();
+        EXPECT_FALSE(n.m_doc.m_simulation.IsRunning());
+        EXPECT_EQ(error + QStringLiteral("\r\n"), n.m_doc.m_simulation.GetErrorLines());
+        EXPECT_EQ(error, QStringLiteral("Error: Arc A2 from P1 to T1 has weight %1, the least allowed is 1").arg(weight));
     }
 }
 
