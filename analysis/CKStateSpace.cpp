@@ -96,6 +96,50 @@ private:
     uint64_t m_size = 0;
 };
 
+// Hands out blocks carved from 2 MB pages that are kept until the search ends. Stored markings
+// are read at random, and in large pages the processor finds their addresses without walking
+// the page tables. One thread takes from an arena at a time.
+class Arena {
+public:
+    static constexpr size_t kPage = size_t(2) << 20;
+
+    Arena() = default;
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+    ~Arena()
+    {
+        for (void* page : m_pages)
+            std::free(page);
+    }
+    void* Take(size_t bytes)
+    {
+        bytes = (bytes + 63) & ~size_t(63);
+        if (bytes > m_left) {
+            const size_t size = (bytes + kPage - 1) / kPage * kPage;
+            m_pages.reserve(m_pages.size() + 1);
+            void* page = std::aligned_alloc(kPage, size);
+            if (!page)
+                throw std::bad_alloc();
+            madvise(page, size, MADV_HUGEPAGE);
+            m_pages.push_back(page);
+            m_next = static_cast<char*>(page);
+            m_left = size;
+            m_bytes += size;
+        }
+        void* at = m_next;
+        m_next += bytes;
+        m_left -= bytes;
+        return at;
+    }
+    uint64_t MemoryBytes() const { return m_bytes; }
+
+private:
+    std::vector<void*> m_pages;
+    char* m_next = nullptr;
+    size_t m_left = 0;
+    uint64_t m_bytes = 0;
+};
+
 // A buffer of cells that grows without filling its new room first.
 template <class Cell>
 class CellBuffer {
@@ -158,8 +202,12 @@ public:
         m_maxStates = std::clamp<uint64_t>(options.maxStates, 1, kStateCeiling);
         m_maxMemory = options.maxMemory ? options.maxMemory : DefaultMemory();
         m_work.resize(size_t(m_threads));
-        for (uint32_t s = 0; s < kShards; ++s)
+        for (int k = 0; k < m_threads; ++k)
+            m_arenas.push_back(std::make_unique<Arena>());
+        for (uint32_t s = 0; s < kShards; ++s) {
             m_shards.push_back(std::make_unique<Shard>(this));
+            m_shards.back()->arena = m_arenas[s % uint32_t(m_threads)].get();
+        }
     }
 
     CKStateSpace::Result Run()
@@ -199,12 +247,13 @@ private:
         explicit Shard(const Explorer* explorer) : owner(explorer) { Allocate(kFirstSlots); }
         const Cell* Cells(uint32_t local) const
         {
-            return blocks[local >> kBlockBits].get() + size_t(local & ((1u << kBlockBits) - 1)) * owner->Stride();
+            return blocks[local >> kBlockBits] + size_t(local & ((1u << kBlockBits) - 1)) * owner->Stride();
         }
         Cell* Append()
         {
             if ((count >> kBlockBits) >= blocks.size())
-                blocks.emplace_back(new Cell[(size_t(1) << kBlockBits) * std::max<size_t>(owner->Stride(), 1)]);
+                blocks.push_back(static_cast<Cell*>(
+                    arena->Take((size_t(1) << kBlockBits) * std::max<size_t>(owner->Stride(), 1) * sizeof(Cell))));
             return const_cast<Cell*>(Cells(count++));
         }
         static uint32_t Tag(size_t hash) { return uint32_t(uint64_t(hash) >> 32); }
@@ -270,7 +319,7 @@ private:
         }
         uint64_t MemoryBytes() const
         {
-            return blocks.size() * (size_t(1) << kBlockBits) * owner->Words() * 8 + (slots ? (mask + 1) * 8 : 0) +
+            return Bytes(blocks) + (slots ? (mask + 1) * 8 : 0) +
                    Bytes(denseOf);
         }
         // The table and the numbering are needed only while searching.
@@ -281,7 +330,8 @@ private:
             std::vector<uint32_t>().swap(denseOf);
         }
         const Explorer* owner;
-        std::vector<std::unique_ptr<Cell[]>> blocks;
+        Arena* arena = nullptr;     // where the blocks come from: the arena of the shard's thread
+        std::vector<Cell*> blocks; // markings 4096 at a time
         uint32_t count = 0;
         std::unique_ptr<uint64_t[]> slots;
         size_t mask = 0;
@@ -367,6 +417,8 @@ private:
                          m_edgeTarget.MemoryBytes();
         for (const auto& shard : m_shards)
             bytes += shard->MemoryBytes();
+        for (const auto& arena : m_arenas)
+            bytes += arena->MemoryBytes();
         for (const Work& work : m_work)
             bytes += work.cells.MemoryBytes() + Bytes(work.candidates) + Bytes(work.deadlocks);
         return bytes;
@@ -936,6 +988,7 @@ private:
     uint64_t m_maxStates = 0;
     uint64_t m_maxMemory = 0;
     uint64_t m_peakMemory = 0;
+    std::vector<std::unique_ptr<Arena>> m_arenas; // one per thread, for the shards it fills
     std::vector<std::unique_ptr<Shard>> m_shards;
     std::vector<Work> m_work;
     std::atomic<uint64_t> m_stored{0};
