@@ -343,6 +343,7 @@ private:
         size_t hash;
         uint32_t source;
         uint32_t location; // filled by the inserting phase; kNone when the state limit dropped it
+        uint32_t dense;    // the marking's dense number when an earlier batch found it, else kNone
         bool created;
     };
     struct Work {
@@ -497,7 +498,7 @@ private:
                         Cell* target = work.cells.Grow(Stride());
                         Copy(target, marking);
                         m_net.Fire(t, target, target);
-                        work.candidates.push_back({HashOf(target), source, kNone, false});
+                        work.candidates.push_back({HashOf(target), source, kNone, kNone, false});
                     }
                     if (!any)
                         work.deadlocks.push_back(source);
@@ -545,6 +546,10 @@ private:
                                 m_limitReached.store(true, std::memory_order_relaxed);
                         }
                         candidate.location = (local << kShardBits) | s;
+                        // Numbers of markings from earlier batches are looked up here, by the
+                        // shard's own thread, rather than in the single-threaded linking.
+                        if (local < shard.denseOf.size())
+                            candidate.dense = shard.denseOf[local];
                     }
                 }
             } catch (const std::bad_alloc&) {
@@ -574,7 +579,7 @@ private:
                     m_location.push_back(candidate.location);
                     m_parent.push_back(candidate.source);
                 }
-                m_edgeTarget.push_back(shard.denseOf[local]);
+                m_edgeTarget.push_back(candidate.dense != kNone ? candidate.dense : shard.denseOf[local]);
                 ++degree[candidate.source - begin];
             }
             for (uint32_t deadlock : work.deadlocks)
