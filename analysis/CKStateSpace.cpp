@@ -1,4 +1,4 @@
-// The breadth-first search over markings and the component analysis of its graph.
+// The breadth-first search over markings and the analysis of its graph.
 #include "analysis/CKStateSpace.h"
 
 #include <algorithm>
@@ -19,10 +19,12 @@ namespace {
 constexpr int kShardBits = 6;
 constexpr uint32_t kShards = 1u << kShardBits;
 constexpr uint32_t kBlockBits = 12; // markings per arena block: 4096
-constexpr uint32_t kBatch = 4096;  // markings expanded between two inserting phases
+// Markings expanded between two inserting phases: few enough that the successors they produce
+// are still in the cache when they are inserted.
+constexpr uint32_t kBatch = 4096;
 constexpr size_t kSlotsAhead = 40; // candidates between fetching the slots and the lookup
 constexpr size_t kCellsAhead = 20; // candidates between fetching the marking and the lookup
-constexpr size_t kFirstSlots = 256;
+constexpr size_t kFirstSlots = 256; // slots of a shard's table at the start
 constexpr int kSweeps = 6;         // forward sweeps before the edges are reversed
 constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
 // Dense state numbers and shard-local numbers are 32-bit; a shard's local number leaves room
@@ -642,7 +644,7 @@ private:
         result.deadlockCount = m_deadlocks.size();
         for (size_t i = 0; i < m_deadlocks.size() && int(i) < m_options.maxDeadlocks; ++i)
             result.deadlocks.push_back({MarkingOf(m_deadlocks[i]), TraceTo(m_deadlocks[i])});
-        // The hash sets and the search's own numbering have done their work; the graph analysis
+        // The hash tables and the search's own numbering have done their work; the graph analysis
         // below needs their room more.
         for (auto& shard : m_shards)
             shard->Release();
