@@ -269,7 +269,10 @@ private:
                 if (slot == kEmpty)
                     return;
                 if (uint32_t(slot >> 32) == tag) {
-                    __builtin_prefetch(Cells(uint32_t(slot)));
+                    // A marking may straddle two cache lines.
+                    const auto* bytes = reinterpret_cast<const char*>(Cells(uint32_t(slot)));
+                    __builtin_prefetch(bytes);
+                    __builtin_prefetch(bytes + owner->Words() * 8 - 1);
                     return;
                 }
             }
