@@ -354,6 +354,8 @@ private:
     struct Work {
         CellBuffer<Cell> cells;
         std::vector<Candidate> candidates;
+        // Per inserting thread, the indexes of the candidates in its shards.
+        std::vector<std::vector<uint32_t>> byThread;
         std::vector<uint32_t> deadlocks;
         std::vector<uint8_t> fires;
         bool failed = false;
@@ -425,8 +427,11 @@ private:
             bytes += shard->MemoryBytes();
         for (const auto& arena : m_arenas)
             bytes += arena->MemoryBytes();
-        for (const Work& work : m_work)
+        for (const Work& work : m_work) {
             bytes += work.cells.MemoryBytes() + Bytes(work.candidates) + Bytes(work.deadlocks);
+            for (const std::vector<uint32_t>& list : work.byThread)
+                bytes += Bytes(list);
+        }
         return bytes;
     }
 
@@ -488,6 +493,9 @@ private:
             Work& work = m_work[size_t(k)];
             work.cells.clear();
             work.candidates.clear();
+            work.byThread.resize(size_t(m_threads));
+            for (std::vector<uint32_t>& list : work.byThread)
+                list.clear();
             work.fires.assign(size_t(m_transitions), 0);
             const uint32_t from = begin + uint32_t(uint64_t(count) * uint32_t(k) / uint32_t(m_threads));
             const uint32_t to = begin + uint32_t(uint64_t(count) * uint32_t(k + 1) / uint32_t(m_threads));
@@ -503,7 +511,9 @@ private:
                         Cell* target = work.cells.Grow(Stride());
                         Copy(target, marking);
                         m_net.Fire(t, target, target);
-                        work.candidates.push_back({HashOf(target), source, kNone, kNone, false});
+                        const size_t hash = HashOf(target);
+                        work.byThread[ShardOf(hash) % uint32_t(m_threads)].push_back(uint32_t(work.candidates.size()));
+                        work.candidates.push_back({hash, source, kNone, kNone, false});
                     }
                     if (!any)
                         work.deadlocks.push_back(source);
@@ -524,20 +534,22 @@ private:
     void Insert()
     {
         Parallel([&](int k) {
-            const auto mine = [&](size_t hash) { return ShardOf(hash) % uint32_t(m_threads) == uint32_t(k); };
             try {
                 for (Work& work : m_work) {
-                    const Cell* cells = work.cells.data();
-                    const size_t count = work.candidates.size();
-                    const Candidate* candidates = work.candidates.data();
-                    for (size_t i = 0; i < count; ++i, cells += Stride()) {
-                        if (i + kSlotsAhead < count && mine(candidates[i + kSlotsAhead].hash))
-                            m_shards[ShardOf(candidates[i + kSlotsAhead].hash)]->PrefetchSlots(candidates[i + kSlotsAhead].hash);
-                        if (i + kCellsAhead < count && mine(candidates[i + kCellsAhead].hash))
-                            m_shards[ShardOf(candidates[i + kCellsAhead].hash)]->PrefetchCells(candidates[i + kCellsAhead].hash);
-                        Candidate& candidate = work.candidates[i];
-                        if (!mine(candidate.hash))
-                            continue;
+                    const std::vector<uint32_t>& list = work.byThread[size_t(k)];
+                    Candidate* candidates = work.candidates.data();
+                    const size_t count = list.size();
+                    for (size_t j = 0; j < count; ++j) {
+                        if (j + kSlotsAhead < count) {
+                            const size_t hash = candidates[list[j + kSlotsAhead]].hash;
+                            m_shards[ShardOf(hash)]->PrefetchSlots(hash);
+                        }
+                        if (j + kCellsAhead < count) {
+                            const size_t hash = candidates[list[j + kCellsAhead]].hash;
+                            m_shards[ShardOf(hash)]->PrefetchCells(hash);
+                        }
+                        Candidate& candidate = candidates[list[j]];
+                        const Cell* cells = work.cells.data() + size_t(list[j]) * Stride();
                         const uint32_t s = ShardOf(candidate.hash);
                         Shard& shard = *m_shards[s];
                         size_t where = 0;
