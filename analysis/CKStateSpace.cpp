@@ -101,7 +101,7 @@ private:
 // Hands out blocks carved from 2 MB pages that are kept until the search ends. Stored markings
 // are read at random, and in large pages the processor finds their addresses without walking
 // the page tables. One thread takes from an arena at a time.
-class Arena {
+class alignas(64) Arena {
 public:
     static constexpr size_t kPage = size_t(2) << 20;
 
@@ -243,7 +243,8 @@ private:
     // markings only where the 32 bits agree. Unlike a general hash set, a lookup splits into
     // steps that can be started ahead of time: fetching the slots, then the one marking they
     // point to, while earlier lookups are still being answered.
-    struct Shard {
+    // Aligned to cache lines, as each shard's counts change under its own thread only.
+    struct alignas(64) Shard {
         static constexpr uint64_t kEmpty = ~uint64_t(0);
 
         explicit Shard(const Explorer* explorer) : owner(explorer) { Allocate(kFirstSlots); }
@@ -351,7 +352,9 @@ private:
         uint32_t dense;    // the marking's dense number when an earlier batch found it, else kNone
         bool created;
     };
-    struct Work {
+    // Each thread's own; aligned to cache lines, so that one thread growing its buffers does
+    // not keep taking the line that holds another thread's.
+    struct alignas(64) Work {
         CellBuffer<Cell> cells;
         std::vector<Candidate> candidates;
         // Per inserting thread, the indexes of the candidates in its shards.
@@ -533,7 +536,15 @@ private:
     // only then is the candidate itself looked up.
     void Insert()
     {
+        // Far from the state limit the threads count their new markings on their own, as one
+        // shared counter would move between the cores on every new marking.
+        uint64_t pending = 0;
+        for (const Work& work : m_work)
+            pending += work.candidates.size();
+        const bool nearLimit = m_stored.load() + pending >= m_maxStates;
+        std::vector<uint64_t> counts(size_t(m_threads), 0);
         Parallel([&](int k) {
+            uint64_t added = 0;
             try {
                 for (Work& work : m_work) {
                     const std::vector<uint32_t>& list = work.byThread[size_t(k)];
@@ -559,7 +570,9 @@ private:
                                 continue;
                             local = shard.Add(cells, candidate.hash, where);
                             candidate.created = true;
-                            if (m_stored.fetch_add(1, std::memory_order_relaxed) + 1 >= m_maxStates)
+                            if (!nearLimit)
+                                ++added;
+                            else if (m_stored.fetch_add(1, std::memory_order_relaxed) + 1 >= m_maxStates)
                                 m_limitReached.store(true, std::memory_order_relaxed);
                         }
                         candidate.location = (local << kShardBits) | s;
@@ -572,7 +585,10 @@ private:
             } catch (const std::bad_alloc&) {
                 m_work[size_t(k)].failed = true;
             }
+            counts[size_t(k)] = added;
         });
+        for (uint64_t added : counts)
+            m_stored += added;
         for (Work& work : m_work)
             if (work.failed)
                 throw std::bad_alloc();
