@@ -4,24 +4,22 @@
 #include "model/CKConnector.h"
 #include "model/CKPosition.h"
 #include "model/CKTransition.h"
+#include "simulation/CKNetCheck.h"
 
 #include <algorithm>
 #include <map>
 #include <unordered_map>
 
-namespace {
-
-QString ArcText(const CKConnector* arc)
-{
-    const QString name = arc->m_name.isEmpty() ? QStringLiteral("#%1").arg(arc->m_id) : arc->m_name;
-    return QStringLiteral("arc %1 from %2 to %3").arg(name, arc->m_source->m_name, arc->m_target->m_name);
-}
-
-} // namespace
-
 bool CKAnalysisNet::Build(const std::list<CKDrawObject*>& objects, QString* error)
 {
     *this = CKAnalysisNet();
+    // The token game's own check, so that both refuse the same nets with the same words.
+    const QString refusal = CKNetCheck::ArcWeightError(objects);
+    if (!refusal.isEmpty()) {
+        if (error)
+            *error = refusal.trimmed();
+        return false;
+    }
     std::unordered_map<const CKNetMember*, int> placeIndex;
     std::vector<const CKTransition*> transitions;
     for (CKDrawObject* object : objects) {
@@ -49,19 +47,10 @@ bool CKAnalysisNet::Build(const std::list<CKDrawObject*>& objects, QString* erro
     // the token game; the same arcs are left out here.
     auto collect = [&](const CKConnector* arc, const CKNetMember* far, std::vector<Arc>& into) {
         if (!arc || !arc->m_source || !arc->m_target)
-            return true;
+            return;
         const int place = placeOf(far);
-        if (place < 0)
-            return true;
-        if (arc->m_weight < 1) {
-            if (error)
-                *error = QStringLiteral("%1 has weight %2; the analysis needs weights of at least 1")
-                             .arg(ArcText(arc))
-                             .arg(arc->m_weight);
-            return false;
-        }
-        into.push_back({place, arc->m_weight, arc->m_kind});
-        return true;
+        if (place >= 0)
+            into.push_back({place, arc->m_weight, arc->m_kind});
     };
 
     m_inputBegin.assign(1, 0);
@@ -74,11 +63,9 @@ bool CKAnalysisNet::Build(const std::list<CKDrawObject*>& objects, QString* erro
     std::vector<bool> receives(places, false);
     for (const CKTransition* transition : transitions) {
         for (const CKConnector* arc : transition->m_inputArcs)
-            if (!collect(arc, arc ? arc->m_source : nullptr, m_inputs))
-                return false;
+            collect(arc, arc ? arc->m_source : nullptr, m_inputs);
         for (const CKConnector* arc : transition->m_outputArcs)
-            if (!collect(arc, arc ? arc->m_target : nullptr, m_outputs))
-                return false;
+            collect(arc, arc ? arc->m_target : nullptr, m_outputs);
         const size_t t = m_inputBegin.size() - 1;
 
         // Net token change per place, and the bounds a firing keeps within: an output arc checks

@@ -27,7 +27,8 @@ public:
     };
 
     // Builds the net from the top-level objects (places and transitions in list order). Fails
-    // with one line in error when an arc of the net has a weight below 1.
+    // when the token game would refuse the net for an arc weight below 1, with the token game's
+    // error line (without its line ending) in error.
     bool Build(const std::list<CKDrawObject*>& objects, QString* error = nullptr);
 
     int PlaceCount() const { return static_cast<int>(m_placeNames.size()); }

@@ -8,6 +8,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -19,6 +21,12 @@ QString Answer(const std::optional<bool>& value)
     if (!value)
         return CAnalysisPane::tr("unknown");
     return *value ? CAnalysisPane::tr("yes") : CAnalysisPane::tr("no");
+}
+
+// Counts with the user's digit grouping: millions of states are hard to read as bare digits.
+QString Count(uint64_t value)
+{
+    return QLocale().toString(qulonglong(value));
 }
 
 QString Names(const std::vector<int>& indexes, const QStringList& names)
@@ -57,6 +65,15 @@ CAnalysisPane::CAnalysisPane(QWidget* parent) : QWidget(parent)
     m_status = new QLabel(tr("Analyses every reachable marking; timing is ignored."), this);
     m_status->setAccessibleName(tr("Analysis progress"));
     m_status->setWordWrap(true);
+    // Two lines always, so that the table below does not jump as the progress text changes.
+    m_status->setMinimumHeight(2 * m_status->fontMetrics().lineSpacing());
+    m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The number of markings is unknown until the end, so the bar only shows that work goes on.
+    m_busy = new QProgressBar(this);
+    m_busy->setAccessibleName(tr("Analysis running"));
+    m_busy->setRange(0, 0);
+    m_busy->setTextVisible(false);
+    m_busy->hide();
 
     m_table = new QTableWidget(0, 2, this);
     m_table->setAccessibleName(tr("Analysis results"));
@@ -68,6 +85,11 @@ CAnalysisPane::CAnalysisPane(QWidget* parent) : QWidget(parent)
 
     m_deadlocks = new QListWidget(this);
     m_deadlocks->setAccessibleName(tr("Deadlocks"));
+    // An entry names its marking in as many lines as it needs; the firing sequence, which may
+    // be long, is in its tool tip.
+    m_deadlocks->setWordWrap(true);
+    m_deadlocks->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_deadlocks->setResizeMode(QListView::Adjust);
     m_showButton = new QPushButton(tr("Show marking"), this);
     m_showButton->setAccessibleName(tr("Show the deadlock's marking on the net"));
     m_replayButton = new QPushButton(tr("Replay"), this);
@@ -76,7 +98,9 @@ CAnalysisPane::CAnalysisPane(QWidget* parent) : QWidget(parent)
     auto* top = new QHBoxLayout;
     top->addWidget(m_runButton);
     top->addWidget(m_cancelButton);
-    top->addStretch(1);
+    top->addWidget(m_busy, 1);
+    // Takes the room only while the bar is hidden, so the buttons keep their natural width.
+    top->addStretch(0);
     auto* deadlockButtons = new QHBoxLayout;
     deadlockButtons->addWidget(m_showButton);
     deadlockButtons->addWidget(m_replayButton);
@@ -180,10 +204,9 @@ void CAnalysisPane::OnProgress(uint64_t states, uint64_t edges)
     if (!IsRunning())
         return;
     const double seconds = std::max(1e-3, double(m_clock.nsecsElapsed()) / 1e9);
-    m_status->setText(tr("%1 states, %2 edges, %3 states per second")
-                          .arg(states)
-                          .arg(edges)
-                          .arg(qint64(double(states) / seconds)));
+    m_status->setText(tr("%1 states, %2 edges\n%3 states per second, %4 s")
+                          .arg(Count(states), Count(edges), Count(uint64_t(double(states) / seconds)))
+                          .arg(seconds, 0, 'f', 1));
 }
 
 void CAnalysisPane::OnFinished(std::shared_ptr<CKAnalysis::Result> result)
@@ -191,7 +214,8 @@ void CAnalysisPane::OnFinished(std::shared_ptr<CKAnalysis::Result> result)
     Join();
     m_result = std::move(result);
     const CKStateSpace::Result& space = m_result->space;
-    QString text = tr("%1 states, %2 edges in %3 s").arg(space.states).arg(space.edges).arg(m_result->seconds, 0, 'f', 2);
+    QString text =
+        tr("%1 states, %2 edges in %3 s").arg(Count(space.states), Count(space.edges)).arg(m_result->seconds, 0, 'f', 2);
     switch (space.stop) {
     case CKStateSpace::Stop::None:
         break;
@@ -208,11 +232,19 @@ void CAnalysisPane::OnFinished(std::shared_ptr<CKAnalysis::Result> result)
     m_status->setText(text);
     FillTable();
     for (size_t i = 0; i < space.deadlocks.size(); ++i) {
-        const std::vector<int>& trace = space.deadlocks[i].trace;
-        m_deadlocks->addItem(tr("Deadlock %1 after %2 firing(s): %3")
-                                 .arg(i + 1)
-                                 .arg(trace.size())
-                                 .arg(trace.empty() ? tr("the initial marking") : Names(trace, m_net.m_transitionNames)));
+        const CKStateSpace::Deadlock& deadlock = space.deadlocks[i];
+        const std::vector<int>& trace = deadlock.trace;
+        QStringList marked;
+        for (size_t p = 0; p < deadlock.marking.size() && int(p) < m_net.PlaceCount(); ++p)
+            if (deadlock.marking[p] != 0)
+                marked.push_back(QStringLiteral("%1: %2").arg(m_net.m_placeNames[int(p)]).arg(deadlock.marking[p]));
+        const QString tokens = marked.isEmpty() ? tr("no tokens") : marked.join(QStringLiteral(", "));
+        const QString entry = trace.empty()   ? tr("Deadlock %1: the initial marking (%2)").arg(i + 1).arg(tokens)
+                             : trace.size() == 1 ? tr("Deadlock %1 after 1 firing: %2").arg(i + 1).arg(tokens)
+                                                 : tr("Deadlock %1 after %2 firings: %3").arg(i + 1).arg(trace.size()).arg(tokens);
+        auto* item = new QListWidgetItem(entry, m_deadlocks);
+        if (!trace.empty())
+            item->setToolTip(tr("Fired from the initial marking: %1").arg(Names(trace, m_net.m_transitionNames)));
     }
     if (m_deadlocks->count() > 0)
         m_deadlocks->setCurrentRow(0);
@@ -250,7 +282,9 @@ void CAnalysisPane::FillTable()
     m_table->setRowCount(int(rows.size()));
     for (size_t i = 0; i < rows.size(); ++i) {
         m_table->setItem(int(i), 0, new QTableWidgetItem(rows[i].first));
-        m_table->setItem(int(i), 1, new QTableWidgetItem(rows[i].second));
+        auto* value = new QTableWidgetItem(rows[i].second);
+        value->setToolTip(rows[i].second);
+        m_table->setItem(int(i), 1, value);
     }
     m_table->resizeColumnToContents(0);
     m_table->resizeRowsToContents();
@@ -324,6 +358,7 @@ QString CAnalysisPane::StatusText() const
 void CAnalysisPane::UpdateButtons()
 {
     const bool running = IsRunning();
+    m_busy->setVisible(running);
     m_runButton->setEnabled(!running && m_document);
     m_cancelButton->setEnabled(running);
     const bool chosen = m_deadlocks->currentRow() >= 0 && !running;

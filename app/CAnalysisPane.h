@@ -22,6 +22,7 @@
 class CTessellorDoc;
 class QLabel;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 class QTableWidget;
 
@@ -69,6 +70,7 @@ private:
     QPushButton* m_runButton;
     QPushButton* m_cancelButton;
     QLabel* m_status;
+    QProgressBar* m_busy;
     QTableWidget* m_table;
     QListWidget* m_deadlocks;
     QPushButton* m_showButton;

@@ -1,5 +1,7 @@
 // State-space exploration speed on generated nets of growing size: states per second and bytes
-// per state (the search's own data: markings, hash sets, graph), with the liveness analysis.
+// per state (the search's own data: markings, hash tables, graph), with the liveness analysis.
+// The CPU column is the whole process's, both threads together; the first argument is the
+// number of threads.
 //
 // Cycles/k: k independent two-place cycles with one token each, 2^k markings of k*2 one-byte
 // places. Mixed: five two-place and seven five-place cycles, 2^5 * 5^7 = 2.5 million markings.
@@ -87,7 +89,7 @@ void BM_Cycles(benchmark::State& state)
         g.Cycle(2, 1);
     Explore(state, g.Net());
 }
-BENCHMARK(BM_Cycles)->ArgsProduct({{1, 2}, {14, 17, 19, 21}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Cycles)->ArgsProduct({{1, 2}, {14, 17, 19, 21}})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_Mixed(benchmark::State& state)
 {
@@ -98,7 +100,7 @@ void BM_Mixed(benchmark::State& state)
         g.Cycle(5, 1);
     Explore(state, g.Net());
 }
-BENCHMARK(BM_Mixed)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Mixed)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
 
 void BM_Ring(benchmark::State& state)
 {
@@ -106,7 +108,7 @@ void BM_Ring(benchmark::State& state)
     g.Cycle(int(state.range(1)), int(state.range(2)));
     Explore(state, g.Net());
 }
-BENCHMARK(BM_Ring)->Args({2, 8, 12})->Args({2, 9, 19})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Ring)->Args({2, 8, 12})->Args({2, 9, 19})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
 
 } // namespace
 

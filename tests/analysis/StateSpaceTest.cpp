@@ -163,6 +163,41 @@ const Case kCases[] = {
      1000,
      R"({"states":1,"edges":1,"deadlock":false,"deadlockTrace":null,"quasiLive":true,"live":true,
       "reversible":true,"pInvariants":[[{"name":"P1","weight":1}]],"tInvariants":[[{"name":"T1","weight":1}]]})"},
+    // The first two firings leave the initial marking for good; the cycle after them is live.
+    {"lasso",
+     [](AnalysisTestNet& n) {
+         auto* p2 = n.Place("P2", 0);
+         auto* p3 = n.Place("P3", 0);
+         auto* p4 = n.Place("P4", 0);
+         n.Fire("T1", {n.Place("P1", 1)}, {p2});
+         n.Fire("T2", {p2}, {p3});
+         n.Fire("T3", {p3}, {p4});
+         n.Fire("T4", {p4}, {p3});
+     },
+     1000,
+     R"({"states":4,"edges":4,"complete":true,"deadlock":false,"quasiLive":true,"live":false,
+      "reversible":false,"deadTransitions":[],"notLiveTransitions":["T1","T2"]})"},
+    // A choice between two cycles: each cycle's transitions are live in one terminal component
+    // only, the self-loop on Q in both.
+    {"two terminal cycles",
+     [](AnalysisTestNet& n) {
+         auto* p0 = n.Place("P0", 1);
+         auto* p1 = n.Place("P1", 0);
+         auto* p2 = n.Place("P2", 0);
+         auto* p3 = n.Place("P3", 0);
+         auto* p4 = n.Place("P4", 0);
+         auto* q = n.Place("Q", 1, 2);
+         n.Fire("A", {p0}, {p1});
+         n.Fire("B", {p0}, {p3});
+         n.Fire("T1", {p1}, {p2});
+         n.Fire("T2", {p2}, {p1});
+         n.Fire("T3", {p3}, {p4});
+         n.Fire("T4", {p4}, {p3});
+         n.Fire("L", {q}, {q});
+     },
+     1000,
+     R"({"states":5,"edges":11,"complete":true,"deadlock":false,"quasiLive":true,"live":false,
+      "reversible":false,"deadTransitions":[],"notLiveTransitions":["A","B","T1","T2","T3","T4"]})"},
     {"empty net", [](AnalysisTestNet&) {}, 1000,
      R"({"states":1,"edges":0,"complete":true,"deadlock":true,"deadlockTrace":[],"bounded":true,
       "oneSafe":true,"maxTokensInPlace":{},"maxTokensPerMarking":0,"quasiLive":true,"live":true,
@@ -249,6 +284,54 @@ TEST(StateSpace, IndependentCyclesAcrossBatchesAndThreads)
     }
 }
 
+// One token walks a state machine: from S0 to any of K places, and back to S0 only along a path
+// whose places alternate between late and early in the search's numbering, so that the return
+// is found by the backward search over reversed edges rather than by the first sweeps. A
+// branch into a separate cycle makes the second net lose its reversibility and liveness.
+TEST(StateSpace, ZigZagReturnPathsAcrossThreads)
+{
+    constexpr int kPath = 24;
+    for (bool escape : {false, true}) {
+        AnalysisTestNet n;
+        auto* start = n.Place("S0", 1);
+        std::vector<CKPosition*> path(kPath);
+        for (int i = 0; i < kPath; ++i)
+            path[size_t(i)] = n.Place(QStringLiteral("R%1").arg(i), 0);
+        // S0's transitions reach the even places of the path first, so along the path the
+        // numbers go 1, 13, 2, 14, ...
+        for (int i = 0; i < kPath; ++i) {
+            const int place = i < kPath / 2 ? 2 * i : 2 * (i - kPath / 2) + 1;
+            n.Fire(QStringLiteral("go%1").arg(place), {start}, {path[size_t(place)]});
+        }
+        for (int i = 0; i + 1 < kPath; ++i)
+            n.Fire(QStringLiteral("on%1").arg(i), {path[size_t(i)]}, {path[size_t(i + 1)]});
+        n.Fire("home", {path[kPath - 1]}, {start});
+        if (escape) {
+            auto* x = n.Place("X", 0);
+            auto* y = n.Place("Y", 0);
+            n.Fire("out", {path[kPath / 2]}, {x});
+            n.Fire("xy", {x}, {y});
+            n.Fire("yx", {y}, {x});
+        }
+        const CKAnalysisNet net = n.Net();
+        for (int threads : {1, 2}) {
+            SCOPED_TRACE(std::to_string(threads) + (escape ? " threads, with escape" : " threads"));
+            CKStateSpace::Options options;
+            options.threads = threads;
+            const CKStateSpace::Result result = CKStateSpace::Explore(net, options);
+            ASSERT_TRUE(result.complete);
+            EXPECT_EQ(result.states, uint64_t(kPath + 1 + (escape ? 2 : 0)));
+            EXPECT_EQ(result.reversible, !escape);
+            EXPECT_EQ(result.live, !escape);
+            ASSERT_EQ(result.liveTransitions.size(), size_t(net.TransitionCount()));
+            for (int t = 0; t < net.TransitionCount(); ++t) {
+                const bool cycle = net.m_transitionNames[t] == "xy" || net.m_transitionNames[t] == "yx";
+                EXPECT_EQ(result.liveTransitions[size_t(t)], !escape || cycle) << net.m_transitionNames[t].toStdString();
+            }
+        }
+    }
+}
+
 TEST(StateSpace, LimitsEndTheSearchAsIncomplete)
 {
     AnalysisTestNet n;
@@ -288,7 +371,8 @@ TEST(StateSpace, LimitsEndTheSearchAsIncomplete)
     EXPECT_FALSE(stopped.placeInvariants.complete);
 }
 
-TEST(AnalysisNet, RefusesArcWeightsBelowOne)
+// The analysis refuses the nets the token game refuses, with the token game's own error line.
+TEST(AnalysisNet, RefusesArcWeightsBelowOneAsTheTokenGameDoes)
 {
     for (int weight : {0, -2}) {
         AnalysisTestNet n;
@@ -298,9 +382,10 @@ TEST(AnalysisNet, RefusesArcWeightsBelowOne)
         CKAnalysisNet net;
         QString error;
         EXPECT_FALSE(net.Build(n.m_doc.GetObjectList(), &error));
-        EXPECT_EQ(error, QStringLiteral("arc A2 from P1 to T1 has weight %1; the analysis needs weights of at "
-                                        "least 1")
-                             .arg(weight));
+        n.m_doc.m_simulation.Start();
+        EXPECT_FALSE(n.m_doc.m_simulation.IsRunning());
+        EXPECT_EQ(error + QStringLiteral("\r\n"), n.m_doc.m_simulation.GetErrorLines());
+        EXPECT_EQ(error, QStringLiteral("Error: Arc A2 from P1 to T1 has weight %1, the least allowed is 1").arg(weight));
     }
 }
 

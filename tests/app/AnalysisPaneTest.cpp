@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDockWidget>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -99,7 +100,8 @@ TEST_F(AnalysisPane, RunsShowsAndReplaysTheDeadlock)
     EXPECT_EQ(Value("P-invariants"), "P1 + P2 + P3");
     auto* deadlocks = pane.findChild<QListWidget*>();
     ASSERT_EQ(deadlocks->count(), 1);
-    EXPECT_EQ(deadlocks->item(0)->text(), "Deadlock 1 after 4 firing(s): T1, T1, T2, T2");
+    EXPECT_EQ(deadlocks->item(0)->text(), "Deadlock 1 after 4 firings: P3: 2");
+    EXPECT_EQ(deadlocks->item(0)->toolTip(), "Fired from the initial marking: T1, T1, T2, T2");
 
     const QString folder = QDir::temp().filePath(QStringLiteral("tessellor-analysis"));
     QDir().mkpath(folder);
@@ -156,4 +158,93 @@ TEST_F(AnalysisPane, RefusesAnArcWeightBelowOne)
     EXPECT_FALSE(pane.Start());
     EXPECT_FALSE(pane.IsRunning());
     EXPECT_TRUE(pane.StatusText().contains("has weight 0"));
+}
+
+namespace {
+
+void Settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// The window's picture, its name marked with the display scale ("-100", "-200").
+bool SaveWindow(QWidget& window, const QString& folder, const QString& name)
+{
+    Settle();
+    const QString scale = QStringLiteral("-%1.png").arg(qRound(window.devicePixelRatioF() * 100));
+    return window.grab().save(QDir(folder).filePath(name + scale));
+}
+
+} // namespace
+
+// Pictures of the analysis pane docked in the window: the answers for the small net, its one
+// deadlock shown on the net, and a large run in progress. Runs only when TESSELLOR_SCREENS names
+// a folder for the PNGs.
+TEST(AnalysisScreenshots, AnswersADeadlockShownOnTheNetAndARunInProgress)
+{
+    const QString folder = qEnvironmentVariable("TESSELLOR_SCREENS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set TESSELLOR_SCREENS to a folder to take the pictures";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    SettingsSandbox settings;
+    TestApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    TestFrame& frame = *app.Frame();
+    frame.show();
+    CTessellorDoc* doc = frame.GetActiveDocument();
+    SmallNet net(*doc);
+    doc->UpdateAllViews(nullptr, CTessellorDoc::HintRedrawAll);
+    frame.GetAnalysisDock()->show();
+    CAnalysisPane* pane = frame.GetAnalysisPane();
+
+    // P1 + P2 keeps its two tokens while T2 fills P3 up to its capacity of 10; then T1 empties
+    // P1 and nothing can fire.
+    ASSERT_TRUE(pane->Start());
+    ASSERT_TRUE(ProcessUntil([pane] { return pane->LastResult() != nullptr && !pane->IsRunning(); }));
+    ASSERT_EQ(pane->LastResult()->space.deadlockCount, 1u);
+    EXPECT_TRUE(SaveWindow(frame, folder, QStringLiteral("analysis-answers")));
+
+    auto* deadlocks = pane->findChild<QListWidget*>();
+    deadlocks->setCurrentRow(0);
+    for (QPushButton* button : pane->findChildren<QPushButton*>())
+        if (button->accessibleName() == QLatin1String("Show the deadlock's marking on the net"))
+            button->click();
+    auto* p1 = static_cast<CKPosition*>(net.m_objects[2]);
+    EXPECT_EQ(p1->m_tokens, 0);
+    EXPECT_TRUE(SaveWindow(frame, folder, QStringLiteral("analysis-deadlock")));
+
+    // Twenty-two independent cycles: millions of markings, pictured at the first progress report.
+    CTessellorDoc* large = frame.NewDocument();
+    DrawObjectList objects;
+    for (int i = 0; i < 22; ++i) {
+        CKPosition* ends[2];
+        for (int j = 0; j < 2; ++j) {
+            ends[j] = new CKPosition;
+            ends[j]->m_name = QStringLiteral("%1%2").arg(j ? "b" : "a").arg(i);
+            ends[j]->m_tokens = ends[j]->m_initialTokens = 1 - j;
+            ends[j]->m_capacity = 1;
+            ends[j]->m_center = Point(60 + 70 * (i % 11), 60 + 200 * (i / 11) + 100 * j);
+            objects.push_back(ends[j]);
+        }
+        for (int j = 0; j < 2; ++j) {
+            auto* t = new CKTransition;
+            t->m_name = QStringLiteral("t%1%2").arg(i).arg(j);
+            t->m_center = Point(60 + 70 * (i % 11) + (j ? 20 : -20), 110 + 200 * (i / 11));
+            objects.push_back(t);
+            for (auto [from, to] : {std::pair<CKNetMember*, CKNetMember*>{ends[j], t}, {t, ends[1 - j]}}) {
+                auto* arc = new CKConnector(from->m_center);
+                arc->m_points = {from->m_center, to->m_center};
+                arc->SetSource(from, false);
+                arc->SetTarget(to, false);
+                objects.push_back(arc);
+            }
+        }
+    }
+    large->AddObjects(objects);
+    ASSERT_TRUE(pane->Start());
+    ASSERT_TRUE(ProcessUntil([pane] { return pane->StatusText().contains(QLatin1String("per second")) || !pane->IsRunning(); }));
+    EXPECT_TRUE(SaveWindow(frame, folder, QStringLiteral("analysis-progress")));
+    pane->Cancel();
+    ASSERT_TRUE(ProcessUntil([pane] { return !pane->IsRunning(); }, 60000));
 }
