@@ -580,4 +580,6 @@ void CTessellorView::EndPreview()
         selection[i]->SetProperties(m_previewStore[i]);
         InvalidateLogicalRect(before.Union(BoundsWithExtras(selection[i])));
     }
+    // The saved values are spent: a later end without a preview must not write them again.
+    m_previewStore.clear();
 }
