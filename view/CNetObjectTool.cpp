@@ -72,6 +72,7 @@ void CNetObjectTool::OnLButtonDown(int keyFlags, QPoint clientPoint)
     if (m_object && document->Contains(m_object))
         document->UpdateAllViews(nullptr, CTessellorDoc::HintRedrawObject, m_object);
     m_object = nullptr;
+    document->EndEdit();
 }
 
 void CNetObjectTool::AbandonGesture()
