@@ -77,6 +77,7 @@ CTessellorDoc::CTessellorDoc() : m_simulation(this), m_undoStack(std::make_uniqu
     QObject::connect(m_undoStack.get(), &QUndoStack::cleanChanged, m_undoStack.get(), [this](bool clean) {
         CDocument::SetModifiedFlag(!clean || m_changedOutsideHistory);
     });
+    QObject::connect(m_undoStack.get(), &QUndoStack::indexChanged, m_undoStack.get(), [this] { ++m_changeCount; });
 }
 
 CTessellorDoc::~CTessellorDoc()
@@ -525,6 +526,7 @@ void CTessellorDoc::SetModifiedFlag(bool modified)
     if (m_openEdit)
         return;
     m_changedOutsideHistory = true;
+    ++m_changeCount;
     CDocument::SetModifiedFlag(true);
 }
 

@@ -103,6 +103,9 @@ public:
     static void SetDefaultHistoryLimit(int steps);
     static int DefaultHistoryLimit();
     static constexpr int HistoryLimitDefault = 1000;
+    // Grows with every step done, undone or redone and every change outside the history, so that
+    // a copy taken at one count is known to be current while the count stays.
+    uint64_t ChangeCount() const { return m_changeCount; }
 
     // Settings.
     void SnapToGrid(Point& point) const;
@@ -191,4 +194,5 @@ private:
     // A change made outside the history (loading conversions) keeps the document modified
     // whatever the history's clean state.
     bool m_changedOutsideHistory = false;
+    uint64_t m_changeCount = 0;
 };
