@@ -273,6 +273,9 @@ int CTessellorDoc::DefaultHistoryLimit()
 
 void CTessellorDoc::BeginEdit(const QString& name, const DrawObjectList& objects, const void* owner)
 {
+    // What views do while a step is undone or redone (a text editor closing) is no step.
+    if (m_applyingHistory)
+        return;
     if (!m_openEdit) {
         m_openEdit = std::make_unique<CKEditStep>(this, name);
         m_editDepth = 0;
@@ -304,7 +307,7 @@ void CTessellorDoc::SetEditName(const QString& name)
 
 bool CTessellorDoc::EndEdit()
 {
-    if (!m_openEdit || --m_editDepth > 0)
+    if (m_applyingHistory || !m_openEdit || --m_editDepth > 0)
         return false;
     std::unique_ptr<CKEditStep> step = std::move(m_openEdit);
     m_editDepth = 0;
@@ -338,7 +341,14 @@ bool CTessellorDoc::Undo()
 {
     if (!CanUndo())
         return false;
+    // The views finish what they have in hand first: a text typed in place becomes a step of
+    // its own (and is the one undone), a preview puts its saved values back.
+    UpdateAllViews(nullptr, HintHistoryChanging);
+    if (!CanUndo())
+        return false;
+    m_historyAnnounced = true;
     m_undoStack->undo();
+    m_historyAnnounced = false;
     return true;
 }
 
@@ -346,7 +356,13 @@ bool CTessellorDoc::Redo()
 {
     if (!CanRedo())
         return false;
+    UpdateAllViews(nullptr, HintHistoryChanging);
+    // A text committed just now cut off what could be redone.
+    if (!CanRedo())
+        return false;
+    m_historyAnnounced = true;
     m_undoStack->redo();
+    m_historyAnnounced = false;
     return true;
 }
 
@@ -438,7 +454,11 @@ void CTessellorDoc::FreeRemoved(CKDrawObject* object)
 
 void CTessellorDoc::HistoryChanging()
 {
-    UpdateAllViews(nullptr, HintHistoryChanging);
+    // A step undone through the stack itself (not through Undo) tells the views here; nothing
+    // they do meanwhile may open a step of its own.
+    m_applyingHistory = true;
+    if (!m_historyAnnounced)
+        UpdateAllViews(nullptr, HintHistoryChanging);
 }
 
 void CTessellorDoc::HistoryChanged(bool sheetChanged, bool settingsChanged)
@@ -448,6 +468,7 @@ void CTessellorDoc::HistoryChanged(bool sheetChanged, bool settingsChanged)
     if (sheetChanged)
         UpdateAllViews(nullptr, HintSheetSize);
     UpdateAllViews(nullptr, HintHistoryChanged);
+    m_applyingHistory = false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -195,4 +195,7 @@ private:
     // whatever the history's clean state.
     bool m_changedOutsideHistory = false;
     uint64_t m_changeCount = 0;
+    // Set while a step is undone or redone; announced when Undo or Redo told the views before.
+    bool m_applyingHistory = false;
+    bool m_historyAnnounced = false;
 };

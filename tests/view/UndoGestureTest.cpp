@@ -179,6 +179,26 @@ TEST_F(UndoGestureTest, APropertyAppliedDuringItsPreviewUndoesToTheValueBeforeTh
     EXPECT_EQ(Dump(), before);
 }
 
+TEST_F(UndoGestureTest, UndoWhileTypingInPlaceUndoesTheTypedText)
+{
+    auto* text = new CKText(Point(100, 100));
+    text->MoveHandle(Point(300, 200), 0);
+    Add(text);
+    text->m_text = QStringLiteral("before");
+    Select().Select(text);
+    CKPropertyValue colour(CTessellorView::ID_LINE_COLOR);
+    colour.SetColor(0xFF123456u);
+    Select().ApplyProperty(colour); // a step before, so that Undo is on
+    ASSERT_TRUE(m_view->GetInplaceEdit()->BeginEdit());
+    QTest::keyClicks(m_view->GetInplaceEdit()->GetEditWindow(), QStringLiteral(" typed"));
+    ASSERT_TRUE(m_doc.OnCommand(CTessellorDoc::ID_EDIT_UNDO));
+    EXPECT_FALSE(m_view->GetInplaceEdit()->IsEditing());
+    EXPECT_EQ(text->m_text, QStringLiteral("before"));
+    EXPECT_EQ(m_doc.RedoText(), QStringLiteral("Redo Edit Text"));
+    ASSERT_TRUE(m_doc.OnCommand(CTessellorDoc::ID_EDIT_REDO));
+    EXPECT_EQ(text->m_text, QStringLiteral("before typed"));
+}
+
 TEST_F(UndoGestureTest, UndoingACreationTakesTheObjectOutOfEverySelection)
 {
     auto other = MakeView(m_doc);
