@@ -111,6 +111,7 @@ TEST_F(AutosaveTest, CopiesFollowTheDocumentsModifiedState)
     ASSERT_EQ(FilesIn(Folder(), "*.tlr").size(), 1);
     documents.SetRemoveListener([&autosave](CTessellorDoc* document) { autosave.Forget(document); });
     documents.RemoveDocument(doc);
+    documents.SetRemoveListener({}); // the autosave goes before the template
     autosave.WaitForWrites();
     EXPECT_TRUE(FilesIn(Folder(), "*.tlr").isEmpty());
     CTessellorDoc* other = documents.CreateNewDocument();

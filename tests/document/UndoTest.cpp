@@ -543,6 +543,16 @@ TEST_F(UndoTest, DeletingTenThousandObjectsUndoesWithIdentifiersLinksAndLabels)
     EXPECT_EQ(Dump(doc), after);
     ASSERT_TRUE(doc.Undo());
     EXPECT_EQ(Dump(doc), before);
+
+    // A step on one place of this large net holds that place, its arcs and labels, and nothing
+    // of the rest.
+    CKPropertyValue name(ID_PROP_NAME);
+    name.SetText("Renamed");
+    doc.BeginEdit("Rename", {members[800]});
+    members[800]->SetProperties({name});
+    ASSERT_TRUE(doc.EndEdit());
+    const auto* step = static_cast<const CKEditStep*>(doc.GetUndoStack()->command(doc.GetUndoStack()->count() - 1));
+    EXPECT_LT(step->MemoryUse(), 4096);
 }
 
 TEST_F(UndoTest, TheHistoryIsBoundedAndFreesWhatNoStepCanBringBack)
