@@ -118,6 +118,18 @@ bool CKEditStep::Finish()
     return !m_entries.empty() || !m_orderChanges.empty() || !(m_settingsBefore == m_settingsAfter);
 }
 
+bool CKEditStep::mergeWith(const QUndoCommand* other)
+{
+    const auto* next = dynamic_cast<const CKEditStep*>(other);
+    if (!next || next->m_mergeId != m_mergeId || !m_entries.empty() || !m_orderChanges.empty()
+        || !next->m_entries.empty() || !next->m_orderChanges.empty())
+        return false;
+    m_settingsAfter = next->m_settingsAfter;
+    // Back where it started: the step goes from the history.
+    setObsolete(m_settingsBefore == m_settingsAfter);
+    return true;
+}
+
 qsizetype CKEditStep::MemoryUse() const
 {
     qsizetype bytes = qsizetype(sizeof(*this));

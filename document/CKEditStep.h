@@ -69,6 +69,11 @@ public:
 
     void undo() override;
     void redo() override;
+    // A step that only changed a setting may take the next change of the same setting into it
+    // (the speed slider sends a value at every move of one drag); -1 for steps that never merge.
+    void SetMergeId(int id) { m_mergeId = id; }
+    int id() const override { return m_mergeId; }
+    bool mergeWith(const QUndoCommand* other) override;
 
     // Bytes held for object states (for tests of the history's memory).
     qsizetype MemoryUse() const;
@@ -105,4 +110,5 @@ private:
     bool m_recording = true;
     bool m_done = true;
     bool m_firstRedo = true;
+    int m_mergeId = -1;
 };

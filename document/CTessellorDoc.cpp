@@ -802,6 +802,8 @@ bool CTessellorDoc::SettingCommand(int id, const QString& name)
 {
     BeginEdit(name);
     m_openEdit->setText(name);
+    if (id == ID_SIM_SPEED)
+        m_openEdit->SetMergeId(id);
     const bool handled = OnCommand(id);
     EndEdit();
     return handled;

@@ -383,10 +383,25 @@ std::vector<std::string> RunEdits(CTessellorDoc& doc, Rng& rng, FakeRibbonValues
 {
     std::vector<std::string> dumps{Dump(doc)};
     while (int(dumps.size()) <= count) {
-        if (RandomEdit(doc, rng, ribbon))
+        const int steps = doc.GetUndoStack()->count();
+        RandomEdit(doc, rng, ribbon);
+        const int now = doc.GetUndoStack()->count();
+        if (now == steps + 1) {
             dumps.push_back(Dump(doc));
-        else
-            EXPECT_EQ(dumps.back(), Dump(doc)) << "an edit without a step changed the net";
+        } else if (now == steps && doc.GetUndoStack()->index() == now) {
+            // No new step: nothing changed, or a speed change merged into the speed step before.
+            const bool merged = now > 0 && doc.UndoText() == "Undo Speed";
+            if (merged && dumps.size() > 1)
+                dumps.back() = Dump(doc);
+            else
+                EXPECT_EQ(dumps.back(), Dump(doc)) << "an edit without a step changed the net";
+        } else {
+            EXPECT_EQ(now, steps - 1) << "steps appeared or vanished";
+            if (now != steps - 1)
+                return dumps;
+            dumps.pop_back(); // a merged speed step back at its start went
+            EXPECT_EQ(dumps.back(), Dump(doc));
+        }
     }
     return dumps;
 }
@@ -601,6 +616,25 @@ TEST_F(UndoTest, ASettingChangedOutsideTheHistoryIsLeftAlone)
     ASSERT_TRUE(doc.Undo());
     EXPECT_EQ(doc.m_gridSpacing, 10);
     EXPECT_EQ(doc.m_simulation.m_period, 250);
+}
+
+TEST_F(UndoTest, SpeedChangesInARowAreOneStep)
+{
+    for (int period : {900, 700, 500}) {
+        ribbon.SetInt(CTessellorDoc::ID_SIM_SPEED, period);
+        doc.OnCommand(CTessellorDoc::ID_SIM_SPEED);
+    }
+    EXPECT_EQ(doc.GetUndoStack()->count(), 1);
+    EXPECT_EQ(doc.UndoText(), "Undo Speed");
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(doc.m_simulation.m_period, 1000);
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(doc.m_simulation.m_period, 500);
+    // Dragged back to where it started: no step is left.
+    ribbon.SetInt(CTessellorDoc::ID_SIM_SPEED, 1000);
+    doc.OnCommand(CTessellorDoc::ID_SIM_SPEED);
+    EXPECT_EQ(doc.GetUndoStack()->count(), 0);
+    EXPECT_FALSE(doc.IsModified());
 }
 
 TEST_F(UndoTest, TokensOfTheTokenGameStayWhenAStepDidNotChangeThem)
