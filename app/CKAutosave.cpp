@@ -60,7 +60,6 @@ CKAutosave::CKAutosave(CKMultiDocTemplate* documents, const QString& folder)
     m_lock = std::make_unique<QLockFile>(QDir(m_folder).filePath(m_session + LockSuffix));
     m_lock->setStaleLockTime(0);
     m_lock->tryLock(0);
-    m_writer.setMaxThreadCount(1);
     m_timer.setTimerType(Qt::CoarseTimer);
     connect(&m_timer, &QTimer::timeout, this, &CKAutosave::OnTimer);
 }
@@ -68,7 +67,7 @@ CKAutosave::CKAutosave(CKMultiDocTemplate* documents, const QString& folder)
 CKAutosave::~CKAutosave()
 {
     m_timer.stop();
-    m_writer.waitForDone();
+    m_writer.WaitUntilIdle();
 }
 
 QString CKAutosave::DefaultFolder()
@@ -131,7 +130,7 @@ int CKAutosave::SaveNow()
         const QByteArray infoBytes = QJsonDocument(info).toJson();
         const QString base = copy.base;
         // The copy first, then its description: a description always names a complete copy.
-        m_writer.start([base, bytes, infoBytes] {
+        m_writer.Post([base, bytes, infoBytes] {
             CSafeFileWriter(base + CopySuffix).Write(bytes);
             CSafeFileWriter(base + InfoSuffix).Write(infoBytes);
         });
@@ -151,7 +150,7 @@ int CKAutosave::SaveNow()
 void CKAutosave::RemoveFiles(const QString& base)
 {
     // Queued behind the writes, so that a write in flight cannot bring the copy back.
-    m_writer.start([base] {
+    m_writer.Post([base] {
         QFile::remove(base + CopySuffix);
         QFile::remove(base + InfoSuffix);
     });
@@ -168,7 +167,7 @@ void CKAutosave::Forget(const CTessellorDoc* document)
 
 void CKAutosave::WaitForWrites()
 {
-    m_writer.waitForDone();
+    m_writer.WaitUntilIdle();
 }
 
 void CKAutosave::EndSession()
@@ -177,7 +176,7 @@ void CKAutosave::EndSession()
     for (const auto& [document, copy] : m_copies)
         RemoveFiles(copy.base);
     m_copies.clear();
-    m_writer.waitForDone();
+    m_writer.WaitUntilIdle();
     if (m_lock)
         m_lock->unlock();
 }

@@ -14,12 +14,13 @@
 // copy that cannot be read is reported, renamed to `.damaged` and skipped.
 #pragma once
 
+#include "app/CKWriteQueue.h"
+
 #include <QDateTime>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdint>
@@ -88,5 +89,5 @@ private:
     int m_nextNumber = 0;
     std::map<const CTessellorDoc*, Copy> m_copies;
     // One writer thread, so that the writes of one document keep their order.
-    QThreadPool m_writer;
+    CKWriteQueue m_writer;
 };
