@@ -68,6 +68,8 @@ void CKMultiDocTemplate::RemoveDocument(CTessellorDoc* document)
     }
     std::unique_ptr<CTessellorDoc> doomed = std::move(*it);
     m_documents.erase(it);
+    if (m_removeListener)
+        m_removeListener(doomed.get());
     doomed->OnCloseDocument();
 }
 

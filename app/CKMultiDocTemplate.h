@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,9 +38,12 @@ public:
 
     const std::vector<std::unique_ptr<CTessellorDoc>>& GetDocuments() const { return m_documents; }
     bool Contains(const CTessellorDoc* document) const;
+    // Told of each document as it is removed (its recovery copy goes with it).
+    void SetRemoveListener(std::function<void(CTessellorDoc*)> listener) { m_removeListener = std::move(listener); }
 
 private:
     std::vector<std::unique_ptr<CTessellorDoc>> m_documents;
     COutputWnd* m_outputPane = nullptr;
     int m_untitledCount = 0;
+    std::function<void(CTessellorDoc*)> m_removeListener;
 };

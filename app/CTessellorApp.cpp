@@ -8,6 +8,7 @@
 #include "document/CTessellorDoc.h"
 
 #include <QFile>
+#include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QSettings>
@@ -16,6 +17,14 @@
 
 namespace {
 const QString PreviewPagesKey = QStringLiteral("Settings/PreviewPages");
+// Seconds between recovery copies (fractions allowed; 0 turns them off) and undo steps kept.
+const QString AutosaveKey = QStringLiteral("Settings/AutosaveSeconds");
+const QString HistoryKey = QStringLiteral("Settings/UndoSteps");
+constexpr double DefaultAutosaveSeconds = 60.0;
+// Shorter intervals would copy large nets back to back.
+constexpr double ShortestAutosaveSeconds = 0.05;
+constexpr double LongestAutosaveSeconds = 24.0 * 3600.0;
+constexpr int LargestHistory = 1000000;
 }
 
 CTessellorApp::CTessellorApp() : m_recentFiles(AppId::RecentFileCount) {}
@@ -25,6 +34,9 @@ CTessellorApp::~CTessellorApp()
     // The frame's windows go before the documents they show.
     m_mainFrame.reset();
     m_template.reset();
+    // The program ends cleanly: no copy is left to be recovered.
+    if (m_autosave)
+        m_autosave->EndSession();
 }
 
 std::unique_ptr<QSettings> CTessellorApp::OpenSettings() const
@@ -45,15 +57,23 @@ bool CTessellorApp::InitInstance(const QStringList& files)
         m_mainFrame->LoadWorkspace(*settings);
     }
 
-    // Files named on the command line open as documents; without any, the user gets an empty one.
+    const int restored = OfferRecovery();
+    // Copies start before any file opens: opening may ask questions in dialogs of its own.
+    m_autosave = std::make_unique<CKAutosave>(m_template.get(), RecoveryFolder());
+    m_template->SetRemoveListener([autosave = m_autosave.get()](CTessellorDoc* document) { autosave->Forget(document); });
+    m_autosave->SetInterval(int(m_autosaveSeconds * 1000.0));
+
+    // Files named on the command line open as documents; without any (and nothing restored), the
+    // user gets an empty one.
     int opened = 0;
     for (const QString& file : files)
         if (m_mainFrame->OpenDocumentFile(file))
             ++opened;
     if (!files.isEmpty() && opened == 0)
         return false;
-    if (files.isEmpty())
+    if (files.isEmpty() && restored == 0)
         m_mainFrame->NewDocument();
+
 
     m_mainFrame->show();
     m_mainFrame->setAcceptDrops(true);
@@ -70,6 +90,13 @@ void CTessellorApp::LoadSettings()
     bool ok = false;
     const int pages = settings->value(PreviewPagesKey, 1).toInt(&ok);
     m_previewPages = ok ? std::clamp(pages, 1, 2) : 1;
+    const double seconds = settings->value(AutosaveKey, DefaultAutosaveSeconds).toDouble(&ok);
+    m_autosaveSeconds = !ok ? DefaultAutosaveSeconds
+                      : seconds <= 0.0 ? 0.0
+                                       : std::clamp(seconds, ShortestAutosaveSeconds, LongestAutosaveSeconds);
+    const int steps = settings->value(HistoryKey, CTessellorDoc::HistoryLimitDefault).toInt(&ok);
+    m_historyLimit = ok ? std::clamp(steps, 1, LargestHistory) : CTessellorDoc::HistoryLimitDefault;
+    CTessellorDoc::SetDefaultHistoryLimit(m_historyLimit);
 }
 
 void CTessellorApp::SaveSettings()
@@ -83,6 +110,8 @@ void CTessellorApp::SaveSettings()
     }
     m_recentFiles.Save(*settings);
     settings->setValue(PreviewPagesKey, m_previewPages);
+    settings->setValue(AutosaveKey, m_autosaveSeconds);
+    settings->setValue(HistoryKey, m_historyLimit);
     if (m_mainFrame)
         m_mainFrame->SaveWorkspace(*settings);
     settings->sync();
@@ -116,4 +145,71 @@ void CTessellorApp::OnFilePrintSetup()
 {
     QPageSetupDialog dialog(GetPrinter(), m_mainFrame.get());
     dialog.exec();
+}
+
+// ---- Recovery ---------------------------------------------------------------------------------
+
+QString CTessellorApp::RecoveryFolder() const
+{
+    return CKAutosave::DefaultFolder();
+}
+
+std::vector<CKRecoveryDialog::Choice> CTessellorApp::AskRecovery(const std::vector<CKAutosave::Recovered>& copies)
+{
+    CKRecoveryDialog dialog(copies, m_mainFrame.get());
+    dialog.exec();
+    return dialog.Choices();
+}
+
+void CTessellorApp::ReportDamagedRecovery(const QStringList& damaged)
+{
+    QMessageBox::warning(m_mainFrame.get(), CKAppStrings::Get(AppId::IDS_APP_TITLE),
+                         QObject::tr("These recovered nets cannot be read and were set aside:\n%1")
+                             .arg(damaged.join(QLatin1Char('\n'))));
+}
+
+int CTessellorApp::OfferRecovery()
+{
+    QStringList damaged;
+    const std::vector<CKAutosave::Recovered> copies = CKAutosave::FindRecoverable(RecoveryFolder(), damaged);
+    if (!damaged.isEmpty())
+        ReportDamagedRecovery(damaged);
+    if (copies.empty())
+        return 0;
+    const std::vector<CKRecoveryDialog::Choice> choices = AskRecovery(copies);
+    int restored = 0;
+    for (size_t i = 0; i < copies.size() && i < choices.size(); ++i) {
+        if (choices[i] == CKRecoveryDialog::Restore) {
+            // A copy that is open again is copied anew by this session.
+            if (RestoreCopy(copies[i])) {
+                CKAutosave::Remove(copies[i]);
+                ++restored;
+            }
+        } else if (choices[i] == CKRecoveryDialog::Discard) {
+            CKAutosave::Remove(copies[i]);
+        }
+    }
+    return restored;
+}
+
+CTessellorDoc* CTessellorApp::RestoreCopy(const CKAutosave::Recovered& copy)
+{
+    QFile file(copy.file);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    const QByteArray bytes = file.readAll();
+    CTessellorDoc* document = m_mainFrame->NewDocument();
+    if (!document->LoadFromBytes(bytes)) {
+        m_mainFrame->CloseDocument(document);
+        return nullptr;
+    }
+    // The restored net belongs where it came from; it is not saved there yet.
+    if (!copy.originalPath.isEmpty())
+        document->SetPathName(copy.originalPath);
+    else
+        document->SetTitle(copy.title);
+    document->SetModifiedFlag(true);
+    document->UpdateAllViews(nullptr, CTessellorDoc::HintSheetSize);
+    document->UpdateAllViews(nullptr, CTessellorDoc::HintRedrawAll);
+    return document;
 }

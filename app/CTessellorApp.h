@@ -7,11 +7,14 @@
 // defaults and writes a sound file when it ends.
 #pragma once
 
+#include "app/CKAutosave.h"
 #include "app/CKRecentFileList.h"
+#include "app/CKRecoveryDialog.h"
 
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class CKMultiDocTemplate;
 class CMainFrame;
@@ -38,6 +41,11 @@ public:
     int GetPreviewPages() const { return m_previewPages; }
     void SetPreviewPages(int pages);
     bool SettingsWereDamaged() const { return m_settingsDamaged; }
+    // The recovery copies of this session; null before InitInstance.
+    CKAutosave* GetAutosave() const { return m_autosave.get(); }
+    // Seconds between recovery copies (0: none) and the undo history's length, from the settings.
+    double GetAutosaveSeconds() const { return m_autosaveSeconds; }
+    int GetHistoryLimit() const { return m_historyLimit; }
 
     // Writes every setting (the frame calls this as it closes).
     void SaveSettings();
@@ -48,10 +56,19 @@ public:
 protected:
     // The frame of the process; tests give one whose questions are answered by the test.
     virtual std::unique_ptr<CMainFrame> CreateMainFrame();
+    // Where recovery copies are kept: the recovery folder of the user's data folder.
+    virtual QString RecoveryFolder() const;
+    // Asks what to do with each copy a crashed session left; tests answer themselves.
+    virtual std::vector<CKRecoveryDialog::Choice> AskRecovery(const std::vector<CKAutosave::Recovered>& copies);
+    // Tells the user about copies that could not be read (one line each).
+    virtual void ReportDamagedRecovery(const QStringList& damaged);
 
 private:
     std::unique_ptr<QSettings> OpenSettings() const;
     void LoadSettings();
+    // Offers the copies of crashed sessions; the number of documents restored.
+    int OfferRecovery();
+    CTessellorDoc* RestoreCopy(const CKAutosave::Recovered& copy);
 
     std::unique_ptr<CKMultiDocTemplate> m_template;
     std::unique_ptr<CMainFrame> m_mainFrame;
@@ -59,4 +76,7 @@ private:
     CKRecentFileList m_recentFiles;
     int m_previewPages = 1;
     bool m_settingsDamaged = false;
+    double m_autosaveSeconds = 60.0;
+    int m_historyLimit = 1000;
+    std::unique_ptr<CKAutosave> m_autosave;
 };

@@ -1,6 +1,7 @@
 #include "document/CTessellorDoc.h"
 
 #include "document/CKConversionPrompt.h"
+#include "document/CKEditStep.h"
 #include "model/CKRibbonValues.h"
 #include "model/CKConnector.h"
 #include "model/CKLabel.h"
@@ -11,8 +12,12 @@
 #include "platform/CArchive.h"
 #include "simulation/CKOutputTab.h"
 
+#include <QUndoStack>
+
 #include <algorithm>
+#include <atomic>
 #include <limits>
+#include <unordered_map>
 
 namespace {
 
@@ -56,14 +61,23 @@ int SnapCoordinate(int v, int g)
     return ClampToInt(a < h ? value + a : value + a - g);
 }
 
+// The history length for new documents; set from the settings at start-up.
+std::atomic<int> s_historyLimit{CTessellorDoc::HistoryLimitDefault};
+
 } // namespace
 
 const QString CTessellorDoc::ConversionMessage =
     QStringLiteral("Old \"Tessellor1\" Document version will be converted by saving\r\n(no backward compatibility!)");
 
-CTessellorDoc::CTessellorDoc() : m_simulation(this)
+CTessellorDoc::CTessellorDoc() : m_simulation(this), m_undoStack(std::make_unique<QUndoStack>())
 {
     RegisterModelClasses();
+    m_undoStack->setUndoLimit(DefaultHistoryLimit());
+    // The modified mark follows the history: undoing back to the saved state is unmodified again.
+    QObject::connect(m_undoStack.get(), &QUndoStack::cleanChanged, m_undoStack.get(), [this](bool clean) {
+        CDocument::SetModifiedFlag(!clean || m_changedOutsideHistory);
+    });
+    QObject::connect(m_undoStack.get(), &QUndoStack::indexChanged, m_undoStack.get(), [this] { ++m_changeCount; });
 }
 
 CTessellorDoc::~CTessellorDoc()
@@ -71,6 +85,11 @@ CTessellorDoc::~CTessellorDoc()
     // The worker reads the objects, so it ends before they go.
     if (m_simulation.IsRunning())
         m_simulation.Stop();
+    // The steps go first: they may free removed objects, and must not report back while the
+    // document is going away.
+    m_openEdit.reset();
+    m_undoStack->disconnect();
+    m_undoStack.reset();
     ClearObjects();
 }
 
@@ -101,6 +120,8 @@ void CTessellorDoc::AddObjects(const DrawObjectList& objects, CView* sender)
         object->SetID(++m_nextId);
         Append(object);
     }
+    if (m_openEdit)
+        m_openEdit->NoteAdded(objects, int64_t(m_objects.size() - objects.size()));
     SetModifiedFlag(true);
     UpdateAllViews(sender, HintRedrawAll);
 }
@@ -109,17 +130,13 @@ void CTessellorDoc::DeleteObjects(const DrawObjectList& objects)
 {
     if (objects.empty())
         return;
+    if (m_openEdit)
+        m_openEdit->NoteRemoved(objects, IndicesOf(objects));
     Rect area;
     for (CKDrawObject* object : objects) {
         Rect bounds;
         area = area.Union(object->GetBounds(bounds, true));
-        if (object->IsKindOf(RUNTIME_CLASS(CKNetMember))) {
-            static_cast<CKNetMember*>(object)->DetachConnectors();
-        } else if (object->IsKindOf(RUNTIME_CLASS(CKConnector))) {
-            auto* arc = static_cast<CKConnector*>(object);
-            arc->SetTarget(nullptr, false);
-            arc->SetSource(nullptr, false);
-        }
+        Detach(object);
         if (const auto it = m_objectPositions.find(object); it != m_objectPositions.end()) {
             m_objects.erase(it->second);
             m_objectPositions.erase(it);
@@ -130,6 +147,17 @@ void CTessellorDoc::DeleteObjects(const DrawObjectList& objects)
     SetModifiedFlag(true);
     CKUpdateObject update(area);
     UpdateAllViews(nullptr, HintRedrawObject, &update);
+}
+
+void CTessellorDoc::Detach(CKDrawObject* object)
+{
+    if (object->IsKindOf(RUNTIME_CLASS(CKNetMember))) {
+        static_cast<CKNetMember*>(object)->DetachConnectors();
+    } else if (object->IsKindOf(RUNTIME_CLASS(CKConnector))) {
+        auto* arc = static_cast<CKConnector*>(object);
+        arc->SetTarget(nullptr, false);
+        arc->SetSource(nullptr, false);
+    }
 }
 
 void CTessellorDoc::CollectWithLabels(DrawObjectList& objects)
@@ -231,6 +259,219 @@ void CTessellorDoc::Renumber()
 }
 
 // ---------------------------------------------------------------------------------------------
+// Undo history
+
+void CTessellorDoc::SetDefaultHistoryLimit(int steps)
+{
+    s_historyLimit = std::max(1, steps);
+}
+
+int CTessellorDoc::DefaultHistoryLimit()
+{
+    return s_historyLimit;
+}
+
+void CTessellorDoc::BeginEdit(const QString& name, const DrawObjectList& objects, const void* owner)
+{
+    // What views do while a step is undone or redone (a text editor closing) is no step.
+    if (m_applyingHistory)
+        return;
+    if (!m_openEdit) {
+        m_openEdit = std::make_unique<CKEditStep>(this, name);
+        m_editDepth = 0;
+        m_editOwner = owner;
+    }
+    ++m_editDepth;
+    TouchObjects(objects);
+}
+
+void CTessellorDoc::TouchObjects(const DrawObjectList& objects)
+{
+    if (!m_openEdit)
+        return;
+    for (CKDrawObject* object : objects)
+        m_openEdit->Touch(object);
+}
+
+void CTessellorDoc::NoteReorder(const DrawObjectList& objects)
+{
+    if (m_openEdit)
+        m_openEdit->NoteReorder(objects, IndicesOf(objects));
+}
+
+void CTessellorDoc::SetEditName(const QString& name)
+{
+    if (m_openEdit)
+        m_openEdit->setText(name);
+}
+
+bool CTessellorDoc::EndEdit()
+{
+    if (m_applyingHistory || !m_openEdit || --m_editDepth > 0)
+        return false;
+    std::unique_ptr<CKEditStep> step = std::move(m_openEdit);
+    m_editDepth = 0;
+    m_editOwner = nullptr;
+    if (!step->Finish())
+        return false;
+    // The stack runs redo on push, which the step skips: its changes are made already.
+    m_undoStack->push(step.release());
+    return true;
+}
+
+void CTessellorDoc::CloseEditsOf(const void* owner)
+{
+    if (m_openEdit && owner && m_editOwner == owner) {
+        m_editDepth = 1;
+        EndEdit();
+    }
+}
+
+bool CTessellorDoc::CanUndo() const
+{
+    return !m_simulation.IsRunning() && !m_openEdit && m_undoStack->canUndo();
+}
+
+bool CTessellorDoc::CanRedo() const
+{
+    return !m_simulation.IsRunning() && !m_openEdit && m_undoStack->canRedo();
+}
+
+bool CTessellorDoc::Undo()
+{
+    if (!CanUndo())
+        return false;
+    // The views finish what they have in hand first: a text typed in place becomes a step of
+    // its own (and is the one undone), a preview puts its saved values back.
+    UpdateAllViews(nullptr, HintHistoryChanging);
+    if (!CanUndo())
+        return false;
+    m_historyAnnounced = true;
+    m_undoStack->undo();
+    m_historyAnnounced = false;
+    return true;
+}
+
+bool CTessellorDoc::Redo()
+{
+    if (!CanRedo())
+        return false;
+    UpdateAllViews(nullptr, HintHistoryChanging);
+    // A text committed just now cut off what could be redone.
+    if (!CanRedo())
+        return false;
+    m_historyAnnounced = true;
+    m_undoStack->redo();
+    m_historyAnnounced = false;
+    return true;
+}
+
+QString CTessellorDoc::UndoText() const
+{
+    const QString step = m_undoStack->canUndo() ? m_undoStack->undoText() : QString();
+    return step.isEmpty() ? QStringLiteral("Undo") : QStringLiteral("Undo %1").arg(step);
+}
+
+QString CTessellorDoc::RedoText() const
+{
+    const QString step = m_undoStack->canRedo() ? m_undoStack->redoText() : QString();
+    return step.isEmpty() ? QStringLiteral("Redo") : QStringLiteral("Redo %1").arg(step);
+}
+
+void CTessellorDoc::ResetHistory()
+{
+    m_openEdit.reset();
+    m_editDepth = 0;
+    m_editOwner = nullptr;
+    m_undoStack->clear();
+    // The limit can be changed only on an empty history.
+    m_undoStack->setUndoLimit(DefaultHistoryLimit());
+}
+
+std::vector<int64_t> CTessellorDoc::IndicesOf(const DrawObjectList& objects) const
+{
+    std::vector<int64_t> indices(objects.size(), -1);
+    std::unordered_map<const CKDrawObject*, size_t> slots;
+    slots.reserve(objects.size());
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (Contains(objects[i]))
+            slots.emplace(objects[i], i);
+    if (slots.empty())
+        return indices;
+    int64_t index = 0;
+    size_t found = 0;
+    for (auto it = m_objects.begin(); it != m_objects.end() && found < slots.size(); ++it, ++index) {
+        if (const auto slot = slots.find(*it); slot != slots.end()) {
+            indices[slot->second] = index;
+            ++found;
+        }
+    }
+    return indices;
+}
+
+void CTessellorDoc::TakeOut(const DrawObjectList& objects, bool detach)
+{
+    for (CKDrawObject* object : objects) {
+        const auto it = m_objectPositions.find(object);
+        if (it == m_objectPositions.end())
+            continue;
+        if (detach)
+            Detach(object);
+        m_objects.erase(it->second);
+        m_objectPositions.erase(it);
+        if (detach && !m_removedObjects.count(object))
+            m_removedObjects.emplace(object, std::unique_ptr<CKDrawObject>(object));
+    }
+}
+
+void CTessellorDoc::PutBack(const std::vector<std::pair<int64_t, CKDrawObject*>>& placesAscending)
+{
+    // One walk along the drawing order: each object goes in where, with the ones before it in
+    // place, it has its recorded index.
+    auto it = m_objects.begin();
+    int64_t index = 0;
+    for (const auto& [place, object] : placesAscending) {
+        if (Contains(object))
+            continue;
+        while (index < place && it != m_objects.end()) {
+            ++it;
+            ++index;
+        }
+        m_objectPositions[object] = m_objects.insert(it, object);
+        ++index;
+        if (const auto removed = m_removedObjects.find(object); removed != m_removedObjects.end()) {
+            (void)removed->second.release();
+            m_removedObjects.erase(removed);
+        }
+    }
+}
+
+void CTessellorDoc::FreeRemoved(CKDrawObject* object)
+{
+    if (!Contains(object))
+        m_removedObjects.erase(object);
+}
+
+void CTessellorDoc::HistoryChanging()
+{
+    // A step undone through the stack itself (not through Undo) tells the views here; nothing
+    // they do meanwhile may open a step of its own.
+    m_applyingHistory = true;
+    if (!m_historyAnnounced)
+        UpdateAllViews(nullptr, HintHistoryChanging);
+}
+
+void CTessellorDoc::HistoryChanged(bool sheetChanged, bool settingsChanged)
+{
+    if (settingsChanged)
+        PushSettings();
+    if (sheetChanged)
+        UpdateAllViews(nullptr, HintSheetSize);
+    UpdateAllViews(nullptr, HintHistoryChanged);
+    m_applyingHistory = false;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Listeners and host
 
 void CTessellorDoc::AddEditorListener(CKEditorEvent* listener)
@@ -257,6 +498,7 @@ void CTessellorDoc::DeleteContents()
     if (m_simulation.IsRunning())
         m_simulation.Stop();
     UpdateAllViews(nullptr, HintContentsReplaced);
+    ResetHistory();
     ClearObjects();
     m_nextId = 0;
     m_placeCounter = 0;
@@ -291,6 +533,22 @@ bool CTessellorDoc::OnSaveDocument(const QString& path)
         return false;
     m_oldFormat = false;
     return true;
+}
+
+void CTessellorDoc::SetModifiedFlag(bool modified)
+{
+    if (!modified) {
+        m_changedOutsideHistory = false;
+        m_undoStack->setClean();
+        CDocument::SetModifiedFlag(false);
+        return;
+    }
+    // Within an edit the step decides: an edit that changed nothing leaves the mark alone.
+    if (m_openEdit)
+        return;
+    m_changedOutsideHistory = true;
+    ++m_changeCount;
+    CDocument::SetModifiedFlag(true);
 }
 
 void CTessellorDoc::SetTitle(const QString& title)
@@ -464,9 +722,41 @@ void CTessellorDoc::SetBoundedSetting(int id, int& field, int lower, int upper, 
     UpdateAllViews(nullptr, hint);
 }
 
-bool CTessellorDoc::OnCommand(int id)
+namespace {
+
+// The name of the step a setting command makes; empty for commands that are no setting.
+QString SettingStepName(int id)
 {
     switch (id) {
+    case CTessellorDoc::ID_VIEW_GRID: return QStringLiteral("Show Grid");
+    case CTessellorDoc::ID_ALIGN_GRID: return QStringLiteral("Align to Grid");
+    case CTessellorDoc::ID_GRID_SPACING: return QStringLiteral("Grid Spacing");
+    case CTessellorDoc::ID_SHEET_HEIGHT: return QStringLiteral("Sheet Height");
+    case CTessellorDoc::ID_SHEET_WIDTH: return QStringLiteral("Sheet Width");
+    case CTessellorDoc::ID_PAPER_COLOR: return QStringLiteral("Paper Color");
+    case CTessellorDoc::ID_VIEW_LABELS: return QStringLiteral("Show Labels");
+    case CTessellorDoc::ID_SIM_SPEED: return QStringLiteral("Speed");
+    case CTessellorDoc::ID_SIM_STEPLIMIT: return QStringLiteral("Step Limit");
+    case CTessellorDoc::ID_SIM_TIMELIMIT: return QStringLiteral("Time Limit");
+    default: return {};
+    }
+}
+
+} // namespace
+
+bool CTessellorDoc::OnCommand(int id)
+{
+    // A setting changed while editing is possible is a step; while the token game runs the
+    // history is left alone.
+    if (const QString name = SettingStepName(id); !name.isEmpty() && !m_simulation.IsRunning() && !m_openEdit)
+        return SettingCommand(id, name);
+    switch (id) {
+    case ID_EDIT_UNDO:
+        Undo();
+        return true;
+    case ID_EDIT_REDO:
+        Redo();
+        return true;
     case ID_VIEW_GRID:
         m_showGrid = !m_showGrid;
         UpdateAllViews(nullptr, HintRedrawAll);
@@ -508,10 +798,27 @@ bool CTessellorDoc::OnCommand(int id)
     }
 }
 
+bool CTessellorDoc::SettingCommand(int id, const QString& name)
+{
+    BeginEdit(name);
+    m_openEdit->setText(name);
+    if (id == ID_SIM_SPEED)
+        m_openEdit->SetMergeId(id);
+    const bool handled = OnCommand(id);
+    EndEdit();
+    return handled;
+}
+
 CommandState CTessellorDoc::GetCommandState(int id) const
 {
     CommandState state;
     switch (id) {
+    case ID_EDIT_UNDO:
+        state.enabled = CanUndo();
+        break;
+    case ID_EDIT_REDO:
+        state.enabled = CanRedo();
+        break;
     case ID_VIEW_GRID:
         state.checked = m_showGrid;
         break;

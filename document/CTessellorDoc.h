@@ -18,6 +18,8 @@
 #include <QString>
 #include <QUuid>
 
+class QUndoStack;
+
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -26,6 +28,7 @@
 
 class CArchive;
 class CKConnector;
+class CKEditStep;
 class CKDrawObject;
 class CKEditorEvent;
 class CKNetMember;
@@ -69,6 +72,41 @@ public:
     std::list<CKDrawObject*>::iterator PositionOf(CKDrawObject* object);
     bool Contains(CKDrawObject* object) const { return m_objectPositions.count(object) != 0; }
 
+    // Undo history. Every change by the user is recorded between BeginEdit and EndEdit: the
+    // document keeps the state of each object before it is first touched (TouchObjects, or
+    // implicitly for objects deleted), the objects added and deleted, and its own settings and
+    // counters. EndEdit pushes one step when anything changed. Edits nest: only the outermost
+    // EndEdit closes the step. The owner names who opened it (a view), so that a view that goes
+    // away in the middle of a gesture can close what it opened (CloseEditsOf).
+    void BeginEdit(const QString& name, const DrawObjectList& objects = {}, const void* owner = nullptr);
+    void TouchObjects(const DrawObjectList& objects);
+    // The objects are about to move within the drawing order (arranging).
+    void NoteReorder(const DrawObjectList& objects);
+    // Renames the open step (a gesture knows what it did only when it ends).
+    void SetEditName(const QString& name);
+    // True when a step was pushed.
+    bool EndEdit();
+    void CloseEditsOf(const void* owner);
+    bool IsEditOpen() const { return m_openEdit != nullptr; }
+    // Undo and redo the history; false when there is nothing to do, the token game is on or an
+    // edit is open.
+    bool Undo();
+    bool Redo();
+    bool CanUndo() const;
+    bool CanRedo() const;
+    QUndoStack* GetUndoStack() const { return m_undoStack.get(); }
+    // The texts for the undo and redo buttons: "Undo Move", or plain "Undo" with nothing to undo.
+    QString UndoText() const;
+    QString RedoText() const;
+    // The number of steps the history keeps; applies to documents created afterwards and to
+    // this one's history when it is next cleared (loading, new).
+    static void SetDefaultHistoryLimit(int steps);
+    static int DefaultHistoryLimit();
+    static constexpr int HistoryLimitDefault = 1000;
+    // Grows with every step done, undone or redone and every change outside the history, so that
+    // a copy taken at one count is known to be current while the count stays.
+    uint64_t ChangeCount() const { return m_changeCount; }
+
     // Settings.
     void SnapToGrid(Point& point) const;
     void PushSettings();
@@ -93,6 +131,8 @@ public:
     bool OnNewDocument() override;
     bool OnSaveDocument(const QString& path) override;
     void SetTitle(const QString& title) override;
+    // False marks the history clean (saving, loading); true records a change made outside it.
+    void SetModifiedFlag(bool modified = true) override;
     void Serialize(CArchive& ar) override;
 
     // Fields.
@@ -119,7 +159,22 @@ public:
     CKOutputTab* m_outputTab = nullptr;
 
 private:
+    friend class CKEditStep;
+
     void Append(CKDrawObject* object);
+    // Takes an object's arcs off it (a member) or its ends off their members (an arc), keeping the
+    // identifiers.
+    void Detach(CKDrawObject* object);
+    // The history's own operations on the net, which keep identifiers and report nothing.
+    std::vector<int64_t> IndicesOf(const DrawObjectList& objects) const;
+    void TakeOut(const DrawObjectList& objects, bool detach);
+    void PutBack(const std::vector<std::pair<int64_t, CKDrawObject*>>& placesAscending);
+    void FreeRemoved(CKDrawObject* object);
+    void HistoryChanging();
+    void HistoryChanged(bool sheetChanged, bool settingsChanged);
+    void ResetHistory();
+    // Runs one of the document's own setting commands as a step of its own.
+    bool SettingCommand(int id, const QString& name);
     void ClearObjects();
     void StoreDocument(CArchive& ar);
     void LoadDocument(CArchive& ar);
@@ -131,4 +186,16 @@ private:
     // Reads control id from the ribbon into value; false without a main window.
     bool ReadControl(CKPropertyValue& value) const;
     void SetBoundedSetting(int id, int& field, int lower, int upper, int hint);
+
+    std::unique_ptr<QUndoStack> m_undoStack;
+    std::unique_ptr<CKEditStep> m_openEdit;
+    int m_editDepth = 0;
+    const void* m_editOwner = nullptr;
+    // A change made outside the history (loading conversions) keeps the document modified
+    // whatever the history's clean state.
+    bool m_changedOutsideHistory = false;
+    uint64_t m_changeCount = 0;
+    // Set while a step is undone or redone; announced when Undo or Redo told the views before.
+    bool m_applyingHistory = false;
+    bool m_historyAnnounced = false;
 };

@@ -12,7 +12,9 @@ enum DocumentCommandId : int {
     ID_SHEET_HEIGHT = 484, // sheet height edit
     ID_SHEET_WIDTH = 485,  // sheet width edit
     ID_PAPER_COLOR = 486,  // paper colour button
-    ID_VIEW_LABELS = 32829 // toggle the labels
+    ID_VIEW_LABELS = 32829, // toggle the labels
+    ID_EDIT_UNDO = 57643,   // undo the last step of the history
+    ID_EDIT_REDO = 57644    // redo the step undone last
 };
 
 // Strings of the document.
@@ -25,5 +27,10 @@ enum UpdateHint : int {
     HintRedrawAll = 0,        // redraw everything
     HintContentsReplaced = 1, // the contents are about to go: drop every reference to objects
     HintRedrawObject = 2,     // redraw the area of the object or CKUpdateObject passed along
-    HintSheetSize = 3         // the sheet size changed
+    HintSheetSize = 3,        // the sheet size changed
+    // An undo or redo is about to change objects: end previews, in-place edits and gestures.
+    HintHistoryChanging = 4,
+    // An undo or redo changed objects, the drawing order or settings: drop objects that left the
+    // net from the selection, show the selection's values again and redraw everything.
+    HintHistoryChanged = 5
 };

@@ -20,6 +20,9 @@ void CKArrangeTool::Arrange(int id)
     if (id < ID_ARRANGE_TO_FRONT || id > ID_ARRANGE_TO_BACK || selection.empty() || objects.size() < 2)
         return;
 
+    static const char* const names[] = {"Bring to Front", "Bring Forward", "Send Backward", "Send to Back"};
+    document->BeginEdit(QString::fromLatin1(names[id - ID_ARRANGE_TO_FRONT]), {}, m_view);
+    document->NoteReorder(selection);
     // Splicing moves list nodes without invalidating iterators, so the document's map from
     // object to list position stays valid throughout.
     Rect moved;
@@ -57,4 +60,5 @@ void CKArrangeTool::Arrange(int id)
     document->SetModifiedFlag(true);
     CKUpdateObject update(moved);
     document->UpdateAllViews(nullptr, CTessellorDoc::HintRedrawObject, &update);
+    document->EndEdit();
 }

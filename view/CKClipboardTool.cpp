@@ -78,14 +78,19 @@ bool CKClipboardTool::Paste()
     if (!data || !data->hasFormat(ClipboardFormat()))
         return false;
     CArchive ar(CArchive::load, data->data(ClipboardFormat()));
+    CTessellorDoc* document = m_view->GetDocument();
+    document->BeginEdit(QStringLiteral("Paste"), {}, m_view);
+    bool pasted = true;
     try {
         SerializeSelection(ar);
     } catch (const CArchiveException&) {
-        return false;
+        pasted = false;
     } catch (const std::bad_alloc&) {
-        return false;
+        pasted = false;
     }
-    return true;
+    // A block that could not be read added nothing, and the step is empty.
+    document->EndEdit();
+    return pasted;
 }
 
 DrawObjectList CKClipboardTool::CollectForCopy() const

@@ -49,12 +49,19 @@ void CNetObjectTool::OnLButtonDown(int keyFlags, QPoint clientPoint)
     if (m_view->IsSimulationOn())
         return;
     const int tool = m_view->GetCurrentTool();
+    CTessellorDoc* document = GetDocument();
+    // The new object with its labels, its name's number and, for an arc, its drag are one step.
+    document->BeginEdit(tool == ViewIds::ID_TOOL_ARC          ? QStringLiteral("Create Arc")
+                        : tool == ViewIds::ID_TOOL_TRANSITION ? QStringLiteral("Create Transition")
+                                                              : QStringLiteral("Create Place"),
+                        {}, m_view);
     std::vector<CKDrawObject*> objects =
         tool == ViewIds::ID_TOOL_ARC ? CreateArc(point) : CreateMember(tool, point);
-    if (objects.empty())
+    if (objects.empty()) {
+        document->EndEdit();
         return;
+    }
 
-    CTessellorDoc* document = GetDocument();
     document->AddObjects(objects, GetSender());
     m_object = objects.back();
     select->Select(m_object);
@@ -72,6 +79,7 @@ void CNetObjectTool::OnLButtonDown(int keyFlags, QPoint clientPoint)
     if (m_object && document->Contains(m_object))
         document->UpdateAllViews(nullptr, CTessellorDoc::HintRedrawObject, m_object);
     m_object = nullptr;
+    document->EndEdit();
 }
 
 void CNetObjectTool::AbandonGesture()

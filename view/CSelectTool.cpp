@@ -6,7 +6,9 @@
 #include "model/CKConnector.h"
 #include "model/CKLabel.h"
 #include "model/CKNetMember.h"
+#include "model/CKPoly.h"
 #include "model/CKRect.h"
+#include "model/ModelIds.h"
 #include "model/SelectionStyle.h"
 #include "view/CInplaceEdit.h"
 #include "view/CTessellorView.h"
@@ -40,6 +42,41 @@ void PushToRibbon(const PropertyList& values)
 {
     if (CKRibbonValues* ribbon = CKRibbonValues::Instance())
         ribbon->SetRibbonValues(values);
+}
+
+// The name of the undo step that applying a property makes.
+QString PropertyStepName(int id)
+{
+    struct Name { int id; const char* text; };
+    static constexpr Name names[] = {
+        {ID_PROP_TOKENS, "Tokens"},           {ID_PROP_INITIAL_TOKENS, "Initial Tokens"},
+        {ID_PROP_CAPACITY, "Capacity"},       {ID_PROP_LINE_COLOR, "Line Color"},
+        {ID_PROP_FILL_COLOR, "Fill Color"},   {ID_PROP_LINE_WIDTH, "Line Width"},
+        {ID_PROP_SIZE, "Size"},               {ID_PROP_BACK_COLOR, "Back Color"},
+        {ID_PROP_FILL_STYLE, "Fill Style"},   {ID_PROP_FONT_NAME, "Font"},
+        {ID_PROP_FONT_SIZE, "Font Size"},     {ID_PROP_TEXT_COLOR, "Text Color"},
+        {ID_PROP_TIMING_KIND, "Timing"},      {ID_PROP_TIMING_FIRST, "Timing"},
+        {ID_PROP_TIMING_SECOND, "Timing"},    {ID_PROP_COUNTER, "Counter"},
+        {ID_PROP_X, "Move"},                  {ID_PROP_Y, "Move"},
+        {ID_PROP_CX, "Resize"},               {ID_PROP_CY, "Resize"},
+        {ID_PROP_ARC_WEIGHT, "Weight"},       {ID_PROP_ARC_KIND, "Arc Kind"},
+        {ID_PROP_DASH_STYLE, "Dash Style"},   {ID_PROP_NAME, "Rename"},
+        {ID_PROP_NO_LINE, "No Line"},         {ID_PROP_BOLD, "Bold"},
+        {ID_PROP_ITALIC, "Italic"},           {ID_PROP_UNDERLINE, "Underline"},
+        {ID_PROP_STRIKEOUT, "Strikeout"},     {ID_PROP_AUTO_SIZE, "Auto Size"},
+        {ID_PROP_ALIGN_NEAR, "Alignment"},    {ID_PROP_ALIGN_CENTER, "Alignment"},
+        {ID_PROP_ALIGN_FAR, "Alignment"},     {ID_PROP_VALIGN_NEAR, "Alignment"},
+        {ID_PROP_VALIGN_CENTER, "Alignment"}, {ID_PROP_VALIGN_FAR, "Alignment"},
+        {ID_PROP_FONT_GROW, "Font Size"},     {ID_PROP_FONT_SHRINK, "Font Size"},
+        {ID_PROP_CLOSED, "Closed Figure"},    {ID_PROP_NAME_LABEL, "Name Label"},
+        {ID_PROP_VALUE_LABEL, "Value Label"},
+    };
+    if (id == ID_PROP_TEXT)
+        return QStringLiteral("Edit Text");
+    for (const Name& name : names)
+        if (name.id == id)
+            return QString::fromLatin1(name.text);
+    return QStringLiteral("Property");
 }
 
 } // namespace
@@ -101,16 +138,52 @@ void CSelectTool::OnLButtonDown(int keyFlags, QPoint clientPoint)
     Point point = clientPoint;
     m_view->ClientToLogical(point);
 
-    if (!m_view->IsSimulationOn())
+    // Everything the gesture changes is one step. A press that only selects touches nothing and
+    // leaves no step behind.
+    CTessellorDoc* document = GetDocument();
+    const bool editing = !m_view->IsSimulationOn();
+    m_pointInserted = false;
+    if (editing) {
+        document->BeginEdit(QString(), {}, m_view);
         ChooseMode(point);
+        if (m_mode != ModeBand) {
+            document->TouchObjects(m_selection);
+            document->SetEditName(GestureName());
+        }
+    }
     const std::weak_ptr<void> life = Life();
     if (m_mode != ModeBand)
         RunGesture(keyFlags, point);
     else
         SelectByClickOrBand(keyFlags, point);
+    // A view that went away during the gesture has closed the step on its way out.
     if (life.expired())
         return;
+    if (editing)
+        document->EndEdit();
     UpdatePositionFields();
+}
+
+QString CSelectTool::GestureName() const
+{
+    if (m_pointInserted)
+        return QStringLiteral("Insert Vertex");
+    switch (m_mode) {
+    case ModeResizeFrame:
+        return QStringLiteral("Resize");
+    case ModeHandle: {
+        CKDrawObject* object = m_selection.front();
+        if (IsArcEndHandle(object, m_handle))
+            return QStringLiteral("Reattach Arc");
+        if (object->IsKindOf(RUNTIME_CLASS(CKConnector)) || object->IsKindOf(RUNTIME_CLASS(CKPoly)))
+            return QStringLiteral("Move Vertex");
+        return QStringLiteral("Resize");
+    }
+    case ModeMoveOne:
+        return IsLabel(m_selection.front()) ? QStringLiteral("Move Label") : QStringLiteral("Move");
+    default:
+        return QStringLiteral("Move");
+    }
 }
 
 void CSelectTool::ChooseMode(Point point)
@@ -132,7 +205,9 @@ void CSelectTool::ChooseMode(Point point)
         m_lastUpdatePoint = point;
         m_handle = object->HitTestHandle(point);
         const Rect before = BoundsOf(object, true);
+        GetDocument()->TouchObjects({object});
         if (object->InsertPoint(m_handle, point)) {
+            m_pointInserted = true;
             InvalidateLogicalRect(before.Union(BoundsOf(object, true)));
             GetDocument()->SetModifiedFlag(true);
         }
@@ -420,9 +495,14 @@ void CSelectTool::ForgetObjects()
 
 bool CSelectTool::ApplyProperty(const CKPropertyValue& value)
 {
+    // A preview still shown has written its value into the objects: the values from before it
+    // go back first, so that the step records what the objects held before this change.
+    m_view->EndPreview();
     ClearPreview();
     if (m_selection.empty())
         return false;
+    CTessellorDoc* document = GetDocument();
+    document->BeginEdit(PropertyStepName(value.m_id), m_selection, m_view);
     const PropertyList values{value};
     Rect changed;
     for (CKDrawObject* object : m_selection) {
@@ -433,10 +513,10 @@ bool CSelectTool::ApplyProperty(const CKPropertyValue& value)
     InvalidateLogicalRect(changed);
     // Sizes and positions may have changed: the frame follows the objects.
     RecomputeFrame();
-    CTessellorDoc* document = GetDocument();
     document->SetModifiedFlag(true);
     CKUpdateObject update(changed);
     document->UpdateAllViews(m_view, CTessellorDoc::HintRedrawObject, &update);
+    document->EndEdit();
     return true;
 }
 
@@ -453,7 +533,9 @@ void CSelectTool::DeleteSelection()
     DrawObjectList doomed = std::exchange(m_selection, {});
     CTessellorDoc* document = GetDocument();
     document->CollectWithLabels(doomed);
+    document->BeginEdit(QStringLiteral("Delete"), {}, m_view);
     document->DeleteObjects(doomed);
+    document->EndEdit();
     SelectionChanged();
 }
 

@@ -63,6 +63,8 @@ public:
 
 private:
     void ChooseMode(Point point);
+    // The name of the undo step of the gesture chosen.
+    QString GestureName() const;
     void RunGesture(int keyFlags, Point point);
     void SelectByClickOrBand(int keyFlags, Point point);
     void ClickSelect(Point point);
@@ -91,4 +93,5 @@ private:
     std::vector<PointList> m_savedPoints;
     CInplaceEdit* m_inplaceEdit = nullptr;
     CTessellorDoc* m_registeredDocument = nullptr;
+    bool m_pointInserted = false;
 };

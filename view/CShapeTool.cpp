@@ -24,6 +24,19 @@ Rect BoundsOf(CKDrawObject* object)
 
 CShapeTool::CShapeTool(CTessellorView* view) : CTracker(view) {}
 
+QString CShapeTool::StepName(int toolId)
+{
+    switch (toolId) {
+    case ViewIds::ID_TOOL_RECTANGLE: return QStringLiteral("Create Rectangle");
+    case ViewIds::ID_TOOL_ROUNDRECT: return QStringLiteral("Create Rounded Rectangle");
+    case ViewIds::ID_TOOL_ELLIPSE: return QStringLiteral("Create Ellipse");
+    case ViewIds::ID_TOOL_LINE: return QStringLiteral("Create Line");
+    case ViewIds::ID_TOOL_POLYGON: return QStringLiteral("Create Polygon");
+    case ViewIds::ID_TOOL_TEXT: return QStringLiteral("Create Text");
+    default: return QStringLiteral("Create");
+    }
+}
+
 CKDrawObject* CShapeTool::CreateShape(int toolId, Point point)
 {
     switch (toolId) {
@@ -61,6 +74,8 @@ void CShapeTool::OnLButtonDown(int keyFlags, QPoint clientPoint)
     m_object = CreateShape(m_view->GetCurrentTool(), point);
     if (!m_object)
         return;
+    // The new shape and its first drag are one step.
+    document->BeginEdit(StepName(m_view->GetCurrentTool()), {}, m_view);
     document->AddObjects({m_object}, GetSender());
     select->Select(m_object);
     if (CKRibbonValues* ribbon = CKRibbonValues::Instance())
@@ -71,6 +86,11 @@ void CShapeTool::OnLButtonDown(int keyFlags, QPoint clientPoint)
     const int result = Track(keyFlags, point, true);
     if (life.expired())
         return;
+    // Ends the step when this function returns, after the shape got its final geometry.
+    struct StepEnd {
+        CTessellorDoc* document;
+        ~StepEnd() { document->EndEdit(); }
+    } stepEnd{document};
     // The gesture may have been abandoned with the document's contents, or the shape deleted
     // while it was dragged: then there is nothing left to finish.
     if (m_object && document->Contains(m_object)) {

@@ -19,6 +19,8 @@ public:
 
     // The shape for a tool id at a point, or null for an id that creates no shape.
     static CKDrawObject* CreateShape(int toolId, Point point);
+    // The name of the undo step that creating a shape with the tool makes.
+    static QString StepName(int toolId);
 
 protected:
     // The object being created, only during its press; afterwards it belongs to the document.

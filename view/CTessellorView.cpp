@@ -89,8 +89,11 @@ CTessellorView::CTessellorView(CTessellorDoc* document, QWidget* parent)
 
 CTessellorView::~CTessellorView()
 {
-    if (m_document)
+    if (m_document) {
+        // A gesture cut short by the view going away still leaves its step.
+        m_document->CloseEditsOf(this);
         m_document->RemoveView(this);
+    }
 }
 
 void CTessellorView::OnInitialUpdate()
@@ -108,6 +111,23 @@ void CTessellorView::OnUpdate(CView* /*sender*/, int hint, CObject* object)
         m_shapeTool->AbandonGesture();
         m_netObjectTool->AbandonGesture();
         m_selectTool->ForgetObjects(); // runs SelectionChanged as well
+        return;
+    }
+    if (hint == HintHistoryChanging) {
+        // The objects get their recorded values: a preview puts its saved values back first, and
+        // text being typed in place is applied as a step of its own before.
+        EndPreview();
+        ClearPreviewStore();
+        if (m_inplaceEdit->IsEditing())
+            m_inplaceEdit->EndEdit();
+        return;
+    }
+    if (hint == HintHistoryChanged) {
+        ClearPreviewStore();
+        if (!m_selectTool->DropRemovedObjects())
+            m_selectTool->SelectionChanged();
+        m_selectTool->UpdatePositionFields();
+        InvalidateClientArea(QRect());
         return;
     }
     // Objects another view deleted leave this view's selection; values another view changed
@@ -293,9 +313,12 @@ void CTessellorView::mouseDoubleClickEvent(QMouseEvent* event)
     CKDrawObject* object = selection.front();
     const Point point = DeviceToLogical(event->position().toPoint());
     const int handle = object->HitTestHandle(point);
-    if (handle != 0) {
+    if (handle != 0 && !IsSimulationOn()) {
         const Rect before = BoundsWithExtras(object);
-        if (object->RemovePoint(handle)) {
+        m_document->BeginEdit(QStringLiteral("Remove Vertex"), {object}, this);
+        const bool removed = object->RemovePoint(handle);
+        m_document->EndEdit();
+        if (removed) {
             InvalidateLogicalRect(before.Union(BoundsWithExtras(object)));
             m_selectTool->UpdatePositionFields();
             return;
@@ -489,8 +512,10 @@ void CTessellorView::OnCopy()
 
 void CTessellorView::OnCut()
 {
+    m_document->BeginEdit(QStringLiteral("Cut"), {}, this);
     m_clipboardTool->Copy();
     m_selectTool->DeleteSelection();
+    m_document->EndEdit();
 }
 
 void CTessellorView::OnPaste()

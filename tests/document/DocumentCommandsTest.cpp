@@ -72,7 +72,8 @@ TEST_F(DocumentCommands, TogglesAndTheirUpdateRules)
         EXPECT_TRUE(doc.GetCommandState(c.id).enabled);
         EXPECT_EQ(view.m_hints, c.hints) << c.id;
     }
-    EXPECT_FALSE(doc.IsModified());
+    // Each toggle is a step of the history, and the settings are stored with the net.
+    EXPECT_TRUE(doc.IsModified());
     EXPECT_FALSE(doc.OnCommand(57600));
 }
 
@@ -116,7 +117,7 @@ TEST_F(DocumentCommands, SizesAreClampedAndShownAgain)
         EXPECT_EQ(ribbon.m_shown[0][0].AsInt(), c.expected);
         EXPECT_EQ(view.m_hints, std::vector<int>{c.hint});
     }
-    EXPECT_FALSE(doc.IsModified());
+    EXPECT_TRUE(doc.IsModified());
 }
 
 TEST_F(DocumentCommands, PaperColourAndSpeed)

@@ -82,7 +82,8 @@ TEST_F(ArrangeClipboardTest, ArrangeOrders)
         for (int i : c.order)
             expected.push_back(shapes[size_t(i)]);
         EXPECT_EQ(DrawObjectList(m_doc.m_objects.begin(), m_doc.m_objects.end()), expected);
-        EXPECT_TRUE(m_doc.IsModified());
+        // An arrangement that moved nothing is no step and leaves the document unmodified.
+        EXPECT_EQ(m_doc.IsModified(), expected != shapes);
         for (CKDrawObject* shape : shapes) // the position map follows the list
             EXPECT_EQ(*m_doc.PositionOf(shape), shape);
     }

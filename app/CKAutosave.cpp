@@ -1,0 +1,245 @@
+#include "app/CKAutosave.h"
+
+#include "app/CKMultiDocTemplate.h"
+#include "document/CTessellorDoc.h"
+#include "platform/CSafeFileWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QUuid>
+
+#include <algorithm>
+#include <new>
+#include <set>
+
+namespace {
+
+const QString CopySuffix = QStringLiteral(".tlr");
+const QString InfoSuffix = QStringLiteral(".json");
+const QString LockSuffix = QStringLiteral(".lock");
+const QString DamagedSuffix = QStringLiteral(".damaged");
+
+// "<session>-<n>": the session is everything before the last dash.
+QString SessionOf(const QString& baseName)
+{
+    const qsizetype dash = baseName.lastIndexOf(QLatin1Char('-'));
+    return dash > 0 ? baseName.left(dash) : QString();
+}
+
+// Whether the program that held the session's lock has ended. A lock file left by a process that
+// no longer runs is stale and can be taken; the lock is given back at once, which removes it.
+bool SessionEnded(const QString& folder, const QString& session)
+{
+    QLockFile lock(QDir(folder).filePath(session + LockSuffix));
+    // Age alone never makes a lock stale: a long-running program keeps its session.
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0))
+        return false;
+    lock.unlock();
+    return true;
+}
+
+void SetAside(const QString& path)
+{
+    if (QFile::exists(path)) {
+        QFile::remove(path + DamagedSuffix);
+        QFile::rename(path, path + DamagedSuffix);
+    }
+}
+
+} // namespace
+
+CKAutosave::CKAutosave(CKMultiDocTemplate* documents, const QString& folder)
+    : m_documents(documents), m_folder(folder), m_session(QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+    QDir().mkpath(m_folder);
+    m_lock = std::make_unique<QLockFile>(QDir(m_folder).filePath(m_session + LockSuffix));
+    m_lock->setStaleLockTime(0);
+    m_lock->tryLock(0);
+    m_timer.setTimerType(Qt::CoarseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &CKAutosave::OnTimer);
+}
+
+CKAutosave::~CKAutosave()
+{
+    m_timer.stop();
+    m_writer.WaitUntilIdle();
+}
+
+QString CKAutosave::DefaultFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("recovery"));
+}
+
+void CKAutosave::SetInterval(int milliseconds)
+{
+    m_interval = std::max(0, milliseconds);
+    if (m_interval > 0)
+        m_timer.start(m_interval);
+    else
+        m_timer.stop();
+}
+
+void CKAutosave::OnTimer()
+{
+    SaveNow();
+}
+
+CKAutosave::Copy& CKAutosave::CopyOf(const CTessellorDoc* document)
+{
+    auto it = m_copies.find(document);
+    if (it == m_copies.end()) {
+        Copy copy;
+        copy.base = QDir(m_folder).filePath(QStringLiteral("%1-%2").arg(m_session).arg(++m_nextNumber));
+        it = m_copies.emplace(document, copy).first;
+    }
+    return it->second;
+}
+
+int CKAutosave::SaveNow()
+{
+    int written = 0;
+    std::set<const CTessellorDoc*> open;
+    for (const auto& owned : m_documents->GetDocuments()) {
+        CTessellorDoc* document = owned.get();
+        open.insert(document);
+        if (!document->IsModified()) {
+            Forget(document);
+            continue;
+        }
+        // In the middle of a gesture the next interval takes the finished step.
+        if (document->IsEditOpen())
+            continue;
+        Copy& copy = CopyOf(document);
+        if (copy.changeCount == document->ChangeCount() && copy.changeCount != 0)
+            continue;
+        QByteArray bytes;
+        try {
+            bytes = document->SaveToBytes();
+        } catch (const std::bad_alloc&) {
+            continue; // the next interval tries again
+        }
+        QJsonObject info;
+        info.insert(QStringLiteral("originalPath"), document->GetPathName());
+        info.insert(QStringLiteral("title"), document->GetTitle());
+        info.insert(QStringLiteral("saved"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+        const QByteArray infoBytes = QJsonDocument(info).toJson();
+        const QString base = copy.base;
+        // The copy first, then its description: a description always names a complete copy.
+        m_writer.Post([base, bytes, infoBytes] {
+            CSafeFileWriter(base + CopySuffix).Write(bytes);
+            CSafeFileWriter(base + InfoSuffix).Write(infoBytes);
+        });
+        copy.changeCount = document->ChangeCount();
+        ++written;
+    }
+    // Documents closed without the template telling us still lose their copies.
+    std::vector<const CTessellorDoc*> gone;
+    for (const auto& [document, copy] : m_copies)
+        if (!open.count(document))
+            gone.push_back(document);
+    for (const CTessellorDoc* document : gone)
+        Forget(document);
+    return written;
+}
+
+void CKAutosave::RemoveFiles(const QString& base)
+{
+    // Queued behind the writes, so that a write in flight cannot bring the copy back.
+    m_writer.Post([base] {
+        QFile::remove(base + CopySuffix);
+        QFile::remove(base + InfoSuffix);
+    });
+}
+
+void CKAutosave::Forget(const CTessellorDoc* document)
+{
+    const auto it = m_copies.find(document);
+    if (it == m_copies.end())
+        return;
+    RemoveFiles(it->second.base);
+    m_copies.erase(it);
+}
+
+void CKAutosave::WaitForWrites()
+{
+    m_writer.WaitUntilIdle();
+}
+
+void CKAutosave::EndSession()
+{
+    m_timer.stop();
+    for (const auto& [document, copy] : m_copies)
+        RemoveFiles(copy.base);
+    m_copies.clear();
+    m_writer.WaitUntilIdle();
+    if (m_lock)
+        m_lock->unlock();
+}
+
+std::vector<CKAutosave::Recovered> CKAutosave::FindRecoverable(const QString& folder, QStringList& damaged)
+{
+    std::vector<Recovered> found;
+    const QDir dir(folder);
+    std::map<QString, bool> ended;
+    const QFileInfoList copies = dir.entryInfoList({QStringLiteral("*") + CopySuffix}, QDir::Files, QDir::Name);
+    for (const QFileInfo& file : copies) {
+        const QString base = dir.filePath(file.completeBaseName());
+        const QString session = SessionOf(file.completeBaseName());
+        if (session.isEmpty())
+            continue;
+        auto state = ended.find(session);
+        if (state == ended.end())
+            state = ended.emplace(session, SessionEnded(folder, session)).first;
+        if (!state->second)
+            continue;
+
+        Recovered copy;
+        copy.file = file.filePath();
+        copy.saved = file.lastModified().toUTC();
+        copy.title = QStringLiteral("Recovered net");
+        // The description may be missing (the program ended between the two writes) or
+        // unreadable; the copy is still offered, named by what is known.
+        QFile infoFile(base + InfoSuffix);
+        if (infoFile.open(QIODevice::ReadOnly)) {
+            const QJsonObject info = QJsonDocument::fromJson(infoFile.readAll()).object();
+            copy.originalPath = info.value(QStringLiteral("originalPath")).toString();
+            if (const QString title = info.value(QStringLiteral("title")).toString(); !title.isEmpty())
+                copy.title = title;
+            const QDateTime saved = QDateTime::fromString(info.value(QStringLiteral("saved")).toString(), Qt::ISODateWithMs);
+            if (saved.isValid())
+                copy.saved = saved;
+        }
+
+        // Only a copy that loads is offered.
+        CTessellorDoc probe;
+        if (!probe.OnOpenDocument(copy.file)) {
+            damaged.push_back(QStringLiteral("%1 (%2): %3")
+                                  .arg(QDir::toNativeSeparators(copy.file), copy.title, probe.LastError()));
+            SetAside(copy.file);
+            SetAside(base + InfoSuffix);
+            continue;
+        }
+        found.push_back(copy);
+    }
+    // Locks of ended sessions that left no copies go too.
+    for (const QFileInfo& file : dir.entryInfoList({QStringLiteral("*") + LockSuffix}, QDir::Files)) {
+        const QString session = file.completeBaseName();
+        if (!ended.count(session))
+            ended.emplace(session, SessionEnded(folder, session));
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Recovered& a, const Recovered& b) { return a.saved < b.saved; });
+    return found;
+}
+
+void CKAutosave::Remove(const Recovered& copy)
+{
+    QFile::remove(copy.file);
+    const QFileInfo file(copy.file);
+    QFile::remove(file.dir().filePath(file.completeBaseName() + InfoSuffix));
+}

@@ -1,0 +1,245 @@
+// Recovery copies: written for modified documents only and never over the user's file, removed on
+// saving, closing and a clean end; the copies of a session killed outright are offered at the
+// next start with the edits they had, damaged copies are reported and set aside, and the copies
+// of a program still running are left alone.
+#include "WindowTestSupport.h"
+
+#include "app/CKAutosave.h"
+#include "app/CKMultiDocTemplate.h"
+#include "app/CKRecoveryDialog.h"
+#include "support/ProcessUntil.h"
+#include "support/TestFiles.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+QStringList FilesIn(const QString& folder, const QString& pattern)
+{
+    return QDir(folder).entryList({pattern}, QDir::Files, QDir::Name);
+}
+
+// A place named `name` in the document.
+bool HasPlace(const CTessellorDoc& doc, const QString& name)
+{
+    for (CKDrawObject* object : doc.m_objects)
+        if (auto* place = dynamic_cast<CKPosition*>(object); place && place->m_name == name)
+            return true;
+    return false;
+}
+
+// An application whose recovery folder and answers come from the test.
+class RecoveryApp : public TestApp {
+public:
+    explicit RecoveryApp(QString folder) : m_folder(std::move(folder)) {}
+    QString m_folder;
+    std::vector<CKRecoveryDialog::Choice> m_answers;
+    std::vector<CKAutosave::Recovered> m_offered;
+    QStringList m_damaged;
+
+protected:
+    QString RecoveryFolder() const override { return m_folder; }
+    std::vector<CKRecoveryDialog::Choice> AskRecovery(const std::vector<CKAutosave::Recovered>& copies) override
+    {
+        m_offered = copies;
+        return m_answers;
+    }
+    void ReportDamagedRecovery(const QStringList& damaged) override { m_damaged = damaged; }
+};
+
+class AutosaveTest : public ::testing::Test {
+protected:
+    QTemporaryDir m_dir;
+    QString Folder() const { return m_dir.filePath("recovery"); }
+};
+
+} // namespace
+
+TEST_F(AutosaveTest, CopiesFollowTheDocumentsModifiedState)
+{
+    CKMultiDocTemplate documents;
+    CTessellorDoc* doc = documents.CreateNewDocument();
+    SmallNet net(*doc);
+    const QString userFile = m_dir.filePath("mine.tlr");
+    ASSERT_TRUE(doc->OnSaveDocument(userFile));
+    const QByteArray userBytes = ReadFile(userFile);
+
+    CKAutosave autosave(&documents, Folder());
+    EXPECT_EQ(autosave.SaveNow(), 0); // nothing modified, nothing copied
+    autosave.WaitForWrites();
+    EXPECT_TRUE(FilesIn(Folder(), "*.tlr").isEmpty());
+
+    doc->BeginEdit("Move", {net.m_objects.back()});
+    doc->DeleteObjects({net.m_objects.back()});
+    doc->EndEdit();
+    EXPECT_EQ(autosave.SaveNow(), 1);
+    EXPECT_EQ(autosave.SaveNow(), 0); // unchanged since the copy
+    autosave.WaitForWrites();
+    const QStringList copies = FilesIn(Folder(), "*.tlr");
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(FilesIn(Folder(), "*.json").size(), 1);
+    EXPECT_EQ(ReadFile(userFile), userBytes); // the user's own file is never touched
+    CTessellorDoc copy;
+    ASSERT_TRUE(copy.OnOpenDocument(QDir(Folder()).filePath(copies.front())));
+    EXPECT_EQ(copy.m_objects.size(), doc->m_objects.size());
+
+    // A copy of this running session is not offered.
+    QStringList damaged;
+    EXPECT_TRUE(CKAutosave::FindRecoverable(Folder(), damaged).empty());
+
+    // Undoing back to the saved state drops the copy at the next interval.
+    ASSERT_TRUE(doc->Undo());
+    autosave.SaveNow();
+    autosave.WaitForWrites();
+    EXPECT_TRUE(FilesIn(Folder(), "*.tlr").isEmpty());
+
+    // Closing a modified document removes its copy, and so does a clean end.
+    doc->SetModifiedFlag(true);
+    autosave.SaveNow();
+    autosave.WaitForWrites();
+    ASSERT_EQ(FilesIn(Folder(), "*.tlr").size(), 1);
+    documents.SetRemoveListener([&autosave](CTessellorDoc* document) { autosave.Forget(document); });
+    documents.RemoveDocument(doc);
+    documents.SetRemoveListener({}); // the autosave goes before the template
+    autosave.WaitForWrites();
+    EXPECT_TRUE(FilesIn(Folder(), "*.tlr").isEmpty());
+    CTessellorDoc* other = documents.CreateNewDocument();
+    other->SetModifiedFlag(true);
+    autosave.SaveNow();
+    autosave.EndSession();
+    EXPECT_TRUE(FilesIn(Folder(), "*").isEmpty());
+}
+
+TEST_F(AutosaveTest, CopiesOfAnEndedSessionAreOfferedAndDamagedOnesSetAside)
+{
+    SettingsSandbox settings;
+    {
+        // A session that ends without cleaning up: its lock is released but its copies stay.
+        CKMultiDocTemplate documents;
+        CTessellorDoc* doc = documents.CreateNewDocument();
+        SmallNet net(*doc);
+        doc->SetPathName(m_dir.filePath("net.tlr"));
+        doc->SetModifiedFlag(true);
+        CTessellorDoc* broken = documents.CreateNewDocument();
+        broken->SetTitle("Broken");
+        broken->SetModifiedFlag(true);
+        CKAutosave autosave(&documents, Folder());
+        EXPECT_EQ(autosave.SaveNow(), 2);
+        autosave.WaitForWrites();
+    }
+    QStringList copies = FilesIn(Folder(), "*.tlr");
+    ASSERT_EQ(copies.size(), 2);
+    // The second copy is damaged on disk.
+    QFile damagedCopy(QDir(Folder()).filePath(copies.back()));
+    ASSERT_TRUE(damagedCopy.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damagedCopy.write("not a net");
+    damagedCopy.close();
+
+    RecoveryApp app(Folder());
+    app.m_answers = {CKRecoveryDialog::Restore};
+    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_EQ(app.m_damaged.size(), 1);
+    EXPECT_TRUE(app.m_damaged.front().contains("Broken"));
+    ASSERT_EQ(app.m_offered.size(), 1u);
+    EXPECT_EQ(app.m_offered.front().originalPath, m_dir.filePath("net.tlr"));
+    EXPECT_TRUE(app.m_offered.front().saved.isValid());
+
+    // The restored net is the only document: modified, under its original path.
+    const auto& docs = app.GetDocTemplate()->GetDocuments();
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_TRUE(docs.front()->IsModified());
+    EXPECT_EQ(docs.front()->GetPathName(), m_dir.filePath("net.tlr"));
+    EXPECT_TRUE(HasPlace(*docs.front(), "P1"));
+    // The restored copy and the damaged one are gone from the offer.
+    QStringList damaged;
+    EXPECT_TRUE(CKAutosave::FindRecoverable(Folder(), damaged).empty());
+    EXPECT_TRUE(damaged.isEmpty());
+    EXPECT_EQ(FilesIn(Folder(), "*.damaged").size(), 2);
+}
+
+TEST_F(AutosaveTest, TheDialogOffersRestoreOrDiscardForEachCopy)
+{
+    std::vector<CKAutosave::Recovered> copies(2);
+    copies[0].title = "First";
+    copies[0].originalPath = "/home/user/first.tlr";
+    copies[0].saved = QDateTime::currentDateTimeUtc();
+    copies[1].title = "Second";
+    CKRecoveryDialog dialog(copies);
+    auto* table = dialog.findChild<QTableWidget*>("recoveryTable");
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rowCount(), 2);
+    EXPECT_FALSE(table->accessibleName().isEmpty());
+    for (QComboBox* box : dialog.findChildren<QComboBox*>())
+        EXPECT_FALSE(box->accessibleName().isEmpty());
+    dialog.SetChoice(1, CKRecoveryDialog::Discard);
+    dialog.accept();
+    EXPECT_EQ(dialog.Choices(), (std::vector<CKRecoveryDialog::Choice>{CKRecoveryDialog::Restore, CKRecoveryDialog::Discard}));
+    CKRecoveryDialog later(copies);
+    later.reject();
+    EXPECT_EQ(later.Choices(), (std::vector<CKRecoveryDialog::Choice>{CKRecoveryDialog::Keep, CKRecoveryDialog::Keep}));
+}
+
+#ifdef TESSELLOR_APP
+TEST_F(AutosaveTest, AProgramKilledAfterACopyIsOfferedItsNetAtTheNextStart)
+{
+    const QString data = m_dir.filePath("data");
+    const QString config = m_dir.filePath("config");
+    // Copies every tenth of a second.
+    QDir().mkpath(config + "/tessellor.example.org");
+    QFile ini(config + "/tessellor.example.org/Tessellor.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Settings]\nAutosaveSeconds=0.1\n");
+    ini.close();
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_DATA_HOME", data);
+    env.insert("XDG_CONFIG_HOME", config);
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // An imported PNML net is a new, modified document.
+    program.start(TESSELLOR_APP, {QStringLiteral(TESSELLOR_PNML_DATA "/pages.pnml")});
+    ASSERT_TRUE(program.waitForStarted());
+
+    // The recovery folder of the user's data folder; wait for a complete copy (its description
+    // is written after it).
+    const QString folder = data + "/tessellor.example.org/Tessellor/recovery";
+    const bool copied = ProcessUntil([&] { return !FilesIn(folder, "*.json").isEmpty(); }, 120000);
+    ASSERT_TRUE(copied) << "no recovery copy appeared";
+    // Nothing offered while the program still runs.
+    QStringList damaged;
+    EXPECT_TRUE(CKAutosave::FindRecoverable(folder, damaged).empty());
+
+    ::kill(pid_t(program.processId()), SIGKILL);
+    ASSERT_TRUE(program.waitForFinished());
+    EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
+
+    // The next start offers the net with what it held: the imported places.
+    RecoveryApp next(folder);
+    SettingsSandbox settings;
+    next.m_answers = {CKRecoveryDialog::Restore};
+    ASSERT_TRUE(next.InitInstance({}));
+    EXPECT_TRUE(next.m_damaged.isEmpty());
+    ASSERT_EQ(next.m_offered.size(), 1u);
+    EXPECT_EQ(next.m_offered.front().title, "pages");
+    EXPECT_TRUE(next.m_offered.front().originalPath.isEmpty());
+    const auto& docs = next.GetDocTemplate()->GetDocuments();
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_TRUE(HasPlace(*docs.front(), "Ready"));
+    EXPECT_TRUE(HasPlace(*docs.front(), "Buffer"));
+    EXPECT_TRUE(docs.front()->IsModified());
+    EXPECT_EQ(docs.front()->GetTitle(), "pages");
+}
+#endif
