@@ -193,6 +193,9 @@ void CMainFrame::CreateCommands()
     AddCommand(ID_FILE_PRINT_SETUP, tr("Print Set&up"), tr("Printer Setup"));
     AddCommand(ID_APP_EXIT, tr("E&xit"), tr("Close the application"));
 
+    AddCommand(ID_EDIT_UNDO, tr("&Undo"), tr("Undo the last change"), key(Qt::CTRL | Qt::Key_Z));
+    AddCommand(ID_EDIT_REDO, tr("&Redo"), tr("Redo the change undone last"),
+               {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     AddCommand(CTessellorView::ID_EDIT_CUT, tr("Cu&t"), tr("Cut the selection to the clipboard"),
                {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
     AddCommand(CTessellorView::ID_EDIT_COPY, tr("&Copy"), tr("Copy the selection to the clipboard"),
@@ -633,6 +636,7 @@ bool CMainFrame::IsViewCommand(int id) const
 bool CMainFrame::IsDocumentCommand(int id) const
 {
     return (id >= CTessellorDoc::ID_VIEW_GRID && id <= CTessellorDoc::ID_PAPER_COLOR) || id == CTessellorDoc::ID_VIEW_LABELS ||
+           id == ID_EDIT_UNDO || id == ID_EDIT_REDO ||
            (id >= CTessellorDoc::ID_SIM_SPEED && id <= CTessellorDoc::ID_SIM_LAST);
 }
 
@@ -837,6 +841,7 @@ void CMainFrame::UpdateCommandStates()
             action->setChecked(state.checked || state.radio);
     }
     m_ribbon->UpdateStates([this](int id) { return CommandStateOf(id); });
+    UpdateHistoryTexts();
     CTessellorView* view = GetActiveView();
     m_zoomPane->setText(view ? QStringLiteral("%1 %").arg(view->GetZoomPercent()) : QString());
 
@@ -853,6 +858,23 @@ void CMainFrame::UpdateCommandStates()
     } else {
         setWindowTitle(CKAppStrings::Get(IDS_APP_TITLE));
         setWindowModified(false);
+    }
+}
+
+void CMainFrame::UpdateHistoryTexts()
+{
+    // The undo and redo controls name the step they would take back or do again.
+    CTessellorDoc* document = GetActiveDocument();
+    for (int id : {int(ID_EDIT_UNDO), int(ID_EDIT_REDO)}) {
+        const QString text = document ? (id == ID_EDIT_UNDO ? document->UndoText() : document->RedoText())
+                                      : (id == ID_EDIT_UNDO ? tr("Undo") : tr("Redo"));
+        for (QWidget* element : m_ribbon->GetElementsByID(id)) {
+            if (element->toolTip() != text) {
+                element->setToolTip(text);
+                element->setAccessibleDescription(text);
+            }
+        }
+        m_commands.at(id)->setStatusTip(text);
     }
 }
 

@@ -132,6 +132,7 @@ protected:
 private:
     void CreateCommands();
     void CreateRibbon();
+    void UpdateHistoryTexts();
     void CreateStatusBar();
     QAction* AddCommand(int id, const QString& text, QString prompt = QString(),
                         const QList<QKeySequence>& shortcuts = {}, bool checkable = false);

@@ -197,7 +197,8 @@ void CKRibbonBuilder::BuildQuickAccess()
 {
     using namespace AppId;
     for (const auto& [id, picture] : {std::pair{ID_FILE_NEW, "new"}, std::pair{ID_FILE_OPEN, "open"},
-                                      std::pair{ID_FILE_SAVE, "save"}, std::pair{ID_FILE_PRINT_DIRECT, "quick-print"}}) {
+                                      std::pair{ID_FILE_SAVE, "save"}, std::pair{int(ID_EDIT_UNDO), "undo"},
+                                      std::pair{int(ID_EDIT_REDO), "redo"}, std::pair{ID_FILE_PRINT_DIRECT, "quick-print"}}) {
         auto* button = new CKRibbonButton(id, m_action(id)->text(), Picture(QLatin1String(picture)), Size::IconOnly);
         button->setObjectName(QStringLiteral("qat%1").arg(id));
         m_ribbon->AddQuickAccess(button, id);
@@ -214,6 +215,10 @@ void CKRibbonBuilder::BuildHome()
 {
     using namespace ViewIds;
     m_category = m_ribbon->AddCategory(T("&Home"), QStringLiteral("h"));
+
+    CKRibbonPanel* history = m_category->AddPanel(T("Undo"), QStringLiteral("u"), Picture(QStringLiteral("undo")));
+    history->AddSmall(Button(ID_EDIT_UNDO, T("Undo"), QStringLiteral("undo"), Size::Small, QStringLiteral("z")));
+    history->AddSmall(Button(ID_EDIT_REDO, T("Redo"), QStringLiteral("redo"), Size::Small, QStringLiteral("y")));
 
     CKRibbonPanel* clipboard = m_category->AddPanel(T("Clipboard"), QStringLiteral("d"), Picture(QStringLiteral("panel-clipboard")));
     clipboard->AddLarge(Button(ID_EDIT_PASTE, T("Paste"), QStringLiteral("paste"), Size::Large, QStringLiteral("v")));

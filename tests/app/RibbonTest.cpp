@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QSlider>
 #include <QTimer>
+#include <QUndoStack>
 
 namespace {
 
@@ -259,6 +260,35 @@ TEST_F(RibbonTest, EditsAndListsAreBuiltAsDescribed)
     auto* styles = RibbonElement<CRibbonListButton>(*m_frame, ID_DASH_STYLE);
     EXPECT_EQ(styles->GetLabels(), QStringList({"solid", "dash", "dot", "dash dot", "dash dot dot"}));
     EXPECT_EQ(styles->GetMenu()->actions().back()->text(), "&No Line");
+}
+
+// A value set on the ribbon is one step: the undo buttons name it, Ctrl+Z takes it back and the
+// quick access toolbar's Redo does it again; the modified mark follows.
+TEST_F(RibbonTest, RibbonChangesAreUndoneAndRedone)
+{
+    SmallNet net(*m_doc);
+    m_doc->GetUndoStack()->clear();
+    m_doc->SetModifiedFlag(false);
+    CKDrawObject* p1 = net.m_objects[2];
+    m_view->GetSelectTool()->Select(p1);
+    const int capacity = PropertyOf(p1, ID_PROP_CAPACITY).AsInt();
+    TypeIntoRibbon(*m_frame, ID_PROP_CAPACITY, QStringLiteral("7"));
+    ASSERT_EQ(PropertyOf(p1, ID_PROP_CAPACITY).AsInt(), 7);
+    m_frame->UpdateCommandStates();
+    CKRibbonButton* undo = qobject_cast<CKRibbonButton*>(Ribbon()->GetElementsByID(ID_EDIT_UNDO).front());
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_EQ(undo->toolTip(), m_doc->UndoText());
+    EXPECT_NE(undo->toolTip(), "Undo");
+
+    m_frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));
+    m_view->setFocus();
+    QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(PropertyOf(p1, ID_PROP_CAPACITY).AsInt(), capacity);
+    EXPECT_FALSE(m_doc->IsModified());
+    qobject_cast<CKRibbonButton*>(m_frame->GetRibbonBar()->findChild<QWidget*>(QStringLiteral("qat%1").arg(ID_EDIT_REDO)))->click();
+    EXPECT_EQ(PropertyOf(p1, ID_PROP_CAPACITY).AsInt(), 7);
+    EXPECT_TRUE(m_doc->IsModified());
 }
 
 // Values shown and read back through the controls, with the numbering of the galleries.
@@ -612,7 +642,8 @@ TEST(RibbonQuickAccess, CopiesWorkFollowValuesAndAreKept)
         TestFrame& frame = *app.Frame();
         CKRibbonBar* ribbon = frame.GetRibbonBar();
         const QList<int> defaults = ribbon->GetQuickAccessIds();
-        EXPECT_EQ(defaults, QList<int>({AppId::ID_FILE_NEW, AppId::ID_FILE_OPEN, AppId::ID_FILE_SAVE, AppId::ID_FILE_PRINT_DIRECT}));
+        EXPECT_EQ(defaults, QList<int>({AppId::ID_FILE_NEW, AppId::ID_FILE_OPEN, AppId::ID_FILE_SAVE, ID_EDIT_UNDO, ID_EDIT_REDO,
+                                        AppId::ID_FILE_PRINT_DIRECT}));
         ASSERT_TRUE(ribbon->AddToQuickAccess(ID_LINE_WIDTH));
         ASSERT_TRUE(ribbon->AddToQuickAccess(ID_TOOL_POSITION));
         EXPECT_FALSE(ribbon->AddToQuickAccess(ID_TOOL_POSITION));
@@ -636,7 +667,8 @@ TEST(RibbonQuickAccess, CopiesWorkFollowValuesAndAreKept)
     TestApp app;
     ASSERT_TRUE(app.InitInstance({}));
     EXPECT_EQ(app.Frame()->GetRibbonBar()->GetQuickAccessIds(),
-              QList<int>({AppId::ID_FILE_NEW, AppId::ID_FILE_SAVE, AppId::ID_FILE_PRINT_DIRECT, ID_LINE_WIDTH, ID_TOOL_POSITION}));
+              QList<int>({AppId::ID_FILE_NEW, AppId::ID_FILE_SAVE, ID_EDIT_UNDO, ID_EDIT_REDO, AppId::ID_FILE_PRINT_DIRECT,
+                          ID_LINE_WIDTH, ID_TOOL_POSITION}));
 }
 
 } // namespace
