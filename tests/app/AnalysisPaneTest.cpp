@@ -162,12 +162,6 @@ TEST_F(AnalysisPane, RefusesAnArcWeightBelowOne)
 
 namespace {
 
-void Settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
 // The window's picture, its name marked with the display scale ("-100", "-200").
 bool SaveWindow(QWidget& window, const QString& folder, const QString& name)
 {

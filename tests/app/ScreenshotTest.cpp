@@ -30,12 +30,6 @@
 
 namespace {
 
-void Settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
 bool Save(QWidget& window, const QString& folder, const QString& name)
 {
     Settle();

@@ -66,6 +66,13 @@ protected:
     QString AskExportFileName(const QString&, const QString&, const QString&) override { return m_exportName; }
 };
 
+// Lets queued events (layouts, repaints) run, so that a picture shows the settled window.
+inline void Settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
 // The ribbon's element of a command, by its id, as a test or a desktop tool finds it.
 template <typename Element = QWidget>
 Element* RibbonElement(TestFrame& frame, int id)
