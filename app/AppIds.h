@@ -51,6 +51,7 @@ constexpr int ID_MDI_MOVE_TO_PREV_GROUP = 32990;
 constexpr int ID_WINDOW_SPLIT_ROWS = 32991;    // split the document window into two rows
 constexpr int ID_WINDOW_SPLIT_COLUMNS = 32992; // ... into two columns
 constexpr int ID_WINDOW_UNSPLIT = 32993;       // back to one pane
+constexpr int ID_WINDOW_TAB_GROUPS = 32998;    // the drop-down of the tab-group and pane commands
 constexpr int ID_WINDOW_NEW = 57648;
 constexpr int ID_NEXT_PANE = 57680;
 constexpr int ID_PREV_PANE = 57681;

@@ -711,7 +711,8 @@ bool CMainFrame::OnCommand(int id)
         OnToggleFullScreen();
         break;
     case ID_WINDOW_SWITCH:
-        break; // the button only opens its menu
+    case ID_WINDOW_TAB_GROUPS:
+        break; // the buttons only open their menus
     case ID_WINDOW_MANAGER:
         OnWindowsDialog();
         break;

@@ -286,6 +286,19 @@ void CKRibbonBuilder::BuildView()
     switcher->setMenu(m_switchMenu);
     switcher->setPopupMode(QToolButton::InstantPopup);
     window->AddLarge(switcher);
+    // The tab-group and pane commands, also on the tabs' own menu, for the keyboard.
+    CKRibbonButton* groups = Button(ID_WINDOW_TAB_GROUPS, T("Tab Groups"), QStringLiteral("split-columns"), Size::Large,
+                                    QStringLiteral("g"));
+    auto* groupMenu = new QMenu(groups);
+    groupMenu->setAccessibleName(T("Tab Groups"));
+    for (int id : {ID_MDI_NEW_HORZ_TAB_GROUP, ID_MDI_NEW_VERT_TAB_GROUP, ID_MDI_MOVE_TO_NEXT_GROUP, ID_MDI_MOVE_TO_PREV_GROUP})
+        groupMenu->addAction(m_action(id));
+    groupMenu->addSeparator();
+    groupMenu->addAction(m_action(ID_NEXT_PANE));
+    groupMenu->addAction(m_action(ID_PREV_PANE));
+    groups->setMenu(groupMenu);
+    groups->setPopupMode(QToolButton::InstantPopup);
+    window->AddLarge(groups);
     window->AddSmall(Button(ID_WINDOW_SPLIT_ROWS, T("Split Rows"), QStringLiteral("split-rows"), Size::Small));
     window->AddSmall(Button(ID_WINDOW_SPLIT_COLUMNS, T("Split Columns"), QStringLiteral("split-columns"), Size::Small));
     window->AddSmall(Button(ID_WINDOW_UNSPLIT, T("Remove Split"), QStringLiteral("unsplit"), Size::Small));
