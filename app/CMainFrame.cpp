@@ -15,7 +15,6 @@
 #include "app/ribbon/CKRibbonBar.h"
 #include "app/ribbon/CKRibbonBuilder.h"
 #include "app/ribbon/CKRibbonColorButton.h"
-#include "app/ribbon/CKRibbonGallery.h"
 #include "document/CTessellorDoc.h"
 #include "interchange/CKPnmlExport.h"
 #include "interchange/CKPnmlImport.h"
@@ -889,13 +888,7 @@ void CMainFrame::OnHighlightRibbonListItem(int index, QWidget* element)
         view->EndPreview();
         return;
     }
-    int id = 0;
-    if (auto* color = qobject_cast<CKRibbonColorButton*>(element))
-        id = color->GetId();
-    else if (auto* gallery = qobject_cast<CKRibbonGallery*>(element))
-        id = gallery->GetId();
-    else if (element)
-        id = element->objectName().toInt();
+    const int id = m_ribbon->GetElementID(element);
     view->BeginPreview(id);
     CKPropertyValue value(id);
     switch (id) {

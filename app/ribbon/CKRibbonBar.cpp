@@ -43,11 +43,6 @@ QToolButton#appButton { background: #1c5fa8; color: white; font-weight: bold; bo
 QToolButton#appButton:hover, QToolButton#appButton:focus { background: #2a72c4; }
 )";
 
-uint32_t ArgbOf(const QColor& color)
-{
-    return color.rgba();
-}
-
 } // namespace
 
 CKRibbonBar::CKRibbonBar(std::function<void(int)> sendCommand, std::function<void(int, QWidget*)> highlight,
@@ -235,11 +230,8 @@ QList<int> CKRibbonBar::GetQuickAccessIds() const
     QList<int> ids;
     for (int i = 0; i < m_quickAccess->count(); ++i) {
         QWidget* widget = m_quickAccess->itemAt(i)->widget();
-        if (!widget || m_removedDefaults.count(widget))
-            continue;
-        for (const Element& element : m_elements)
-            if (element.widget == widget)
-                ids.push_back(element.id);
+        if (widget && !m_removedDefaults.count(widget))
+            ids.push_back(GetElementID(widget));
     }
     return ids;
 }
@@ -255,16 +247,12 @@ void CKRibbonBar::SetQuickAccessIds(const QList<int>& ids)
             RemoveFromQuickAccess(widget);
             continue;
         }
-        for (const Element& element : m_elements) {
-            if (element.widget != widget)
-                continue;
-            const bool kept = ids.contains(element.id);
-            widget->setVisible(kept);
-            if (kept)
-                m_removedDefaults.erase(widget);
-            else
-                m_removedDefaults.insert(widget);
-        }
+        const bool kept = ids.contains(GetElementID(widget));
+        widget->setVisible(kept);
+        if (kept)
+            m_removedDefaults.erase(widget);
+        else
+            m_removedDefaults.insert(widget);
     }
     for (int id : ids)
         AddToQuickAccess(id);
@@ -438,6 +426,14 @@ std::vector<QWidget*> CKRibbonBar::GetElementsByID(int id) const
     return found;
 }
 
+int CKRibbonBar::GetElementID(const QWidget* widget) const
+{
+    for (const Element& element : m_elements)
+        if (element.widget == widget)
+            return element.id;
+    return 0;
+}
+
 bool CKRibbonBar::IsShown(const Element& element) const
 {
     if (!element.category)
@@ -565,7 +561,7 @@ bool CKRibbonBar::GetRibbonValue(CKPropertyValue& value)
         value.SetText(edit->GetText());
     } else if (auto* color = qobject_cast<CKRibbonColorButton*>(element)) {
         const QColor shown = color->GetColor().isValid() ? color->GetColor() : color->GetAutomaticColor();
-        value.SetColor(ArgbOf(shown));
+        value.SetColor(shown.rgba());
     } else if (auto* gallery = qobject_cast<CKRibbonGallery*>(element)) {
         const int item = gallery->GetSelectedItem();
         if (item < 0)

@@ -82,6 +82,8 @@ public:
     const std::vector<Element>& GetElements() const { return m_elements; }
     // Every element with the id, in building order.
     std::vector<QWidget*> GetElementsByID(int id) const;
+    // The command id of an element; 0 for a widget that is none.
+    int GetElementID(const QWidget* widget) const;
     // Brings the elements a user can see now in line with their commands' update rules.
     void UpdateStates(const std::function<CommandState(int)>& stateOf);
 

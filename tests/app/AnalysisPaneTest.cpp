@@ -1,5 +1,6 @@
 // The analysis pane on the offscreen platform: a run with its answers, showing and replaying a
 // deadlock on the net, a cancelled run, a refused net, and a picture of the pane.
+#include "WindowPictureTest.h"
 #include "WindowTestSupport.h"
 
 #include "app/CAnalysisPane.h"
@@ -162,29 +163,23 @@ TEST_F(AnalysisPane, RefusesAnArcWeightBelowOne)
 
 namespace {
 
-// The window's picture, its name marked with the display scale ("-100", "-200").
-bool SaveWindow(QWidget& window, const QString& folder, const QString& name)
-{
-    Settle();
-    const QString scale = QStringLiteral("-%1.png").arg(qRound(window.devicePixelRatioF() * 100));
-    return window.grab().save(QDir(folder).filePath(name + scale));
-}
+class AnalysisScreenshots : public WindowPictureTest {
+protected:
+    // The window's picture, its name marked with the display scale ("-100", "-200").
+    bool SaveWindow(QWidget& window, const QString& name) const
+    {
+        return Save(window, QStringLiteral("%1-%2.png").arg(name).arg(qRound(window.devicePixelRatioF() * 100)));
+    }
+};
 
 } // namespace
 
 // Pictures of the analysis pane docked in the window: the answers for the small net, its one
 // deadlock shown on the net, and a large run in progress. Runs only when TESSELLOR_SCREENS names
 // a folder for the PNGs.
-TEST(AnalysisScreenshots, AnswersADeadlockShownOnTheNetAndARunInProgress)
+TEST_F(AnalysisScreenshots, AnswersADeadlockShownOnTheNetAndARunInProgress)
 {
-    const QString folder = qEnvironmentVariable("TESSELLOR_SCREENS");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "set TESSELLOR_SCREENS to a folder to take the pictures";
-    ASSERT_TRUE(QDir().mkpath(folder));
-    SettingsSandbox settings;
-    TestApp app;
-    ASSERT_TRUE(app.InitInstance({}));
-    TestFrame& frame = *app.Frame();
+    TestFrame& frame = Frame();
     frame.show();
     CTessellorDoc* doc = frame.GetActiveDocument();
     SmallNet net(*doc);
@@ -197,7 +192,7 @@ TEST(AnalysisScreenshots, AnswersADeadlockShownOnTheNetAndARunInProgress)
     ASSERT_TRUE(pane->Start());
     ASSERT_TRUE(ProcessUntil([pane] { return pane->LastResult() != nullptr && !pane->IsRunning(); }));
     ASSERT_EQ(pane->LastResult()->space.deadlockCount, 1u);
-    EXPECT_TRUE(SaveWindow(frame, folder, QStringLiteral("analysis-answers")));
+    EXPECT_TRUE(SaveWindow(frame, QStringLiteral("analysis-answers")));
 
     auto* deadlocks = pane->findChild<QListWidget*>();
     deadlocks->setCurrentRow(0);
@@ -206,7 +201,7 @@ TEST(AnalysisScreenshots, AnswersADeadlockShownOnTheNetAndARunInProgress)
             button->click();
     auto* p1 = static_cast<CKPosition*>(net.m_objects[2]);
     EXPECT_EQ(p1->m_tokens, 0);
-    EXPECT_TRUE(SaveWindow(frame, folder, QStringLiteral("analysis-deadlock")));
+    EXPECT_TRUE(SaveWindow(frame, QStringLiteral("analysis-deadlock")));
 
     // Twenty-two independent cycles: millions of markings, pictured at the first progress report.
     CTessellorDoc* large = frame.NewDocument();
@@ -238,7 +233,7 @@ TEST(AnalysisScreenshots, AnswersADeadlockShownOnTheNetAndARunInProgress)
     large->AddObjects(objects);
     ASSERT_TRUE(pane->Start());
     ASSERT_TRUE(ProcessUntil([pane] { return pane->StatusText().contains(QLatin1String("per second")) || !pane->IsRunning(); }));
-    EXPECT_TRUE(SaveWindow(frame, folder, QStringLiteral("analysis-progress")));
+    EXPECT_TRUE(SaveWindow(frame, QStringLiteral("analysis-progress")));
     pane->Cancel();
     ASSERT_TRUE(ProcessUntil([pane] { return !pane->IsRunning(); }, 60000));
 }

@@ -1,9 +1,11 @@
 // Pictures of the program window for a person to look at: the window at first start, a small net
 // selected, zoomed and during an animated run, three documents in tabs with one split into
-// 2 x 2 panes, and the About box. Runs only when TESSELLOR_SCREENS names a folder for the PNGs.
-#include "WindowTestSupport.h"
+// 2 x 2 panes, the About box, the recovery offer and the ribbon. Runs only when TESSELLOR_SCREENS
+// names a folder for the PNGs.
+#include "WindowPictureTest.h"
 
 #include "app/CAboutDlg.h"
+#include "app/CKRecoveryDialog.h"
 #include "app/CChildFrame.h"
 #include "app/ribbon/CKApplicationMenu.h"
 #include "app/ribbon/CKKeyTips.h"
@@ -30,34 +32,18 @@
 
 namespace {
 
-bool Save(QWidget& window, const QString& folder, const QString& name)
-{
-    Settle();
-    return window.grab().save(QDir(folder).filePath(name));
-}
+using WindowScreenshots = WindowPictureTest;
 
-QString Folder()
+TEST_F(WindowScreenshots, FirstStartAndASmallNetAtRestSelectedZoomedAndRunning)
 {
-    return qEnvironmentVariable("TESSELLOR_SCREENS");
-}
-
-TEST(WindowScreenshots, FirstStartAndASmallNetAtRestSelectedZoomedAndRunning)
-{
-    const QString folder = Folder();
-    if (folder.isEmpty())
-        GTEST_SKIP() << "set TESSELLOR_SCREENS to a folder to take the pictures";
-    ASSERT_TRUE(QDir().mkpath(folder));
-    SettingsSandbox settings;
-    TestApp app;
-    ASSERT_TRUE(app.InitInstance({}));
-    TestFrame& frame = *app.Frame();
-    EXPECT_TRUE(Save(frame, folder, QStringLiteral("first-start.png")));
+    TestFrame& frame = Frame();
+    EXPECT_TRUE(Save(frame, QStringLiteral("first-start.png")));
 
     CTessellorDoc* doc = frame.GetActiveDocument();
     SmallNet net(*doc);
     doc->UpdateAllViews(nullptr, CTessellorDoc::HintRedrawAll);
     CTessellorView* view = frame.GetActiveView();
-    EXPECT_TRUE(Save(frame, folder, QStringLiteral("window-100.png")));
+    EXPECT_TRUE(Save(frame, QStringLiteral("window-100.png")));
 
     // P1, T1 and P2 with the two arcs between them.
     DrawObjectList chosen;
@@ -65,14 +51,14 @@ TEST(WindowScreenshots, FirstStartAndASmallNetAtRestSelectedZoomedAndRunning)
         chosen.push_back(net.m_objects[size_t(index)]);
     view->GetSelectTool()->SelectList(chosen);
     frame.UpdateCommandStates();
-    EXPECT_TRUE(Save(frame, folder, QStringLiteral("window-multiselection.png")));
+    EXPECT_TRUE(Save(frame, QStringLiteral("window-multiselection.png")));
     view->GetSelectTool()->ClearSelection(true);
 
     view->SetZoomPercent(250);
     view->horizontalScrollBar()->setValue(150);
     view->verticalScrollBar()->setValue(150);
     frame.UpdateCommandStates();
-    EXPECT_TRUE(Save(frame, folder, QStringLiteral("window-250.png")));
+    EXPECT_TRUE(Save(frame, QStringLiteral("window-250.png")));
     view->SetZoomPercent(100);
     view->horizontalScrollBar()->setValue(0);
     view->verticalScrollBar()->setValue(0);
@@ -86,20 +72,13 @@ TEST(WindowScreenshots, FirstStartAndASmallNetAtRestSelectedZoomedAndRunning)
     ASSERT_TRUE(ProcessUntil([&] {
         return simulation.m_animationState == 1 && simulation.m_animationCounter * 2 >= simulation.m_animationSteps;
     }));
-    EXPECT_TRUE(Save(frame, folder, QStringLiteral("window-animation.png")));
+    EXPECT_TRUE(Save(frame, QStringLiteral("window-animation.png")));
     RibbonButton(frame, CKSimulation::ID_SIM_ONOFF)->click();
 }
 
-TEST(WindowScreenshots, ThreeDocumentsOneSplitTwoByTwoAndTheAboutBox)
+TEST_F(WindowScreenshots, ThreeDocumentsOneSplitTwoByTwoAndTheAboutBox)
 {
-    const QString folder = Folder();
-    if (folder.isEmpty())
-        GTEST_SKIP() << "set TESSELLOR_SCREENS to a folder to take the pictures";
-    ASSERT_TRUE(QDir().mkpath(folder));
-    SettingsSandbox settings;
-    TestApp app;
-    ASSERT_TRUE(app.InitInstance({}));
-    TestFrame& frame = *app.Frame();
+    TestFrame& frame = Frame();
     frame.NewDocument();
     CTessellorDoc* doc = frame.NewDocument();
     SmallNet net(*doc);
@@ -114,36 +93,28 @@ TEST(WindowScreenshots, ThreeDocumentsOneSplitTwoByTwoAndTheAboutBox)
     panes[3]->horizontalScrollBar()->setValue(300);
     panes[3]->GetSelectTool()->Select(net.m_objects[5]);
     frame.UpdateCommandStates();
-    EXPECT_TRUE(Save(frame, folder, QStringLiteral("three-documents-split.png")));
+    EXPECT_TRUE(Save(frame, QStringLiteral("three-documents-split.png")));
 
     CAboutDlg about(&frame);
     about.show();
-    EXPECT_TRUE(Save(about, folder, QStringLiteral("about.png")));
-}
+    EXPECT_TRUE(Save(about, QStringLiteral("about.png")));
 
-// The window with an open drop-down drawn over it where it opened.
-bool SaveWithPopup(QWidget& window, QWidget& popup, const QString& folder, const QString& name)
-{
-    Settle();
-    QPixmap picture = window.grab();
-    QPainter g(&picture);
-    g.drawPixmap(window.mapFromGlobal(popup.mapToGlobal(QPoint(0, 0))), popup.grab());
-    g.end();
-    return picture.save(QDir(folder).filePath(name));
+    std::vector<CKAutosave::Recovered> copies(2);
+    copies[0].title = QStringLiteral("pages");
+    copies[0].saved = QDateTime(QDate(2026, 12, 15), QTime(14, 2));
+    copies[1].title = QStringLiteral("factory.tlr");
+    copies[1].originalPath = QStringLiteral("/home/user/nets/factory.tlr");
+    copies[1].saved = QDateTime(QDate(2026, 12, 15), QTime(14, 3));
+    CKRecoveryDialog recovery(copies, &frame);
+    recovery.show();
+    EXPECT_TRUE(Save(recovery, QStringLiteral("recovery.png")));
 }
 
 // Every category, the contextual categories with a shape and a place selected, the open palette
 // and fill gallery during a preview, and a narrow window with collapsed panels.
-TEST(WindowScreenshots, TheRibbon)
+TEST_F(WindowScreenshots, TheRibbon)
 {
-    const QString folder = Folder();
-    if (folder.isEmpty())
-        GTEST_SKIP() << "set TESSELLOR_SCREENS to a folder to take the pictures";
-    ASSERT_TRUE(QDir().mkpath(folder));
-    SettingsSandbox settings;
-    TestApp app;
-    ASSERT_TRUE(app.InitInstance({}));
-    TestFrame& frame = *app.Frame();
+    TestFrame& frame = Frame();
     frame.resize(1280, 720);
     frame.show();
     CTessellorDoc* doc = frame.GetActiveDocument();
@@ -158,50 +129,50 @@ TEST(WindowScreenshots, TheRibbon)
             continue;
         ribbon->SetActiveCategory(category);
         frame.UpdateCommandStates();
-        EXPECT_TRUE(Save(frame, folder, QStringLiteral("ribbon-%1.png").arg(QString(category->GetName()).remove('&').toLower())));
+        EXPECT_TRUE(Save(frame, QStringLiteral("ribbon-%1.png").arg(QString(category->GetName()).remove('&').toLower())));
     }
     auto* menu = frame.findChild<CKApplicationMenu*>();
     menu->Popup(ribbon->GetApplicationButton());
-    EXPECT_TRUE(SaveWithPopup(frame, *menu, folder, QStringLiteral("ribbon-application-menu.png")));
+    EXPECT_TRUE(SaveWithPopup(frame, *menu, QStringLiteral("ribbon-application-menu.png")));
     menu->hide();
     ribbon->SetActiveCategory(ribbon->GetCategories().front());
     ribbon->GetKeyTips()->ShowTopLevel();
-    EXPECT_TRUE(Save(frame, folder, QStringLiteral("ribbon-key-tips.png")));
+    EXPECT_TRUE(Save(frame, QStringLiteral("ribbon-key-tips.png")));
     ribbon->GetKeyTips()->ShowCategory(ribbon->GetCategories().front());
-    EXPECT_TRUE(Save(frame, folder, QStringLiteral("ribbon-key-tips-home.png")));
+    EXPECT_TRUE(Save(frame, QStringLiteral("ribbon-key-tips-home.png")));
     ribbon->GetKeyTips()->Hide();
 
     view->GetSelectTool()->Select(shape);
     ribbon->ActivateContextCategory(ViewIds::ID_CONTEXT_SHAPE_TOOLS);
     frame.UpdateCommandStates();
-    EXPECT_TRUE(Save(frame, folder, QStringLiteral("ribbon-shape-tools.png")));
+    EXPECT_TRUE(Save(frame, QStringLiteral("ribbon-shape-tools.png")));
 
     auto* fore = RibbonElement<CKRibbonColorButton>(frame, ID_PROP_FILL_COLOR);
     fore->GetPaletteMenu()->popup(fore->mapToGlobal(QPoint(0, fore->height())));
     QListWidget* shades = fore->GetList(1);
     shades->setCurrentRow(14);
     Q_EMIT shades->itemEntered(shades->item(14));
-    EXPECT_TRUE(SaveWithPopup(frame, *fore->GetPaletteMenu(), folder, QStringLiteral("ribbon-palette-preview.png")));
+    EXPECT_TRUE(SaveWithPopup(frame, *fore->GetPaletteMenu(), QStringLiteral("ribbon-palette-preview.png")));
     fore->GetPaletteMenu()->close();
 
     auto* gallery = RibbonElement<CKRibbonGallery>(frame, ID_PROP_FILL_STYLE);
     gallery->GetMenu()->popup(gallery->mapToGlobal(QPoint(0, gallery->height())));
     gallery->GetList()->setCurrentRow(21);
     Q_EMIT gallery->GetList()->itemEntered(gallery->GetList()->item(21));
-    EXPECT_TRUE(SaveWithPopup(frame, *gallery->GetMenu(), folder, QStringLiteral("ribbon-gallery-preview.png")));
+    EXPECT_TRUE(SaveWithPopup(frame, *gallery->GetMenu(), QStringLiteral("ribbon-gallery-preview.png")));
     gallery->GetMenu()->close();
 
     view->GetSelectTool()->Select(net.m_objects[2]);
     ribbon->ActivateContextCategory(ViewIds::ID_CONTEXT_NET_OBJECT_TOOLS);
     frame.UpdateCommandStates();
-    EXPECT_TRUE(Save(frame, folder, QStringLiteral("ribbon-object-tools.png")));
+    EXPECT_TRUE(Save(frame, QStringLiteral("ribbon-object-tools.png")));
 
     ribbon->ActivateContextCategory(ViewIds::ID_CONTEXT_SHAPE_TOOLS);
     view->GetSelectTool()->Select(shape);
     ribbon->ActivateContextCategory(ViewIds::ID_CONTEXT_SHAPE_TOOLS);
     frame.resize(700, 600);
     frame.UpdateCommandStates();
-    EXPECT_TRUE(Save(frame, folder, QStringLiteral("ribbon-narrow.png")));
+    EXPECT_TRUE(Save(frame, QStringLiteral("ribbon-narrow.png")));
 }
 
 } // namespace
