@@ -8,8 +8,6 @@
 
 #include <QJsonDocument>
 
-#include <cstdio>
-
 int RunAnalyse(const QStringList& args)
 {
     QString file;
@@ -48,8 +46,6 @@ int RunAnalyse(const QStringList& args)
         return FileError(file, error);
 
     const CKAnalysis::Result result = CKAnalysis::Run(net, options);
-    const QByteArray json = QJsonDocument(CKAnalysis::ToJson(net, result)).toJson(QJsonDocument::Indented);
-    std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
-    std::fflush(stdout);
-    return 0;
+    WriteOutput(QJsonDocument(CKAnalysis::ToJson(net, result)).toJson(QJsonDocument::Indented));
+    return FinishOutput();
 }

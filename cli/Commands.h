@@ -3,6 +3,7 @@
 // not be read or written, 2 a usage error.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -22,3 +23,9 @@ int UsageError(const QString& message);
 bool LoadNet(CTessellorDoc& document, const QString& path);
 // Prints "tessellor-cli: FILE: reason" on standard error; returns 1.
 int FileError(const QString& path, const QString& reason);
+// Writes to standard output; a failure is remembered for FinishOutput.
+void WriteOutput(const QByteArray& bytes);
+// Flushes standard output. When anything written to it was lost (a full disk behind a
+// redirection, a closed stream), prints "tessellor-cli: standard output: reason" and returns 1;
+// otherwise returns 0.
+int FinishOutput();

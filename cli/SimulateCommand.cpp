@@ -5,7 +5,6 @@
 #include "cli/Commands.h"
 #include "document/CTessellorDoc.h"
 
-#include <cstdio>
 #include <optional>
 
 namespace {
@@ -22,8 +21,7 @@ struct SimulateOptions {
 
 void Write(const QString& text)
 {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    WriteOutput(text.toUtf8());
 }
 
 // Parses the arguments; returns an error message, empty when they are fine.
@@ -111,10 +109,11 @@ int RunSimulate(const QStringList& args)
         Write(options.fast ? simulation.GetErrorLines() : simulation.GetLog());
     }
     Write(simulation.StatusText() + QStringLiteral("\r\n"));
-    std::fflush(stdout);
     simulation.Stop();
 
+    // The run is saved even when its reports could not be written; either failure gives status 1
+    // and one line, the save's first.
     if (!options.save.isEmpty() && !document.OnSaveDocument(options.save))
         return FileError(options.save, document.LastError());
-    return 0;
+    return FinishOutput();
 }

@@ -8,6 +8,7 @@
 
 #include <QGuiApplication>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -44,6 +45,9 @@ void PrintError(const QString& text)
     std::fputs(text.toLocal8Bit().constData(), stderr);
 }
 
+// The cause of the first write to standard output that failed; 0 while none has.
+int g_outputError = 0;
+
 } // namespace
 
 int UsageError(const QString& message)
@@ -60,6 +64,25 @@ int FileError(const QString& path, const QString& reason)
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
     PrintError(line + QLatin1Char('\n'));
     return 1;
+}
+
+void WriteOutput(const QByteArray& bytes)
+{
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) &&
+        g_outputError == 0)
+        g_outputError = errno;
+}
+
+int FinishOutput()
+{
+    // Output is buffered, so a full disk often shows only when the buffer is flushed.
+    if (std::fflush(stdout) != 0 && g_outputError == 0)
+        g_outputError = errno;
+    if (g_outputError == 0 && std::ferror(stdout))
+        g_outputError = EIO;
+    if (g_outputError == 0)
+        return 0;
+    return FileError(QStringLiteral("standard output"), qt_error_string(g_outputError));
 }
 
 bool LoadNet(CTessellorDoc& document, const QString& path)
@@ -82,12 +105,12 @@ int main(int argc, char** argv)
 
     const QString command = args.takeFirst();
     if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
-        std::fputs(kUsage, stdout);
-        return 0;
+        WriteOutput(kUsage);
+        return FinishOutput();
     }
     if (command == QLatin1String("--version")) {
-        std::printf("tessellor-cli %s\n", TESSELLOR_VERSION);
-        return 0;
+        WriteOutput(QByteArrayLiteral("tessellor-cli " TESSELLOR_VERSION "\n"));
+        return FinishOutput();
     }
     if (command == QLatin1String("dump"))
         return RunDump(args);

@@ -18,7 +18,8 @@ struct CKPnmlNet {
     struct Node {
         QString id;
         bool isPlace = true;
-        // The name element's text; absent when the node has no name element.
+        // The name element's text, or the node's id when it has no name element (both cut to the
+        // longest name kept).
         std::optional<QString> name;
         std::optional<QPointF> position;
         std::optional<QPointF> nameOffset;

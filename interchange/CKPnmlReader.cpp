@@ -272,6 +272,13 @@ void CKPnmlReader::ReadNode(bool isPlace)
             Drop(QStringLiteral("<%1> in %2").arg(name, kinds));
         }
     }
+    // A node without a name is named by its id, which is held to the length of names; the id
+    // itself stays whole, since arcs and references use it.
+    if (!node.name) {
+        node.name = node.id.left(Pnml::MaxNameLength);
+        if (node.id.size() > Pnml::MaxNameLength)
+            ++m_shortenedNames;
+    }
     m_net.nodes.push_back(std::move(node));
 }
 

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Builds Tessellor three ways and runs its tests, stopping at the first stage that fails:
+# Proves the set-up on a fresh machine, then builds Tessellor three ways and runs its tests,
+# stopping at the first stage that fails:
+#   0. fresh root: install-deps.sh and the release configure in a bare Debian 12 root
+#      (scripts/check-fresh.sh; needs root and the Debian mirror);
 #   1. RelWithDebInfo with warnings as errors (build/ci): every test;
 #   2. AddressSanitizer + UndefinedBehaviorSanitizer (build/asan, no benchmarks): every test;
 #   3. ThreadSanitizer (build/tsan): the simulation and document suites, the layers with threads.
-# BUILD_DIR moves the first build; TESSELLOR_SANITIZERS=0 leaves out stages 2 and 3.
+# BUILD_DIR moves the first build; TESSELLOR_FRESH=0 leaves out stage 0 and
+# TESSELLOR_SANITIZERS=0 stages 2 and 3.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,9 +33,15 @@ stage() {
     echo "<== stage: $name passed ($((SECONDS - start)) s)"
 }
 
+release_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSELLOR_WERROR=ON)
+
+if [ "${TESSELLOR_FRESH:-1}" != 0 ]; then
+    stage "fresh root" bash scripts/check-fresh.sh "${release_options[@]}"
+fi
+
 stage "install dependencies" bash scripts/install-deps.sh
 
-stage "configure release" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSELLOR_WERROR=ON
+stage "configure release" cmake -S . -B "$build" -G Ninja "${release_options[@]}"
 stage "build release" cmake --build "$build"
 stage "test release" ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs"
 

@@ -60,8 +60,6 @@ TEST_F(FileWriting, TheCauseIsNamed)
         QByteArray message;
     };
     std::vector<Case> cases = {
-        {{"dump", Path("net.tlr")}, WithOutputTo(QStringLiteral("/dev/full")),
-         "tessellor-cli: standard output: No space left on device\n"},
         {{"convert", Path("net.tlr"), Path("folder")}, {}, "tessellor-cli: " + Path("folder").toLocal8Bit() + ": Is a directory\n"},
         {{"convert", Path("net.tlr"), Path("none/out")}, {},
          "tessellor-cli: " + Path("none/out").toLocal8Bit() + ": No such file or directory\n"},
@@ -79,6 +77,26 @@ TEST_F(FileWriting, TheCauseIsNamed)
     EXPECT_EQ(FilesIn(Folder()), QStringList{"net.tlr"});
     EXPECT_TRUE(FilesIn(Path("folder")).isEmpty());
     EXPECT_EQ(FilesIn(Path("devices")).size(), QFileInfo::exists(full) ? 1 : 0);
+}
+
+// Every command that prints on standard output reports a full disk behind it instead of
+// passing for success; a run's own file is still saved.
+TEST_F(FileWriting, AFullStandardOutputIsReported)
+{
+    const std::vector<QStringList> printers = {
+        {"dump", Path("net.tlr")},
+        {"analyse", Path("net.tlr")},
+        {"simulate", Path("net.tlr"), "--steps", "3"},
+        {"simulate", Path("net.tlr"), "--steps", "3", "--fast", "--save", Path("saved.tlr")},
+        {"--help"},
+        {"--version"},
+    };
+    for (const QStringList& args : printers) {
+        const CliRun run = RunCli(args, WithOutputTo(QStringLiteral("/dev/full")));
+        EXPECT_EQ(run.status, 1) << args.join(' ').toStdString();
+        EXPECT_EQ(run.err, "tessellor-cli: standard output: No space left on device\n") << args.join(' ').toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(Path("saved.tlr")));
 }
 
 } // namespace

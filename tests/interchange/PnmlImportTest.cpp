@@ -276,13 +276,34 @@ TEST(PnmlImport, SpreadsCrowdedPositionsAndLaysOutPositionsThatCannotBeMeant)
 
 TEST(PnmlImport, ShortensOverlongNamesAndReportsIt)
 {
-    const QByteArray name(200000, 'n');
-    CTessellorDoc doc;
-    QStringList warnings;
-    QString error;
-    ASSERT_TRUE(CKPnmlImport::FromBytes(Net("<place id=\"p\"><name><text>" + name + "</text></name></place>"), doc,
-                                        warnings, error));
-    ASSERT_EQ(All<CKPosition>(doc).size(), 1u);
-    EXPECT_EQ(All<CKPosition>(doc)[0]->m_name.size(), 1000);
-    EXPECT_TRUE(warnings.join(QLatin1Char(' ')).contains(QLatin1String("shortened"))) << warnings.join('|').toStdString();
+    // A node without a name element is named by its id, cut like any name; the arc still finds
+    // the node by its whole id.
+    const QByteArray longId(1000000, 'i');
+    struct Case {
+        QByteArray content;
+        QString name;
+        bool shortened;
+    };
+    const Case cases[] = {
+        {"<place id=\"p\"><name><text>" + QByteArray(200000, 'n') + "</text></name></place>", QString(1000, 'n'), true},
+        {"<place id=\"" + longId + "\"/>", QString(1000, 'i'), true},
+        {"<transition id=\"" + longId + "\"/>", QString(1000, 'i'), true},
+        {"<place id=\"" + QByteArray(1000, 'i') + "\"/>", QString(1000, 'i'), false},
+        {"<place id=\"p7\"/>", QStringLiteral("p7"), false},
+    };
+    for (const Case& c : cases) {
+        const bool isPlace = c.content.startsWith("<place");
+        const QByteArray other = isPlace ? "<transition id=\"other\"/>" : "<place id=\"other\"/>";
+        const QByteArray id = c.content.mid(c.content.indexOf("id=\"") + 4).split('"').first();
+        CTessellorDoc doc;
+        QStringList warnings;
+        QString error;
+        ASSERT_TRUE(CKPnmlImport::FromBytes(
+            Net(c.content + other + "<arc id=\"a\" source=\"" + id + "\" target=\"other\"/>"), doc, warnings, error))
+            << error.toStdString();
+        const QString text = c.name.left(10) + QStringLiteral("...");
+        EXPECT_TRUE(ArcBetween(doc, c.name, QStringLiteral("other"))) << text.toStdString();
+        EXPECT_EQ(warnings.join(QLatin1Char(' ')).contains(QLatin1String("shortened 1 name(s)")), c.shortened)
+            << text.toStdString() << ": " << warnings.join('|').toStdString();
+    }
 }
