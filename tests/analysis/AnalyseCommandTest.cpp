@@ -1,33 +1,10 @@
 // tessellor-cli analyse run as a program: its JSON answer, and usage and file errors.
 #include "AnalysisTestNet.h"
+#include "support/CliRunner.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QTemporaryDir>
-
-namespace {
-
-struct CliRun {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-CliRun RunCli(const QStringList& args)
-{
-    QProcess process;
-    process.start(QStringLiteral(TESSELLOR_CLI), QStringList{QStringLiteral("analyse")} + args);
-    CliRun run;
-    if (!process.waitForFinished(120000))
-        return run;
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
-} // namespace
 
 TEST(AnalyseCommand, PrintsEveryAnswerAsOneJsonObject)
 {
@@ -40,8 +17,8 @@ TEST(AnalyseCommand, PrintsEveryAnswerAsOneJsonObject)
     n.Fire("T2", {p2}, {p1});
     ASSERT_TRUE(n.m_doc.OnSaveDocument(path));
 
-    const CliRun run = RunCli({path, QStringLiteral("--max-states"), QStringLiteral("100"), QStringLiteral("--threads"),
-                               QStringLiteral("2")});
+    const CliRun run = RunCli({QStringLiteral("analyse"), path, QStringLiteral("--max-states"), QStringLiteral("100"),
+                               QStringLiteral("--threads"), QStringLiteral("2")});
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_TRUE(run.err.isEmpty());
     QJsonParseError error;
@@ -75,14 +52,14 @@ TEST(AnalyseCommand, UsageAndFileErrors)
                                  {"a.tlr", "--threads", "x"},
                                  {"a.tlr", "--frobnicate"}};
     for (const QStringList& args : usage) {
-        const CliRun run = RunCli(args);
+        const CliRun run = RunCli(QStringList{QStringLiteral("analyse")} + args);
         EXPECT_EQ(run.status, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(run.err.contains("usage: tessellor-cli")) << args.join(' ').toStdString();
         EXPECT_TRUE(run.out.isEmpty());
     }
 
     QTemporaryDir dir;
-    const CliRun missing = RunCli({dir.filePath(QStringLiteral("missing.tlr"))});
+    const CliRun missing = RunCli({QStringLiteral("analyse"), dir.filePath(QStringLiteral("missing.tlr"))});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err.count('\n'), 1);
     EXPECT_TRUE(missing.out.isEmpty());
@@ -93,7 +70,7 @@ TEST(AnalyseCommand, UsageAndFileErrors)
     auto* t1 = n.Transition("T1");
     n.Arc(n.Place("P1", 1), t1, 0);
     ASSERT_TRUE(n.m_doc.OnSaveDocument(path));
-    const CliRun weight = RunCli({path});
+    const CliRun weight = RunCli({QStringLiteral("analyse"), path});
     EXPECT_EQ(weight.status, 1);
     EXPECT_EQ(weight.err.count('\n'), 1);
     EXPECT_TRUE(weight.err.contains("from P1 to T1 has weight 0")) << weight.err.toStdString();
