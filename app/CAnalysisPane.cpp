@@ -229,7 +229,7 @@ void CAnalysisPane::Cancel()
 
 void CAnalysisPane::OnProgress(uint64_t run, uint64_t states, uint64_t edges)
 {
-    if (!m_job || m_job->run != run)
+    if (!m_job || m_job->run != run || m_job->document != m_document)
         return;
     const double seconds = std::max(1e-3, double(m_clock.nsecsElapsed()) / 1e9);
     m_status->setText(tr("%1 states, %2 edges\n%3 states per second, %4 s")
@@ -250,8 +250,13 @@ void CAnalysisPane::OnFinished(uint64_t run, std::shared_ptr<CKAnalysis::Result>
     if (!m_job || m_job->run != run)
         return;
     m_job->worker.join();
-    m_net = std::move(m_job->net);
+    const std::shared_ptr<Job> job = std::move(m_job);
     m_job.reset();
+    if (job->document != m_document) {
+        UpdateButtons();
+        return;
+    }
+    m_net = std::move(job->net);
     m_result = std::move(result);
     const CKStateSpace::Result& space = m_result->space;
     QString text =
