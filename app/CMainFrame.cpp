@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDataStream>
 #include <QDir>
 #include <QDockWidget>
 #include <QDragEnterEvent>
@@ -47,6 +48,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -65,11 +67,50 @@ const QString QuickAccessKey = QStringLiteral("Workspace/QuickAccess");
 constexpr int WorkspaceVersion = 1;
 constexpr int OutputPaneHeight = 100;
 constexpr int AnalysisPaneWidth = 320;
+constexpr QSize DefaultFrameSize(1100, 800);
+// A restored window smaller than this, or showing less of itself than this on a screen, cannot
+// be used.
+constexpr QSize SmallestFrameSize(200, 150);
+constexpr QSize SmallestVisiblePart(100, 50);
 const QString PnmlSuffix = QStringLiteral("pnml");
 
 QString PnmlFilter()
 {
     return QCoreApplication::translate("CMainFrame", "PNML net (*.pnml)");
+}
+
+// Whether a window rectangle is one to show: of a sane size (at least the smallest, at most the
+// default or the largest screen, which a maximized window fills) and with a part in some screen's
+// available area large enough to take hold of it.
+bool FitsAScreen(const QRect& frame)
+{
+    if (!frame.isValid() || frame.width() < SmallestFrameSize.width() || frame.height() < SmallestFrameSize.height())
+        return false;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QSize room = DefaultFrameSize;
+    for (const QScreen* screen : screens)
+        room = room.expandedTo(screen->geometry().size());
+    if (frame.width() > room.width() || frame.height() > room.height())
+        return false;
+    for (const QScreen* screen : screens) {
+        const QRect visible = frame.intersected(screen->availableGeometry());
+        if (visible.width() >= SmallestVisiblePart.width() && visible.height() >= SmallestVisiblePart.height())
+            return true;
+    }
+    return false;
+}
+
+// The window and normal rectangles a saved geometry holds, as Qt lays it out (a magic number, a
+// version, then the two rectangles); false for bytes of another layout.
+bool SavedRectangles(const QByteArray& saved, QRect* frame, QRect* normal)
+{
+    QDataStream stream(saved);
+    stream.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 major = 0;
+    quint16 minor = 0;
+    stream >> magic >> major >> minor >> *frame >> *normal;
+    return stream.status() == QDataStream::Ok && magic == 0x1D9D0CB && major >= 1 && major <= 3;
 }
 
 bool IsPnmlPath(const QString& path)
@@ -128,7 +169,7 @@ CMainFrame::CMainFrame(CTessellorApp* app, CKMultiDocTemplate* docTemplate, QWid
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &CMainFrame::UpdateCommandStates);
     timer->start(200);
-    resize(1100, 800);
+    resize(DefaultFrameSize);
     UpdateCommandStates();
 }
 
@@ -1098,9 +1139,25 @@ void CMainFrame::SaveWorkspace(QSettings& settings) const
 void CMainFrame::LoadWorkspace(QSettings& settings)
 {
     // Values that do not fit (damaged or from another version) are passed over.
+    // A geometry that fits no screen (another monitor set-up, or damaged values) gives way to
+    // the default one.
     const QVariant geometry = settings.value(GeometryKey);
-    if (geometry.typeId() == QMetaType::QByteArray)
-        restoreGeometry(geometry.toByteArray());
+    if (geometry.typeId() == QMetaType::QByteArray) {
+        const QRect defaultGeometry = this->geometry();
+        const bool moved = testAttribute(Qt::WA_Moved);
+        // Qt moves a window it finds off every screen; such a window is not the one saved, so
+        // the saved rectangles are looked at before it does.
+        QRect savedFrame;
+        QRect savedNormal;
+        const bool fits = SavedRectangles(geometry.toByteArray(), &savedFrame, &savedNormal) && FitsAScreen(savedFrame)
+                       && FitsAScreen(savedNormal);
+        if (!fits || !restoreGeometry(geometry.toByteArray()) || !FitsAScreen(this->geometry())
+            || !FitsAScreen(normalGeometry())) {
+            setWindowState(Qt::WindowNoState);
+            setGeometry(defaultGeometry);
+            setAttribute(Qt::WA_Moved, moved);
+        }
+    }
     const QVariant state = settings.value(StateKey);
     if (state.typeId() == QMetaType::QByteArray)
         m_layoutRestored = restoreState(state.toByteArray(), WorkspaceVersion);
