@@ -423,17 +423,19 @@ private:
         return true;
     }
 
-    // Places and transitions show their name and hide their property; arcs hide both. Members
-    // that brought labels of our own keep those.
+    // Places and transitions show their name and hide their property; arcs hide their name and
+    // show their weight only when it is above 1, so that no weight goes unseen. Members that
+    // brought labels of our own keep those.
     void AddDefaultLabels()
     {
-        const auto add = [this](CKDrawObject* object, CKLabelMember* member, bool nameShown, int order) {
+        const auto add = [this](CKDrawObject* object, CKLabelMember* member, bool nameShown, int order,
+                                bool valueShown = false) {
             std::vector<CKDrawObject*>& slot = Slot(order);
             const auto at = std::find(slot.begin(), slot.end(), object);
             std::vector<CKDrawObject*> labels;
             for (int i = 0; i < 2; ++i)
                 if (!member->m_labels[size_t(i)]) {
-                    auto* label = Own(new CKLabel(member, i, i == 0 && nameShown));
+                    auto* label = Own(new CKLabel(member, i, i == 0 ? nameShown : valueShown));
                     labels.push_back(label);
                     m_defaultLabels.insert(label);
                 }
@@ -448,7 +450,7 @@ private:
                 add(m_members[i], m_members[i], true, m_net.nodes[i].order);
         for (size_t i = 0; i < m_arcs.size(); ++i)
             if (!(m_own && m_net.arcs[i].own))
-                add(m_arcs[i], m_arcs[i], false, m_net.arcs[i].order);
+                add(m_arcs[i], m_arcs[i], false, m_net.arcs[i].order, m_arcs[i]->m_weight > 1);
     }
 
     // ---------------------------------------------------------------------------------------

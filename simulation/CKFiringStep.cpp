@@ -73,6 +73,8 @@ void CKFiringStep::Begin(bool fast)
         m_log = QStringLiteral("Step: %1 / Time: %2 =====>\r\n").arg(m_stepCount).arg(m_time);
 
     Enable(fast);
+    if (const int only = m_keepOnly.exchange(-1, std::memory_order_relaxed); only >= 0)
+        DropAllBut(only);
     ResolveConflicts(fast);
     DropOverclaimed(fast);
     if (!fast)
@@ -132,6 +134,15 @@ void CKFiringStep::Enable(bool fast)
         if (!fast && !blocked)
             m_log += NamedLine(timer ? "Start Timer: " : "Enable: ", net.m_transitionNames[t]);
     }
+}
+
+void CKFiringStep::DropAllBut(int transition)
+{
+    uint8_t* enabled = m_net.m_enabled.data();
+    const int count = m_net.TransitionCount();
+    for (int t = 0; t < count; ++t)
+        if (t != transition)
+            enabled[t] = 0;
 }
 
 int CKFiringStep::DrawSurvivor(int n)

@@ -9,6 +9,7 @@
 #include "model/CKTransition.h"
 #include "platform/CArchive.h"
 #include "simulation/CKEditorEvent.h"
+#include "simulation/CKFireCheck.h"
 #include "simulation/CKNetCheck.h"
 #include "simulation/CKOutputTab.h"
 #include "simulation/CKSimulationHost.h"
@@ -118,6 +119,7 @@ void CKSimulation::Start()
         tab->ShowText(log);
     }
 
+    m_history.Clear();
     m_channel->Open();
     // A status call still queued when the last run stopped was dropped unrun.
     m_fastStatusPending = false;
@@ -181,6 +183,7 @@ void CKSimulation::ResetNet()
             m_resetPending = true;
         }
     }
+    m_history.Clear();
     if (!area.IsEmpty())
         UpdateArea(area);
 }
@@ -364,6 +367,7 @@ void CKSimulation::OnNotify(int code)
         m_animation.Tick();
         break;
     case SIM_NOTIFY_LOG:
+        RecordStep();
         if (CKOutputTab* tab = m_document->GetOutputTab())
             tab->ShowText(GetLog());
         break;
@@ -435,6 +439,64 @@ int CKSimulation::ReadRibbonInt(int id, int current) const
     return value.AsInt();
 }
 
+void CKSimulation::RecordStep()
+{
+    QStringList fired;
+    for (const CKTransition* transition : m_transitions)
+        if (transition->m_enabled)
+            fired.append(transition->m_name);
+    m_history.Record(m_stepCount, m_time, std::move(fired));
+}
+
+void CKSimulation::SaveBeforeStep()
+{
+    if (!m_built)
+        return;
+    CKStepHistory::Saved saved;
+    m_step.Net().ReadMarking(saved.marking);
+    saved.step = m_stepCount;
+    saved.time = m_time;
+    m_history.PushBackStep(std::move(saved));
+}
+
+bool CKSimulation::CanStepBack() const
+{
+    return m_running && m_mode == ModeIdle && m_history.CanStepBack();
+}
+
+bool CKSimulation::StepBack()
+{
+    if (!CanStepBack())
+        return false;
+    CKStepHistory::Saved saved = m_history.PopBackStep();
+    {
+        // As a reset does: the objects get the old state now, the stepping thread before its
+        // next step.
+        std::lock_guard lock(m_publishMutex);
+        m_time = saved.time;
+        m_stepCount = saved.step;
+        m_step.Net().WriteMarking(saved.marking);
+        m_resetMarking = std::move(saved.marking);
+        m_resetPending = true;
+    }
+    Redraw();
+    Notify(SIM_NOTIFY_STATUS);
+    return true;
+}
+
+bool CKSimulation::FireTransition(CKTransition* transition)
+{
+    if (!m_running || m_mode != ModeIdle || !transition || transition->m_remaining > 0 ||
+        !CKFireCheck::ArcsAllow(*transition))
+        return false;
+    const auto found = std::find(m_transitions.begin(), m_transitions.end(), transition);
+    if (found == m_transitions.end())
+        return false;
+    m_step.KeepOnlyInNextStep(int(found - m_transitions.begin()));
+    OnCommand(ID_SIM_STEP);
+    return true;
+}
+
 bool CKSimulation::OnCommand(int id)
 {
     auto setMode = [this](int mode) {
@@ -459,12 +521,16 @@ bool CKSimulation::OnCommand(int id)
             m_run.Command(ModeIdle);
         break;
     case ID_SIM_STEP:
+        if (m_running && m_mode == ModeIdle)
+            SaveBeforeStep();
         setMode(ModeStep);
         break;
     case ID_SIM_RUN:
+        m_history.ForgetBackSteps();
         setMode(ModeRun);
         break;
     case ID_SIM_RUNFAST:
+        m_history.ForgetBackSteps();
         setMode(ModeRunFast);
         break;
     case ID_SIM_STEPLIMIT:

@@ -23,6 +23,7 @@
 #include "simulation/CKNotifyChannel.h"
 #include "simulation/CKRandom.h"
 #include "simulation/CKRunControl.h"
+#include "simulation/CKStepHistory.h"
 #include "simulation/CKTokenAnimation.h"
 #include "simulation/SimulationIds.h"
 
@@ -80,6 +81,18 @@ public:
     // the wait for the token animation; done tells the caller that a limit or a deadlock was met
     // (also when the net was refused and nothing was done).
     bool Step(bool fast, bool& done);
+
+    // Fires this transition alone as one interactive step, while the simulation is on and idle
+    // and its arcs allow it: the step keeps every rule, its time and its log, and the other
+    // enabled transitions wait. False when refused.
+    bool FireTransition(CKTransition* transition);
+
+    // Goes back to the marking, time and step count from before the last single step or fired
+    // transition, while the simulation is on and idle; false when there is none to go back to.
+    bool StepBack();
+    bool CanStepBack() const;
+    // The steps of the current token game (interface thread).
+    const CKStepHistory& History() const { return m_history; }
 
     // Commands 801..809 (800 is the document's); true when the id is one of them.
     bool OnCommand(int id);
@@ -184,6 +197,13 @@ private:
     void Redraw();
     void UpdateArea(const Rect& rect);
 
+    // Saves the state before a single step for stepping back (interface thread, worker idle).
+    void SaveBeforeStep();
+    // Records the step just shown in the history: the transitions whose enabled flag survived
+    // fired in it.
+    void RecordStep();
+
+    CKStepHistory m_history;
     CKRandom m_random;
     CKFiringStep m_step;
     CKTokenAnimation m_animation;

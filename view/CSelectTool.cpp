@@ -275,13 +275,17 @@ void CSelectTool::SelectByClickOrBand(int keyFlags, Point point)
 
 void CSelectTool::ClickSelect(Point point)
 {
+    if (CKDrawObject* object = ObjectAt(point))
+        m_selection.push_back(object);
+}
+
+CKDrawObject* CSelectTool::ObjectAt(Point point) const
+{
     const auto& objects = GetDocument()->m_objects;
-    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
-        if (IsSelectable(*it) && (*it)->HitTest(point)) {
-            m_selection.push_back(*it);
-            return;
-        }
-    }
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+        if (IsSelectable(*it) && (*it)->HitTest(point))
+            return *it;
+    return nullptr;
 }
 
 void CSelectTool::BandSelect(const Rect& band)
@@ -508,6 +512,7 @@ bool CSelectTool::ApplyProperty(const CKPropertyValue& value)
     for (CKDrawObject* object : m_selection) {
         changed = changed.Union(BoundsOf(object, true));
         object->SetProperties(values);
+        ShowWeightLabel(object, value.m_id);
         changed = changed.Union(BoundsOf(object, true));
     }
     InvalidateLogicalRect(changed);
@@ -518,6 +523,18 @@ bool CSelectTool::ApplyProperty(const CKPropertyValue& value)
     document->UpdateAllViews(m_view, CTessellorDoc::HintRedrawObject, &update);
     document->EndEdit();
     return true;
+}
+
+void CSelectTool::ShowWeightLabel(CKDrawObject* object, int propertyId)
+{
+    // A weight above 1 that nobody can see misleads: the user who types it gets its label shown
+    // with the same step, and may hide it again. Files keep whatever they store.
+    auto* arc = dynamic_cast<CKConnector*>(object);
+    if (propertyId != ID_PROP_ARC_WEIGHT || !arc || arc->m_weight <= 1)
+        return;
+    CKPropertyValue shown(ID_PROPERTY_LABEL_SHOWN);
+    shown.SetBool(true);
+    object->SetProperties({shown});
 }
 
 void CSelectTool::DeleteSelection()

@@ -54,6 +54,9 @@ public:
     // repaints the old and the new frame.
     void RecomputeFrame();
 
+    // The top-most object a click at this logical point selects (labels only while shown), or null.
+    CKDrawObject* ObjectAt(Point point) const;
+
     const DrawObjectList& GetSelection() const { return m_selection; }
     const DrawObjectList& GetCandidates() const { return m_candidates; }
 
@@ -80,6 +83,8 @@ private:
     Rect AffectedBounds() const;
     void InvalidateLogicalRect(const Rect& rect) const;
     void ClearPreview() const;
+    // Shows an arc's weight label when the property just applied gave it a weight above 1.
+    static void ShowWeightLabel(CKDrawObject* object, int propertyId);
     // Hides the ribbon's contextual categories and shows those the selected objects call for.
     void ShowContextCategories() const;
     // The frame from the selection's bounds, shown for two or more objects of some extent.

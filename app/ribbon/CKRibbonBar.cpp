@@ -351,9 +351,14 @@ bool CKRibbonBar::HideContextCategories()
         wasShown = true;
         m_tabs->setTabVisible(int(i), false);
     }
-    // The page of a hidden category gives way to the first one.
-    if (active && active->GetContextId() != 0)
+    // The page of a hidden category gives way to the first one. A selection that changes within
+    // one kind of object hides the categories and shows them again at once: the category that
+    // was active then comes back to the front, so the user stays where they were working.
+    if (active && active->GetContextId() != 0) {
         m_tabs->setCurrentIndex(0);
+        m_hiddenActiveContext = active->GetContextId();
+        QTimer::singleShot(0, this, [this] { m_hiddenActiveContext = 0; });
+    }
     return wasShown;
 }
 
@@ -362,6 +367,10 @@ void CKRibbonBar::ShowContextCategory(int contextId)
     for (size_t i = 0; i < m_categories.size(); ++i)
         if (m_categories[i]->GetContextId() == contextId)
             m_tabs->setTabVisible(int(i), true);
+    if (contextId != 0 && contextId == m_hiddenActiveContext) {
+        m_hiddenActiveContext = 0;
+        SetActiveCategory(FindContextCategory(contextId));
+    }
 }
 
 void CKRibbonBar::ActivateContextCategory(int contextId)
@@ -369,6 +378,28 @@ void CKRibbonBar::ActivateContextCategory(int contextId)
     ShowContextCategory(contextId);
     if (!m_minimized)
         SetActiveCategory(FindContextCategory(contextId));
+}
+
+bool CKRibbonBar::FocusContextCategory(int contextId)
+{
+    CKRibbonCategory* category = FindContextCategory(contextId);
+    if (!category)
+        return false;
+    if (m_minimized)
+        SetMinimized(false);
+    ShowContextCategory(contextId);
+    SetActiveCategory(category);
+    // The first text field in the category's own tab order.
+    for (QWidget* widget = category->nextInFocusChain(); widget && widget != category;
+         widget = widget->nextInFocusChain()) {
+        if (!category->isAncestorOf(widget) || !widget->isVisibleTo(category) || !widget->isEnabled())
+            continue;
+        if (qobject_cast<QLineEdit*>(widget)) {
+            widget->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool CKRibbonBar::IsContextCategoryVisible(int contextId) const

@@ -94,6 +94,7 @@ public:
     void ShowContextCategory(int contextId) override;
     void ActivateContextCategory(int contextId) override;
     bool IsContextCategoryVisible(int contextId) const override;
+    bool FocusContextCategory(int contextId) override;
 
     // The gallery item of a value of this id, and the value of an item (the fill styles and line
     // weights are not numbered by their item).
@@ -128,6 +129,9 @@ private:
     // The drop-down lists of the font and size boxes, whose closing ends a preview.
     std::unordered_map<QObject*, QWidget*> m_comboViews;
     bool m_minimized = false;
+    // The contextual category that was in front when the categories were last hidden, until
+    // control returns to the event loop; 0 when none.
+    int m_hiddenActiveContext = 0;
     bool m_peeking = false; // minimised, with a page shown for one command
     bool m_toggling = false; // a double click on a tab is being handled
     bool m_building = true;  // the builder is still adding the toolbar's own buttons

@@ -276,6 +276,7 @@ void CKRibbonBuilder::BuildView()
     show->AddSmall(Check(ID_VIEW_OUTPUTWND, T("Output Window")));
     show->AddSmall(Check(ID_VIEW_LABELS, T("Show Label")));
     show->AddSmall(Button(ID_VIEW_ANALYSISWND, T("Analysis"), QStringLiteral("analysis"), Size::Small));
+    show->AddSmall(Button(ID_VIEW_HISTORYWND, T("History"), QStringLiteral("history"), Size::Small));
 
     CKRibbonPanel* window = m_category->AddPanel(T("Window"), QStringLiteral("zw"), Picture(QStringLiteral("new-window")));
     window->AddLarge(Button(ID_WINDOW_NEW, T("New"), QStringLiteral("new-window"), Size::Large, QStringLiteral("n")));
@@ -316,6 +317,7 @@ void CKRibbonBuilder::BuildView()
     zoom->AddLarge(Button(ID_VIEW_ZOOMOUT, T("Zoom out"), QStringLiteral("zoom-out"), Size::Large, QString(), true));
     zoom->AddLarge(Button(ID_VIEW_ZOOMOFF, T("Zoom off"), QStringLiteral("zoom-off"), Size::Large));
     zoom->AddLarge(Button(ID_VIEW_ZOOMTOFIT, T("Fit to window"), QStringLiteral("zoom-fit"), Size::Large));
+    zoom->AddLarge(Button(ID_VIEW_ZOOMTONET, T("Fit to net"), QStringLiteral("zoom-fit"), Size::Large));
 }
 
 void CKRibbonBuilder::BuildProperties()
