@@ -71,6 +71,9 @@ public:
 
 private:
     void Enable(bool fast);
+    template <bool Logging>
+    void EnableAll();
+    void RestartDelay(int t);
     void ResolveConflicts(bool fast);
     void ResolveSite(const CKNetSnapshot::Site& site, bool fast);
     void DropOverclaimed(bool fast);
