@@ -264,6 +264,37 @@ TEST_F(SheetPainterTest, DensePolygonIsPaintedAsBeforeAndKeepsItsVertices)
     EXPECT_LT(differing, 400 * 400 / 100) << "pixels that differ";
 }
 
+// A filled polygon whose every edge crosses the painted area: its 20 000 edges zigzag between the
+// left and the right side over the upper half of the area only. It is filled (Qt's own rasteriser
+// gives up on it and fills nothing) and the lower half stays paper.
+TEST_F(SheetPainterTest, PolygonWhoseEdgesCrossTheSheetIsFilledWhereItLies)
+{
+    constexpr int Side = 2000;
+    std::vector<Point> zigzag;
+    uint32_t random = 7;
+    for (int i = 0; i < 20000; ++i) {
+        random = random * 1103515245u + 12345u;
+        zigzag.emplace_back(i % 2 ? Side - 1 : 0, 10 + int((random >> 8) % (Side / 2 - 20)));
+    }
+    m_doc.m_sheetWidth = Side;
+    m_doc.m_sheetHeight = Side;
+    const QImage paper = Paint(QRectF(0, 0, Side, Side));
+    CKPoly* poly = AddPolygon(zigzag);
+    poly->m_fillStyle = CKRect::SolidFill;
+    poly->m_fillColor = 0xFF0000FF;
+    poly->m_noLine = true;
+    const QImage painted = Paint(QRectF(0, 0, Side, Side));
+    EXPECT_EQ(poly->m_points, zigzag);
+
+    int blue = 0;
+    for (int y = 100; y < Side / 2 - 100; y += 10)
+        for (int x = 100; x < Side - 100; x += 10)
+            blue += qBlue(painted.pixel(x, y)) > 200 && qRed(painted.pixel(x, y)) < 100;
+    EXPECT_GT(blue, (Side / 2 - 200) / 10 * (Side - 200) / 10 / 5) << "filled samples in the upper half";
+    for (const QPoint at : {QPoint(10, Side - 10), QPoint(Side / 2, Side * 3 / 4), QPoint(Side - 10, Side - 10)})
+        EXPECT_EQ(painted.pixel(at), paper.pixel(at)) << at.x() << "," << at.y();
+}
+
 TEST_F(SheetPainterTest, SvgHasOneGroupPerPlaceAndTextAsText)
 {
     AddPlace(QStringLiteral("P1"), Point(100, 100));
