@@ -30,8 +30,9 @@ QImage CKFillMask::OddEven(const std::vector<QPointF>& points, QSize size)
             std::swap(a, b);
         // Rows whose centre y + 0.5 lies in [a.y, b.y): the half-open span counts a vertex shared
         // by two edges once.
-        const int first = std::max(0, int(std::ceil(a.y() - 0.5)));
-        const int last = std::min(height - 1, int(std::ceil(b.y() - 0.5)) - 1);
+        // Clamped while still in double: vertices far off the image lie beyond the int range.
+        const int first = int(std::clamp(std::ceil(a.y() - 0.5), 0.0, double(height)));
+        const int last = int(std::clamp(std::ceil(b.y() - 0.5), 0.0, double(height))) - 1;
         const double slope = (b.x() - a.x()) / (b.y() - a.y());
         for (int row = first; row <= last; ++row) {
             const double x = a.x() + (row + 0.5 - a.y()) * slope;

@@ -3,6 +3,7 @@
 // pictures.
 #include "render/CKGridPainter.h"
 #include "render/CKSheetPainter.h"
+#include "render/CKFillMask.h"
 #include "render/CKVertexReducer.h"
 
 #include "document/CTessellorDoc.h"
@@ -165,6 +166,39 @@ TEST(VertexReducer, LeavesOrdinaryPathsAloneAndThinsDenseOnes)
         extreme[i] = Point(INT_MIN, INT_MAX);
     ASSERT_TRUE(CKVertexReducer::Reduce(extreme, true, 0.1, {10, 10}, out));
     EXPECT_FALSE(out.empty());
+}
+
+// The alternate rule sampled at pixel centres: a square, a square with a hole (its connecting
+// edge is walked there and back), and a triangle whose corners lie far beyond the int range.
+TEST(FillMask, MarksThePixelCentresInsideByTheAlternateRule)
+{
+    struct Case {
+        const char* name;
+        std::vector<QPointF> points;
+        int inside;
+        QPoint in;
+        QPoint out;
+    };
+    const std::vector<Case> cases = {
+        {"square", {{2, 2}, {6, 2}, {6, 6}, {2, 6}}, 16, {2, 2}, {6, 6}},
+        {"hole",
+         {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {3, 3}, {3, 7}, {7, 7}, {7, 3}, {3, 3}},
+         84, {1, 1}, {5, 5}},
+        {"huge", {{-3e10, -3e10}, {3e10, -3e10}, {0, 3e10}}, 100, {9, 9}, {-1, -1}},
+    };
+    for (const Case& c : cases) {
+        const QImage mask = CKFillMask::OddEven(c.points, QSize(10, 10));
+        ASSERT_EQ(mask.format(), QImage::Format_Alpha8) << c.name;
+        int inside = 0;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                inside += mask.constScanLine(y)[x] == 255;
+        EXPECT_EQ(inside, c.inside) << c.name;
+        EXPECT_EQ(mask.constScanLine(c.in.y())[c.in.x()], 255) << c.name;
+        if (c.out.x() >= 0) {
+            EXPECT_EQ(mask.constScanLine(c.out.y())[c.out.x()], 0) << c.name;
+        }
+    }
 }
 
 class SheetPainterTest : public ::testing::Test {
