@@ -3,7 +3,9 @@
 // the size of a 1600 x 1000 window, at 100 % and fitted to the window. Then whole-sheet pictures
 // whose cost used to follow the vertices or the grid lines rather than the pixels: a 5000 x 5000
 // sheet empty, with one closed polygon of 100 000 vertices (a dense circle, or a scribble in a
-// 300-pixel square), and a 20000 x 20000 sheet with grid spacing 1.
+// 300-pixel square), a 20000 x 20000 sheet with grid spacing 1, and a 10000 x 10000 sheet empty
+// and with one filled polygon of 100 000 vertices whose every edge crosses the sheet; the latter
+// reports its time as a multiple of the empty sheet's.
 #include "document/CTessellorDoc.h"
 #include "model/CKConnector.h"
 #include "model/CKLabel.h"
@@ -24,6 +26,8 @@
 #include <QTimer>
 
 #include <cmath>
+#include <cstdint>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -255,9 +259,50 @@ void BM_RenderFineGrid(benchmark::State& state)
     RenderWholeSheet(state, *document);
 }
 
+// The polygon of 100 000 vertices that zigzags between the left and the right side of the sheet,
+// at heights spread over it, so that every edge crosses the sheet: each edge costs thousands of
+// pixels to rasterise, although the whole shape covers no more pixels than the sheet has.
+void AddCrossingPolygon(CTessellorDoc& document, int side)
+{
+    constexpr int Count = 100000;
+    auto* poly = new CKPoly(Point(0, 0), true);
+    poly->m_points.clear();
+    uint32_t random = 12345;
+    for (int i = 0; i < Count; ++i) {
+        random = random * 1103515245u + 12345u;
+        const int y = int((random >> 8) % uint32_t(side));
+        poly->m_points.emplace_back(i % 2 ? side - 1 - i % 7 : i % 5, y);
+    }
+    poly->RecalcBounds();
+    document.AddObjects({poly});
+}
+
+double g_emptySheetSeconds = 0;
+
+// Arg 0: the empty sheet; arg 1: with the crossing polygon. Run the empty sheet first for the
+// ratio.
+void BM_RenderCrossingPolygon(benchmark::State& state)
+{
+    constexpr int Side = 10000;
+    auto document = MakeSheet(Side, Side, 10);
+    const bool polygon = state.range(0) != 0;
+    if (polygon)
+        AddCrossingPolygon(*document, Side);
+    const clock_t before = std::clock();
+    RenderWholeSheet(state, *document);
+    const double seconds = double(std::clock() - before) / CLOCKS_PER_SEC / double(state.iterations());
+    if (!polygon)
+        g_emptySheetSeconds = seconds;
+    else if (g_emptySheetSeconds > 0)
+        state.counters["x empty"] = seconds / g_emptySheetSeconds;
+    state.SetLabel(polygon ? "crossing polygon" : "empty");
+}
+
 BENCHMARK(BM_RenderSheet)->Arg(int(Outline::None))->Arg(int(Outline::Circle))->Arg(int(Outline::Scribble))
     ->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_RenderFineGrid)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_RenderCrossingPolygon)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)
+    ->MeasureProcessCPUTime()->UseRealTime();
 
 BENCHMARK(BM_PaintAt100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintFitted)->Unit(benchmark::kMillisecond);

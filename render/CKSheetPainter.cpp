@@ -7,11 +7,13 @@
 #include "model/CKPosition.h"
 #include "model/CKTransition.h"
 #include "model/DrawResources.h"
+#include "render/CKFillMask.h"
 #include "render/CKGridPainter.h"
 #include "render/CKVertexReducer.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -230,24 +232,103 @@ bool CKSheetPainter::IsShown(CKDrawObject* object, const QRectF& clip) const
 void CKSheetPainter::PaintObject(QPainter& g, CKDrawObject* object, const DrawResources& resources) const
 {
     g.save();
+    const std::vector<Point>* vertices = nullptr;
+    bool closed = false;
     auto* poly = dynamic_cast<CKPoly*>(object);
-    std::vector<Point> reduced;
     if (poly) {
+        vertices = &poly->m_points;
+        closed = poly->m_closed;
+    } else if (auto* arc = dynamic_cast<CKConnector*>(object)) {
+        vertices = &arc->m_points;
+    }
+    std::vector<Point> reduced;
+    double standInScale = 1.0;
+    QRect standInArea;
+    if (vertices) {
         const QTransform world = g.worldTransform();
         const QRectF device = world.mapRect(BoundsWithExtras(object).ToQRectF());
-        if (!CKVertexReducer::Reduce(poly->m_points, poly->m_closed, world.m11(), device.size(), reduced))
+        if (poly && CKVertexReducer::Reduce(poly->m_points, poly->m_closed, world.m11(), device.size(), reduced))
+            vertices = &reduced;
+        else
             poly = nullptr;
+        // Vector pictures keep every edge: writing one costs nothing per pixel.
+        const QPaintEngine* engine = g.paintEngine();
+        if (engine && engine->type() == QPaintEngine::Raster && vertices->size() > CKVertexReducer::MinReducedCount) {
+            QRectF area = device.intersected(QRectF(0, 0, g.device()->width(), g.device()->height()));
+            if (g.hasClipping())
+                area = area.intersected(world.mapRect(g.clipBoundingRect()));
+            const double cost = CKVertexReducer::RasterCost(*vertices, closed, world, area);
+            standInScale = CKVertexReducer::StandInScale(cost, vertices->size(), area);
+            standInArea = area.toAlignedRect();
+        }
     }
-    if (poly) {
+    auto draw = [&](QPainter& painter) {
+        if (!poly) {
+            object->Draw(painter, resources);
+            return;
+        }
         // The reduced vertices stand in for the object's own for this one call only; the bounds
         // (and the fill that spans them) stay those of every vertex.
         std::swap(poly->m_points, reduced);
-        object->Draw(g, resources);
+        object->Draw(painter, resources);
         std::swap(poly->m_points, reduced);
-    } else {
-        object->Draw(g, resources);
+    };
+    if (standInScale < 1.0 && !standInArea.isEmpty()) {
+        // A polygon's fill is computed here; Qt's rasteriser gives up on such outlines.
+        auto* filled = dynamic_cast<CKPoly*>(object);
+        if (filled && !(filled->m_closed && vertices->size() > 2 && filled->m_fillStyle != CKRect::NoFill))
+            filled = nullptr;
+        PaintThroughImage(g, draw, filled, *vertices, standInArea, standInScale);
     }
+    else
+        draw(g);
     g.restore();
+}
+
+void CKSheetPainter::PaintThroughImage(QPainter& g, const std::function<void(QPainter&)>& draw, CKPoly* filled,
+                                       const std::vector<Point>& vertices, const QRect& area, double scale)
+{
+    const QSize size(std::max(1, int(std::ceil(area.width() * scale))),
+                     std::max(1, int(std::ceil(area.height() * scale))));
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return;
+    image.fill(Qt::transparent);
+    const QTransform transform = g.worldTransform() * QTransform::fromTranslate(-area.x(), -area.y()) *
+                                 QTransform::fromScale(double(size.width()) / area.width(),
+                                                       double(size.height()) / area.height());
+    QPainter painter(&image);
+    painter.setRenderHints(g.renderHints());
+    painter.setTransform(transform);
+    if (filled) {
+        // The brush over the whole box, then cleared outside the polygon.
+        std::vector<QPointF> points;
+        points.reserve(vertices.size());
+        for (const Point& p : vertices)
+            points.push_back(transform.map(QPointF(p.x(), p.y())));
+        const QImage mask = CKFillMask::OddEven(points, size);
+        painter.fillRect(filled->m_rect.ToQRectF(),
+                         CreateFillBrush(filled->m_fillColor, filled->m_backColor, filled->m_rect, filled->m_fillStyle));
+        for (int y = 0; y < size.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            const uchar* inside = mask.isNull() ? nullptr : mask.constScanLine(y);
+            for (int x = 0; x < size.width(); ++x)
+                if (!inside || !inside[x])
+                    line[x] = 0;
+        }
+        // The outline is drawn by the object itself, without its fill.
+        const int fillStyle = filled->m_fillStyle;
+        filled->m_fillStyle = CKRect::NoFill;
+        draw(painter);
+        filled->m_fillStyle = fillStyle;
+    } else {
+        draw(painter);
+    }
+    painter.end();
+    // The clip set through the world transform stays in device pixels.
+    g.resetTransform();
+    g.setRenderHint(QPainter::SmoothPixmapTransform);
+    g.drawImage(QRectF(area), image);
 }
 
 void CKSheetPainter::PaintPaper(QPainter& g, const QRectF& clip, const Options& options) const

@@ -78,6 +78,9 @@ public:
 private:
     void Enable(bool fast);
     void DropAllBut(int transition);
+    template <bool Logging>
+    void EnableAll();
+    void RestartDelay(int t);
     void ResolveConflicts(bool fast);
     void ResolveSite(const CKNetSnapshot::Site& site, bool fast);
     void DropOverclaimed(bool fast);
