@@ -83,6 +83,9 @@ bool CKSimulation::Prepare()
     m_step.SetClock(m_stepCount, m_time);
     m_resetPending = false;
     m_built = true;
+    if (m_measuring)
+        m_measures.Begin(net, m_time);
+    PublishMeasures();
     return true;
 }
 
@@ -193,6 +196,8 @@ void CKSimulation::TakePendingReset()
     m_step.Net().TakeMarking(m_resetMarking);
     m_step.SetClock(m_stepCount, m_time);
     m_resetPending = false;
+    if (m_measuring)
+        m_measures.Begin(m_step.Net(), m_time);
 }
 
 bool CKSimulation::Publish(int parts)
@@ -202,8 +207,10 @@ bool CKSimulation::Publish(int parts)
         return false;
     m_stepCount = m_step.StepCount();
     m_time = m_step.Time();
-    if (parts & PublishMarking)
+    if (parts & PublishMarking) {
         m_step.Net().Flush();
+        PublishMeasures();
+    }
     const std::vector<QString>& errors = m_step.ErrorLines();
     if (!(parts & PublishLog) && errors.empty() && m_errorLines.isEmpty())
         return true;
@@ -222,6 +229,19 @@ bool CKSimulation::SetTime(int64_t time)
         return false;
     m_time = time;
     return true;
+}
+
+void CKSimulation::PublishMeasures()
+{
+    CKRunMeasures::Values values = m_measures.Result();
+    std::lock_guard lock(m_measuresMutex);
+    m_publishedMeasures = std::move(values);
+}
+
+CKRunMeasures::Values CKSimulation::GetMeasures() const
+{
+    std::lock_guard lock(m_measuresMutex);
+    return m_publishedMeasures;
 }
 
 QString CKSimulation::GetLog() const
@@ -271,6 +291,8 @@ bool CKSimulation::Step(bool fast, bool& done)
     }
     const CKFiringStep::Settings settings{m_sampleTime, m_timeLimit, m_stepLimit};
     m_step.Finish(fast, settings);
+    if (m_measuring)
+        m_measures.Record(m_step.Net(), m_step.Time());
     CallHook(StepPoint::Finished);
 
     const bool stepDone = m_step.Done();
@@ -329,6 +351,7 @@ void CKSimulation::SendFastStatus()
     if (now - m_lastFastStatus < std::chrono::milliseconds(FastStatusInterval))
         return;
     m_lastFastStatus = now;
+    PublishMeasures();
     // The marking is handed to the net only when the fast run ends: the views are not redrawn
     // during it, and writing a large net back would cost more than the steps themselves.
     if (!notifier || m_fastStatusPending.exchange(true))
