@@ -13,8 +13,9 @@ namespace {
 // Token counts are compared in blocks of this many places; a block that did not change costs one
 // memory comparison.
 constexpr size_t kBlock = 64;
-// The 32-bit firing counts go into the totals after at most this many steps.
-constexpr uint32_t kFlushSteps = std::numeric_limits<uint32_t>::max();
+// The one-byte firing counts go into the totals after this many steps.
+constexpr int kFlushSteps = 255;
+constexpr size_t kWord = sizeof(uint64_t);
 
 } // namespace
 
@@ -43,27 +44,107 @@ void CKRunMeasures::Begin(const CKNetSnapshot& net, int64_t time)
     m_recentFirings.assign(transitions, 0);
     m_firings.assign(transitions, 0);
     m_recentSteps = 0;
+    // Beyond this many words of fired transitions, comparing all places costs less than visiting
+    // the arcs of those that fired.
+    m_firedWordLimit = places / 64 + 4;
+    m_firedWords.clear();
+    m_firedWords.reserve(m_firedWordLimit + 1);
 }
 
 void CKRunMeasures::Record(const CKNetSnapshot& net, int64_t time)
 {
     ++m_steps;
+    const bool timePassed = time != m_time;
     m_time = time;
+    const bool few = CountFirings(net);
+    if (++m_recentSteps == kFlushSteps)
+        FlushFirings();
+    // A step that let time pass moved no token, and only firing moves tokens.
+    if (timePassed)
+        return;
+    if (few)
+        ComparePlacesAroundFired(net);
+    else
+        CompareAllPlaces(net);
+}
 
-    // The enabled flags are 0 or 1; adding them all is cheaper than testing each.
-    const uint8_t* enabled = net.m_enabled.data();
-    uint32_t* recent = m_recentFirings.data();
+bool CKRunMeasures::CountFirings(const CKNetSnapshot& net)
+{
     const size_t transitions = std::min(m_recentFirings.size(), net.m_enabled.size());
-    for (size_t t = 0; t < transitions; ++t)
-        recent[t] += enabled[t];
-    if (++m_recentSteps == kFlushSteps) {
-        for (size_t t = 0; t < transitions; ++t) {
-            m_firings[t] += recent[t];
-            recent[t] = 0;
+    const uint8_t* enabled = net.m_enabled.data();
+    uint8_t* recent = m_recentFirings.data();
+    m_firedWords.clear();
+    bool few = true;
+    const size_t words = transitions / kWord;
+    for (size_t w = 0; w < words; ++w) {
+        // Where few transitions fire, most flags are clear: 32 of them are skipped at a time.
+        if (w % 4 == 0 && w + 4 <= words) {
+            uint64_t group[4];
+            std::memcpy(group, enabled + w * kWord, sizeof group);
+            if ((group[0] | group[1] | group[2] | group[3]) == 0) {
+                w += 3;
+                continue;
+            }
         }
-        m_recentSteps = 0;
+        uint64_t flags = 0;
+        std::memcpy(&flags, enabled + w * kWord, kWord);
+        if (flags == 0)
+            continue;
+        // Each flag byte is 0 or 1 and each count byte stays below 255, so no carry crosses
+        // from one transition's byte into the next.
+        uint64_t counts = 0;
+        std::memcpy(&counts, recent + w * kWord, kWord);
+        counts += flags;
+        std::memcpy(recent + w * kWord, &counts, kWord);
+        if (few && m_firedWords.size() < m_firedWordLimit)
+            m_firedWords.push_back(uint32_t(w));
+        else
+            few = false;
     }
+    bool tailFired = false;
+    for (size_t t = words * kWord; t < transitions; ++t) {
+        recent[t] = uint8_t(recent[t] + enabled[t]);
+        tailFired = tailFired || enabled[t];
+    }
+    if (tailFired && few)
+        m_firedWords.push_back(uint32_t(words));
+    return few;
+}
 
+void CKRunMeasures::FlushFirings()
+{
+    for (size_t t = 0; t < m_firings.size(); ++t) {
+        m_firings[t] += m_recentFirings[t];
+        m_recentFirings[t] = 0;
+    }
+    m_recentSteps = 0;
+}
+
+void CKRunMeasures::ComparePlacesAroundFired(const CKNetSnapshot& net)
+{
+    const size_t transitions = std::min(m_recentFirings.size(), net.m_enabled.size());
+    const int* tokens = net.m_tokens.data();
+    const size_t places = std::min(m_tokens.size(), net.m_tokens.size());
+    auto look = [&](const CKNetSnapshot::Arc& arc) {
+        const size_t p = size_t(arc.place);
+        if (p < places && tokens[p] != m_tokens[p])
+            Change(p, tokens[p]);
+    };
+    for (uint32_t w : m_firedWords) {
+        const size_t end = std::min(transitions, size_t(w + 1) * kWord);
+        for (size_t t = size_t(w) * kWord; t < end; ++t) {
+            if (!net.m_enabled[t])
+                continue;
+            for (int i = net.m_inputBegin[t]; i < net.m_inputBegin[t + 1]; ++i)
+                look(net.m_inputs[size_t(i)]);
+            for (int i = net.m_outputBegin[t]; i < net.m_outputBegin[t + 1]; ++i)
+                look(net.m_outputs[size_t(i)]);
+        }
+    }
+}
+
+void CKRunMeasures::CompareAllPlaces(const CKNetSnapshot& net)
+{
     const size_t places = std::min(m_tokens.size(), net.m_tokens.size());
     const int* now = net.m_tokens.data();
     const int* seen = m_tokens.data();

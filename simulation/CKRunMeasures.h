@@ -4,9 +4,10 @@
 //
 // The recorder sits beside the firing step and is fed once after every step with the snapshot the
 // step worked on: the transitions whose enabled flag a step leaves set are the ones that fired,
-// and time passes only in steps that move no token. A step costs the recorder one pass over the
-// enabled flags and one block-wise comparison of the token counts with its own copy; the sums of
-// a place are brought up to date only when its count changes.
+// tokens move only through them, and time passes only in steps that move no token. A step costs
+// the recorder one pass over the enabled flags, eight at a time, and a look at the places around
+// the transitions that fired (or, when many fired, one comparison of all token counts with its
+// own copy); the sums of a place are brought up to date only when its count changes.
 //
 // A place's mean tokens are weighted by simulated time: each count weighs as long as it was held.
 // In a run where no time passed, each marking after a step weighs the same (the initial marking
@@ -45,6 +46,12 @@ public:
     Values Result() const;
 
 private:
+    // Adds the firings of the step; false when so many transitions fired that every place is
+    // compared rather than those around them.
+    bool CountFirings(const CKNetSnapshot& net);
+    void FlushFirings();
+    void ComparePlacesAroundFired(const CKNetSnapshot& net);
+    void CompareAllPlaces(const CKNetSnapshot& net);
     void Change(size_t place, int tokens);
 
     uint64_t m_generation = 0;
@@ -62,9 +69,12 @@ private:
     std::vector<double> m_timeSum;
     std::vector<double> m_stepSum;
 
-    // Firings: 32-bit counts that the loop adds to cheaply, moved into 64-bit totals before they
-    // could overflow.
-    std::vector<uint32_t> m_recentFirings;
+    // Firings: one byte per transition that a step adds eight at a time, moved into the 64-bit
+    // totals before it could overflow.
+    std::vector<uint8_t> m_recentFirings;
     std::vector<int64_t> m_firings;
-    uint32_t m_recentSteps = 0;
+    int m_recentSteps = 0;
+    // Words of eight enabled flags with a transition that fired in the last step, while few.
+    std::vector<uint32_t> m_firedWords;
+    size_t m_firedWordLimit = 0;
 };

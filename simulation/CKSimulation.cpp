@@ -351,11 +351,12 @@ void CKSimulation::SendFastStatus()
     if (now - m_lastFastStatus < std::chrono::milliseconds(FastStatusInterval))
         return;
     m_lastFastStatus = now;
-    PublishMeasures();
     // The marking is handed to the net only when the fast run ends: the views are not redrawn
     // during it, and writing a large net back would cost more than the steps themselves.
     if (!notifier || m_fastStatusPending.exchange(true))
         return;
+    // The window's statistics follow the fast run at the pace of the status line.
+    PublishMeasures();
     m_channel->Post([notifier, this]() {
         m_fastStatusPending = false;
         notifier->Notify(SIM_NOTIFY_STATUS, this);

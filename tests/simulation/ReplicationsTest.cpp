@@ -68,7 +68,7 @@ TEST_F(ReplicationsTest, ResultDoesNotDependOnTheNumberOfThreads)
     FairConflict();
     CKReplications::Settings settings;
     settings.runs = 37;
-    settings.steps = 50;
+    settings.steps = 600; // longer than the recorder's byte counts hold
     settings.seed = 9;
     auto run = [&](int threads) {
         CKReplications replications;
@@ -88,7 +88,7 @@ TEST_F(ReplicationsTest, ResultDoesNotDependOnTheNumberOfThreads)
         EXPECT_TRUE(SameBits(a.Ci95().first, b.Ci95().first));
     }
     // Every step fires exactly one of the two, and both sides win in some runs.
-    EXPECT_DOUBLE_EQ(one.transitions[0].firings.Mean() + one.transitions[1].firings.Mean(), 50.0);
+    EXPECT_DOUBLE_EQ(one.transitions[0].firings.Mean() + one.transitions[1].firings.Mean(), 600.0);
     EXPECT_GT(one.transitions[0].firings.StdDev(), 0.0);
 }
 

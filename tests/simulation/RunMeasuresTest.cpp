@@ -115,3 +115,34 @@ TEST_F(RunMeasuresTest, SwitchedOffRecordingMeasuresNothing)
 }
 
 } // namespace
+
+namespace {
+
+// Sixty-four transitions each move one token from their own A to their own B in step 1: with
+// that many firing at once the recorder compares every place instead of looking around each.
+TEST_F(RunMeasuresTest, ManyFiringsAtOnceAreMeasuredLikeFew)
+{
+    constexpr int kPairs = 64;
+    for (int i = 0; i < kPairs; ++i) {
+        CKPosition* a = m_net.Place(QStringLiteral("A%1").arg(i), 1);
+        CKTransition* t = m_net.Transition(QStringLiteral("T%1").arg(i));
+        CKPosition* b = m_net.Place(QStringLiteral("B%1").arg(i), 0);
+        m_net.Arc(a, t);
+        m_net.Arc(t, b);
+    }
+    Begin();
+    Steps(2, false);
+
+    const CKRunMeasures::Values values = m_sim->GetMeasures();
+    EXPECT_EQ(values.steps, 2);
+    for (int i = 0; i < kPairs; ++i) {
+        EXPECT_EQ(values.firings[size_t(i)], 1);
+        EXPECT_EQ(values.finalTokens[size_t(2 * i)], 0);
+        EXPECT_EQ(values.maxTokens[size_t(2 * i)], 1);
+        EXPECT_EQ(values.meanTokens[size_t(2 * i)], 0.0);
+        EXPECT_EQ(values.minTokens[size_t(2 * i + 1)], 0);
+        EXPECT_EQ(values.meanTokens[size_t(2 * i + 1)], 1.0);
+    }
+}
+
+} // namespace
