@@ -2,6 +2,7 @@
 
 #include "app/AppIds.h"
 #include "app/CAnalysisPane.h"
+#include "app/CStatisticsPane.h"
 #include "app/CChildFrame.h"
 #include "app/CKAppStrings.h"
 #include "app/CKMdiTabArea.h"
@@ -113,6 +114,15 @@ CMainFrame::CMainFrame(CTessellorApp* app, CKMultiDocTemplate* docTemplate, QWid
     m_analysisDock->setWidget(m_analysisPane);
     addDockWidget(Qt::RightDockWidgetArea, m_analysisDock);
     m_analysisDock->hide();
+    // The statistics of the active document's runs share the analysis pane's place.
+    m_statisticsDock = new QDockWidget(tr("Statistics"), this);
+    m_statisticsDock->setObjectName(QStringLiteral("pane%1").arg(AppId::ID_VIEW_STATISTICSWND));
+    m_statisticsDock->setAccessibleName(tr("Statistics"));
+    m_statisticsPane = new CStatisticsPane(m_statisticsDock);
+    m_statisticsPane->setAccessibleName(tr("Statistics of the active net's runs"));
+    m_statisticsDock->setWidget(m_statisticsPane);
+    tabifyDockWidget(m_analysisDock, m_statisticsDock);
+    m_statisticsDock->hide();
 
     CreateCommands();
     CreateRibbon();
@@ -228,6 +238,8 @@ void CMainFrame::CreateCommands()
     AddCommand(ID_VIEW_OUTPUTWND, tr("&Output Window"), tr("Show the output window"));
     AddCommand(ID_VIEW_ANALYSISWND, tr("A&nalysis"), tr("Show the analysis of the active net"),
                key(Qt::ALT | Qt::SHIFT | Qt::Key_A));
+    AddCommand(ID_VIEW_STATISTICSWND, tr("S&tatistics"), tr("Show the statistics of the active net's runs"),
+               key(Qt::ALT | Qt::SHIFT | Qt::Key_S));
     AddCommand(ID_VIEW_FULLSCREEN, tr("F&ull Screen"), tr("Switch full-screen mode on or off"), key(Qt::Key_F11), true);
 
     AddCommand(ID_WINDOW_NEW, tr("&New Window"), tr("Open a new window for the active document"));
@@ -509,6 +521,7 @@ void CMainFrame::SetAnalysisDocument(CTessellorDoc* document)
         return;
     m_analysisDocument = document;
     m_analysisPane->SetDocument(document);
+    m_statisticsPane->SetDocument(document);
 }
 
 CChildFrame* CMainFrame::NewWindow(CTessellorDoc* document)
@@ -705,6 +718,11 @@ bool CMainFrame::OnCommand(int id)
         m_analysisDock->show();
         m_analysisDock->raise();
         m_analysisPane->setFocus(Qt::OtherFocusReason);
+        break;
+    case ID_VIEW_STATISTICSWND:
+        m_statisticsDock->show();
+        m_statisticsDock->raise();
+        m_statisticsPane->setFocus(Qt::OtherFocusReason);
         break;
     case ID_VIEW_FULLSCREEN:
         OnToggleFullScreen();
@@ -1029,6 +1047,7 @@ void CMainFrame::OnToggleFullScreen()
             bar->hide();
         m_outputPane->hide();
         m_analysisDock->hide();
+        m_statisticsDock->hide();
         statusBar()->hide();
         setWindowState(windowState() | Qt::WindowFullScreen);
     }

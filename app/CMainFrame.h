@@ -20,6 +20,7 @@
 #include <vector>
 
 class CAnalysisPane;
+class CStatisticsPane;
 class CChildFrame;
 class CKMdiTabArea;
 class CKMultiDocTemplate;
@@ -47,6 +48,8 @@ public:
     QLabel* GetStatusPane() const { return m_statusPane; }
     CAnalysisPane* GetAnalysisPane() const { return m_analysisPane; }
     QDockWidget* GetAnalysisDock() const { return m_analysisDock; }
+    CStatisticsPane* GetStatisticsPane() const { return m_statisticsPane; }
+    QDockWidget* GetStatisticsDock() const { return m_statisticsDock; }
     // The action of a command id, or null.
     QAction* GetCommand(int id) const;
 
@@ -166,6 +169,8 @@ private:
     QDockWidget* m_analysisDock = nullptr;
     CAnalysisPane* m_analysisPane = nullptr;
     CTessellorDoc* m_analysisDocument = nullptr;
+    QDockWidget* m_statisticsDock = nullptr;
+    CStatisticsPane* m_statisticsPane = nullptr;
     CKRibbonBar* m_ribbon = nullptr;
     QMenu* m_switchMenu = nullptr;
     QLabel* m_statusPane = nullptr;
