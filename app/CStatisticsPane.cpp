@@ -69,6 +69,7 @@ QString CsvField(const QString& text)
 void FitAxis(QValueAxis* axis, double highest)
 {
     axis->setRange(0, highest > 0 ? highest * 1.05 : 1);
+    axis->applyNiceNumbers();
 }
 
 } // namespace
@@ -612,6 +613,7 @@ void CStatisticsPane::RefreshReplications()
     series->attachAxis(x);
     series->attachAxis(y);
     y->setRange(lowest, highest > lowest ? highest * 1.05 : lowest + 1);
+    y->applyNiceNumbers();
     y->setTitleText(m_measureBox->currentText());
 }
 
