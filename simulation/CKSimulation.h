@@ -117,8 +117,8 @@ public:
     void Seed(uint64_t seed) { m_random.Seed(seed); }
 
     // The measures of the run since the simulation was switched on or the net reset, as handed
-    // over after the last interactive step, the last status update of a fast run, or its end.
-    // Safe to call on any thread.
+    // over after the last interactive step, the last status update of a fast run shown in a
+    // window, or the end of a fast run. Safe to call on any thread.
     CKRunMeasures::Values GetMeasures() const;
     // Whether steps are measured (on unless switched off); changed only while off.
     void SetMeasuring(bool on) { m_measuring = on; }
