@@ -3,6 +3,7 @@
 #include "app/AppIds.h"
 #include "app/CAnalysisPane.h"
 #include "app/CHistoryPane.h"
+#include "app/CStatisticsPane.h"
 #include "app/CChildFrame.h"
 #include "app/CKAppStrings.h"
 #include "app/CKMdiTabArea.h"
@@ -164,6 +165,15 @@ CMainFrame::CMainFrame(CTessellorApp* app, CKMultiDocTemplate* docTemplate, QWid
     m_historyDock->setWidget(m_historyPane);
     addDockWidget(Qt::RightDockWidgetArea, m_historyDock);
     m_historyDock->hide();
+    // The statistics of the active document's runs share the analysis pane's place.
+    m_statisticsDock = new QDockWidget(tr("Statistics"), this);
+    m_statisticsDock->setObjectName(QStringLiteral("pane%1").arg(AppId::ID_VIEW_STATISTICSWND));
+    m_statisticsDock->setAccessibleName(tr("Statistics"));
+    m_statisticsPane = new CStatisticsPane(m_statisticsDock);
+    m_statisticsPane->setAccessibleName(tr("Statistics of the active net's runs"));
+    m_statisticsDock->setWidget(m_statisticsPane);
+    tabifyDockWidget(m_analysisDock, m_statisticsDock);
+    m_statisticsDock->hide();
 
     CreateCommands();
     CreateRibbon();
@@ -272,6 +282,7 @@ void CMainFrame::CreateCommands()
     AddCommand(ID_VIEW_STATUS_BAR, tr("&Status Bar"), tr("Show or hide the status bar"), true);
     AddCommand(ID_VIEW_OUTPUTWND, tr("&Output Window"), tr("Show the output window"));
     AddCommand(ID_VIEW_ANALYSISWND, tr("A&nalysis"), tr("Show the analysis of the active net"));
+    AddCommand(ID_VIEW_STATISTICSWND, tr("S&tatistics"), tr("Show the statistics of the active net's runs"));
     AddCommand(ID_VIEW_HISTORYWND, tr("&History"), tr("Show the steps of the token game"));
     AddCommand(ID_VIEW_FULLSCREEN, tr("F&ull Screen"), tr("Switch full-screen mode on or off"), true);
 
@@ -555,6 +566,7 @@ void CMainFrame::SetAnalysisDocument(CTessellorDoc* document)
     m_analysisDocument = document;
     m_analysisPane->SetDocument(document);
     m_historyPane->SetDocument(document);
+    m_statisticsPane->SetDocument(document);
 }
 
 CChildFrame* CMainFrame::NewWindow(CTessellorDoc* document)
@@ -756,6 +768,11 @@ bool CMainFrame::OnCommand(int id)
         m_historyDock->show();
         m_historyDock->raise();
         m_historyPane->setFocus(Qt::OtherFocusReason);
+        break;
+    case ID_VIEW_STATISTICSWND:
+        m_statisticsDock->show();
+        m_statisticsDock->raise();
+        m_statisticsPane->setFocus(Qt::OtherFocusReason);
         break;
     case ID_VIEW_FULLSCREEN:
         OnToggleFullScreen();
@@ -1081,6 +1098,7 @@ void CMainFrame::OnToggleFullScreen()
         m_outputPane->hide();
         m_analysisDock->hide();
         m_historyDock->hide();
+        m_statisticsDock->hide();
         statusBar()->hide();
         setWindowState(windowState() | Qt::WindowFullScreen);
     }

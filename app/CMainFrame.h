@@ -21,6 +21,7 @@
 
 class CAnalysisPane;
 class CHistoryPane;
+class CStatisticsPane;
 class CChildFrame;
 class CKMdiTabArea;
 class CKMultiDocTemplate;
@@ -50,6 +51,8 @@ public:
     QDockWidget* GetAnalysisDock() const { return m_analysisDock; }
     CHistoryPane* GetHistoryPane() const { return m_historyPane; }
     QDockWidget* GetHistoryDock() const { return m_historyDock; }
+    CStatisticsPane* GetStatisticsPane() const { return m_statisticsPane; }
+    QDockWidget* GetStatisticsDock() const { return m_statisticsDock; }
     // The action of a command id, or null.
     QAction* GetCommand(int id) const;
 
@@ -171,6 +174,8 @@ private:
     QDockWidget* m_historyDock = nullptr;
     CHistoryPane* m_historyPane = nullptr;
     CTessellorDoc* m_analysisDocument = nullptr;
+    QDockWidget* m_statisticsDock = nullptr;
+    CStatisticsPane* m_statisticsPane = nullptr;
     CKRibbonBar* m_ribbon = nullptr;
     QMenu* m_switchMenu = nullptr;
     QLabel* m_statusPane = nullptr;

@@ -84,6 +84,9 @@ bool CKSimulation::Prepare()
     m_step.SetClock(m_stepCount, m_time);
     m_resetPending = false;
     m_built = true;
+    if (m_measuring)
+        m_measures.Begin(net, m_time);
+    PublishMeasures();
     return true;
 }
 
@@ -196,6 +199,8 @@ void CKSimulation::TakePendingReset()
     m_step.Net().TakeMarking(m_resetMarking);
     m_step.SetClock(m_stepCount, m_time);
     m_resetPending = false;
+    if (m_measuring)
+        m_measures.Begin(m_step.Net(), m_time);
 }
 
 bool CKSimulation::Publish(int parts)
@@ -205,8 +210,10 @@ bool CKSimulation::Publish(int parts)
         return false;
     m_stepCount = m_step.StepCount();
     m_time = m_step.Time();
-    if (parts & PublishMarking)
+    if (parts & PublishMarking) {
         m_step.Net().Flush();
+        PublishMeasures();
+    }
     const std::vector<QString>& errors = m_step.ErrorLines();
     if (!(parts & PublishLog) && errors.empty() && m_errorLines.isEmpty())
         return true;
@@ -225,6 +232,19 @@ bool CKSimulation::SetTime(int64_t time)
         return false;
     m_time = time;
     return true;
+}
+
+void CKSimulation::PublishMeasures()
+{
+    CKRunMeasures::Values values = m_measures.Result();
+    std::lock_guard lock(m_measuresMutex);
+    m_publishedMeasures = std::move(values);
+}
+
+CKRunMeasures::Values CKSimulation::GetMeasures() const
+{
+    std::lock_guard lock(m_measuresMutex);
+    return m_publishedMeasures;
 }
 
 QString CKSimulation::GetLog() const
@@ -274,6 +294,8 @@ bool CKSimulation::Step(bool fast, bool& done)
     }
     const CKFiringStep::Settings settings{m_sampleTime, m_timeLimit, m_stepLimit};
     m_step.Finish(fast, settings);
+    if (m_measuring)
+        m_measures.Record(m_step.Net(), m_step.Time());
     CallHook(StepPoint::Finished);
 
     const bool stepDone = m_step.Done();
@@ -336,6 +358,8 @@ void CKSimulation::SendFastStatus()
     // during it, and writing a large net back would cost more than the steps themselves.
     if (!notifier || m_fastStatusPending.exchange(true))
         return;
+    // The window's statistics follow the fast run at the pace of the status line.
+    PublishMeasures();
     m_channel->Post([notifier, this]() {
         m_fastStatusPending = false;
         notifier->Notify(SIM_NOTIFY_STATUS, this);

@@ -23,6 +23,7 @@
 #include "simulation/CKNotifyChannel.h"
 #include "simulation/CKRandom.h"
 #include "simulation/CKRunControl.h"
+#include "simulation/CKRunMeasures.h"
 #include "simulation/CKStepHistory.h"
 #include "simulation/CKTokenAnimation.h"
 #include "simulation/SimulationIds.h"
@@ -128,6 +129,13 @@ public:
     // Seeds the random generator that resolves conflicts and draws delays, to repeat a run.
     void Seed(uint64_t seed) { m_random.Seed(seed); }
 
+    // The measures of the run since the simulation was switched on or the net reset, as handed
+    // over after the last interactive step, the last status update of a fast run shown in a
+    // window, or the end of a fast run. Safe to call on any thread.
+    CKRunMeasures::Values GetMeasures() const;
+    // Whether steps are measured (on unless switched off); changed only while off.
+    void SetMeasuring(bool on) { m_measuring = on; }
+
     // A copy of m_log that is safe to take while the worker may be writing the log.
     QString GetLog() const;
     // Error lines of the last step (each also shown alone by a fast step); empty when none.
@@ -187,6 +195,7 @@ private:
     // false, handing nothing, when a reset came in since the step began.
     bool Publish(int parts);
     void CallHook(StepPoint point);
+    void PublishMeasures();
 
     // Sends a notification to the main window and waits until the interface thread handled it,
     // unless the simulation is being stopped. Without a main window nothing is sent.
@@ -221,4 +230,9 @@ private:
     std::atomic<bool> m_fastStatusPending{false};
     std::chrono::steady_clock::time_point m_lastFastStatus;
     std::function<void(StepPoint)> m_stepHook;
+    // Recorded by the stepping thread; the copy handed over is read under its own lock.
+    bool m_measuring = true;
+    CKRunMeasures m_measures;
+    mutable std::mutex m_measuresMutex;
+    CKRunMeasures::Values m_publishedMeasures;
 };

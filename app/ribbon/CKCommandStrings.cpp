@@ -80,6 +80,7 @@ const std::unordered_map<int, QList<QKeySequence>>& KeyTable()
         {ViewIds::ID_EDIT_PASTE, {K(Qt::CTRL | Qt::Key_V), K(Qt::SHIFT | Qt::Key_Insert)}},
         {ViewIds::ID_EDIT_SELECT_ALL, {K(Qt::CTRL | Qt::Key_A)}},
         {AppId::ID_VIEW_ANALYSISWND, {K(Qt::ALT | Qt::SHIFT | Qt::Key_A)}},
+        {AppId::ID_VIEW_STATISTICSWND, {K(Qt::ALT | Qt::SHIFT | Qt::Key_S)}},
         {AppId::ID_VIEW_FULLSCREEN, {K(Qt::Key_F11)}},
         {AppId::ID_NEXT_PANE, {K(Qt::Key_F6)}},
         {AppId::ID_PREV_PANE, {K(Qt::SHIFT | Qt::Key_F6)}},

@@ -277,6 +277,7 @@ void CKRibbonBuilder::BuildView()
     show->AddSmall(Check(ID_VIEW_LABELS, T("Show Label")));
     show->AddSmall(Button(ID_VIEW_ANALYSISWND, T("Analysis"), QStringLiteral("analysis"), Size::Small));
     show->AddSmall(Button(ID_VIEW_HISTORYWND, T("History"), QStringLiteral("history"), Size::Small));
+    show->AddSmall(Button(ID_VIEW_STATISTICSWND, T("Statistics"), QStringLiteral("statistics"), Size::Small));
 
     CKRibbonPanel* window = m_category->AddPanel(T("Window"), QStringLiteral("zw"), Picture(QStringLiteral("new-window")));
     window->AddLarge(Button(ID_WINDOW_NEW, T("New"), QStringLiteral("new-window"), Size::Large, QStringLiteral("n")));
