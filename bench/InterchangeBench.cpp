@@ -15,6 +15,8 @@
 #include <QXmlStreamWriter>
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 
 namespace {
@@ -72,6 +74,7 @@ void ImportNet(benchmark::State& state)
     const int nodes = int(state.range(0));
     const bool positions = state.range(1) != 0;
     const QByteArray file = GeneratedNet(nodes, positions);
+    const double cpu = CpuWithChildren();
     for (auto _ : state) {
         CTessellorDoc doc;
         QStringList warnings;
@@ -80,6 +83,7 @@ void ImportNet(benchmark::State& state)
             state.SkipWithError(error.toStdString().c_str());
         benchmark::DoNotOptimize(doc.m_objects.size());
     }
+    state.counters["cpu_ms"] = (CpuWithChildren() - cpu) * 1000.0 / double(state.iterations());
     state.counters["nodes"] = nodes;
     state.counters["file_kB"] = double(file.size()) / 1024.0;
 }
@@ -92,6 +96,20 @@ void ExportNet(benchmark::State& state)
     CKPnmlImport::FromBytes(GeneratedNet(int(state.range(0)), true), doc, warnings, error);
     for (auto _ : state)
         benchmark::DoNotOptimize(CKPnmlExport::ToBytes(doc).size());
+}
+
+// CPU seconds of this process and of its ended children (the layout runs in a child process,
+// which the benchmark's own CPU time does not see).
+double CpuWithChildren()
+{
+    double seconds = 0.0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        getrusage(who, &usage);
+        seconds += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    return seconds;
 }
 
 // Width over height of the box the nodes fill (13 units around each centre).
@@ -116,6 +134,7 @@ void LayOutNet(benchmark::State& state, const GeneratedNets::Net& net)
     const QByteArray file = GeneratedNets::Pnml(net);
     QStringList warnings;
     double aspect = 0.0;
+    const double cpu = CpuWithChildren();
     for (auto _ : state) {
         CTessellorDoc doc;
         QString error;
@@ -129,6 +148,7 @@ void LayOutNet(benchmark::State& state, const GeneratedNets::Net& net)
         aspect = Aspect(centres);
         state.ResumeTiming();
     }
+    state.counters["cpu_ms"] = (CpuWithChildren() - cpu) * 1000.0 / double(state.iterations());
     state.counters["nodes"] = net.Nodes();
     state.counters["arcs"] = double(net.arcs.size());
     state.counters["aspect"] = aspect;
