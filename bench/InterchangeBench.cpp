@@ -6,6 +6,7 @@
 // -> place, with an arc back to the start of the cycle and one to the next cycle, as models built
 // from repeated parts tend to look.
 #include "document/CTessellorDoc.h"
+#include "interchange/CKNetLayout.h"
 #include "interchange/CKPnmlExport.h"
 #include "interchange/CKPnmlImport.h"
 #include "model/CKNetMember.h"
@@ -20,6 +21,20 @@
 #include <algorithm>
 
 namespace {
+
+// CPU seconds of this process and of its ended children (the layout runs in a child process,
+// which the benchmark's own CPU time does not see).
+double CpuWithChildren()
+{
+    double seconds = 0.0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        getrusage(who, &usage);
+        seconds += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    return seconds;
+}
 
 QByteArray GeneratedNet(int nodes, bool positions)
 {
@@ -98,20 +113,6 @@ void ExportNet(benchmark::State& state)
         benchmark::DoNotOptimize(CKPnmlExport::ToBytes(doc).size());
 }
 
-// CPU seconds of this process and of its ended children (the layout runs in a child process,
-// which the benchmark's own CPU time does not see).
-double CpuWithChildren()
-{
-    double seconds = 0.0;
-    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
-        rusage usage{};
-        getrusage(who, &usage);
-        seconds += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                   double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    }
-    return seconds;
-}
-
 // Width over height of the box the nodes fill (13 units around each centre).
 double Aspect(const std::vector<Point>& centres)
 {
@@ -153,6 +154,25 @@ void LayOutNet(benchmark::State& state, const GeneratedNets::Net& net)
     state.counters["arcs"] = double(net.arcs.size());
     state.counters["aspect"] = aspect;
     state.counters["fallback"] = warnings.filter(QStringLiteral("took longer")).isEmpty() ? 0 : 1;
+}
+
+// The layout alone with all the time it needs, so that cpu_ms is what the first engine costs
+// (on a busy machine the import's budget may end it early and hand the net to a cheaper one).
+void LayOutUnbounded(benchmark::State& state, const GeneratedNets::Net& net)
+{
+    QString note;
+    const double cpu = CpuWithChildren();
+    for (auto _ : state) {
+        std::vector<CKNetLayout::Edge> edges;
+        for (const auto& [from, to] : net.arcs)
+            edges.push_back({from, to, {}});
+        std::vector<Point> centres;
+        QString error;
+        CKNetLayout::Run(net.Nodes(), edges, 10, centres, error, note, 600000);
+    }
+    state.counters["cpu_ms"] = (CpuWithChildren() - cpu) * 1000.0 / double(state.iterations());
+    state.counters["fallback"] = note.isEmpty() ? 0 : 1;
+    state.SetLabel(CKNetLayout::EngineFor(net.Nodes(), net.arcs.size()));
 }
 
 // Reads the file whether it is accepted or refused; "refused" says which.
@@ -209,6 +229,12 @@ BENCHMARK_CAPTURE(LayOutNet, token_ring_32, GeneratedNets::TokenRing(32))->Unit(
 BENCHMARK_CAPTURE(LayOutNet, bus_24, GeneratedNets::Bus(24))->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(LayOutNet, random_1500_15000, GeneratedNets::Random(1500, 15000, 7))->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(LayOutNet, random_10000_20000, GeneratedNets::Random(10000, 20000, 7))->Unit(benchmark::kMillisecond)->Iterations(1);
+
+BENCHMARK_CAPTURE(LayOutUnbounded, philosophers_23, GeneratedNets::Philosophers(23))->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(LayOutUnbounded, token_ring_32, GeneratedNets::TokenRing(32))->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(LayOutUnbounded, bus_24, GeneratedNets::Bus(24))->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(LayOutUnbounded, random_1500_15000, GeneratedNets::Random(1500, 15000, 7))->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(LayOutUnbounded, random_10000_20000, GeneratedNets::Random(10000, 20000, 7))->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A chain of 20 000 references; one element with 100 000 attributes (about 1 MB, refused); and
 // 4 000 elements with 255 attributes each (about 9 MB, the most a file may put on each).

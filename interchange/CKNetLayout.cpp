@@ -548,28 +548,37 @@ void CKNetLayout::SeparateOnGrid(std::vector<Point>& centres, int gridSpacing)
             }
         return false;
     };
+    // For a grid point that nodes crowded onto, the ring where the last of them found room: the
+    // rings inside it are full and stay full, so the next one starts there.
+    std::unordered_map<int64_t, int> fullUpTo;
     for (Point& c : centres) {
         Point p(RoundToGrid(c.x(), grid), RoundToGrid(c.y(), grid));
         if (conflicts(p)) {
-            // The nearest free grid point, ring by ring; the rings stay small because a ring of
-            // radius r holds 8r points and the nodes already placed keep their distance.
+            // The nearest free grid point, ring by ring (a ring of radius r holds 8r points).
+            int& start = fullUpTo[CellKey(p.x(), p.y())];
             bool found = false;
-            for (int r = 1; !found; ++r) {
+            for (int r = std::max(1, start); !found; ++r) {
                 double best = std::numeric_limits<double>::max();
                 Point bestPoint;
-                for (int i = -r; i <= r; ++i)
-                    for (int j = -r; j <= r; ++j) {
-                        if (std::max(std::abs(i), std::abs(j)) != r)
-                            continue;
-                        const Point q(p.x() + i * grid, p.y() + j * grid);
-                        const double d = double(i) * i + double(j) * j;
-                        if (d < best && !conflicts(q)) {
-                            best = d;
-                            bestPoint = q;
-                        }
+                const auto consider = [&](int i, int j) {
+                    const Point q(p.x() + i * grid, p.y() + j * grid);
+                    const double d = double(i) * i + double(j) * j;
+                    if (d < best && !conflicts(q)) {
+                        best = d;
+                        bestPoint = q;
                     }
+                };
+                for (int i = -r; i <= r; ++i) {
+                    consider(i, -r);
+                    consider(i, r);
+                }
+                for (int j = -r + 1; j < r; ++j) {
+                    consider(-r, j);
+                    consider(r, j);
+                }
                 if (best < std::numeric_limits<double>::max()) {
                     p = bestPoint;
+                    start = r;
                     found = true;
                 }
             }
