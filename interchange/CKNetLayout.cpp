@@ -59,6 +59,8 @@ void PrepareEngine(const char* engine)
     if (!prepared.insert(engine).second)
         return;
     Agraph_t* g = agopen(Text("warm"), Agdirected, nullptr);
+    // Without text, so that no font machinery is started for it.
+    agattr(g, AGNODE, Text("label"), Text(""));
     agnode(g, Text("a"), 1);
     if (gvLayout(Context(), g, engine) == 0)
         gvFreeLayout(Context(), g);
