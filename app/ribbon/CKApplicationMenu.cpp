@@ -1,5 +1,8 @@
 #include "app/ribbon/CKApplicationMenu.h"
 
+#include "app/ribbon/CKAccessibleMenuItem.h"
+
+#include <QAccessible>
 #include <QAction>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,6 +19,7 @@ constexpr int CommandWidth = 190;
 CKApplicationMenu::CKApplicationMenu(QWidget* parent)
     : QFrame(parent, Qt::Popup), m_commands(new QVBoxLayout), m_recent(new QVBoxLayout), m_bottom(new QVBoxLayout)
 {
+    CKAccessibleMenuItem::InstallFactory();
     setObjectName(QStringLiteral("applicationMenu"));
     setAccessibleName(tr("File"));
     setFrameShape(QFrame::StyledPanel);
@@ -51,6 +55,9 @@ QToolButton* CKApplicationMenu::MakeButton(QAction* action, int iconSide)
     button->setFocusPolicy(Qt::StrongFocus);
     button->setObjectName(QStringLiteral("menu%1").arg(action->data().toInt()));
     connect(button, &QToolButton::triggered, this, [this] { hide(); });
+    // An entry shows while its command does (places of recent documents not used yet do not).
+    button->setHidden(!action->isVisible());
+    connect(action, &QAction::changed, button, [button, action] { button->setHidden(!action->isVisible()); });
     return button;
 }
 
@@ -113,9 +120,19 @@ void CKApplicationMenu::Popup(QWidget* button)
 void CKApplicationMenu::showEvent(QShowEvent* event)
 {
     QFrame::showEvent(event);
+    // Screen readers learn of a popup menu when it opens and closes, as with any menu.
+    QAccessibleEvent opened(this, QAccessible::PopupMenuStart);
+    QAccessible::updateAccessibility(&opened);
     const std::vector<QToolButton*> buttons = Buttons();
     if (!buttons.empty())
         buttons.front()->setFocus(Qt::PopupFocusReason);
+}
+
+void CKApplicationMenu::hideEvent(QHideEvent* event)
+{
+    QFrame::hideEvent(event);
+    QAccessibleEvent closed(this, QAccessible::PopupMenuEnd);
+    QAccessible::updateAccessibility(&closed);
 }
 
 void CKApplicationMenu::keyPressEvent(QKeyEvent* event)

@@ -153,9 +153,8 @@ void CKRibbonBuilder::BuildApplicationButton()
     button->setToolTip(T("File"));
     button->setAccessibleName(T("File"));
     button->setFocusPolicy(Qt::TabFocus);
-    m_ribbon->SetApplicationButton(button);
-
     m_appMenu = new CKApplicationMenu(m_ribbon);
+    m_ribbon->SetApplicationButton(button, m_appMenu);
     const auto add = [this](int id, const char* picture) {
         QAction* action = m_action(id);
         action->setIcon(Picture(QLatin1String(picture)));
@@ -190,7 +189,6 @@ void CKRibbonBuilder::BuildApplicationButton()
     QAction* exit = m_action(ID_APP_EXIT);
     exit->setIcon(Picture(QStringLiteral("exit")));
     m_appMenu->SetExit(exit);
-    QObject::connect(button, &QToolButton::clicked, m_appMenu, [this, button] { m_appMenu->Popup(button); });
 }
 
 void CKRibbonBuilder::BuildQuickAccess()
