@@ -145,7 +145,8 @@ void CKApplicationMenu::keyPressEvent(QKeyEvent* event)
     const QString typed = event->text().toLower();
     if (!typed.isEmpty() && typed.at(0).isLetterOrNumber()) {
         for (QToolButton* button : Buttons()) {
-            const QString text = button->text().toLower();
+            // The entry shows its command's text without the mark; the command's text has it.
+            const QString text = (button->defaultAction() ? button->defaultAction()->text() : button->text()).toLower();
             const int amp = text.indexOf(QLatin1Char('&'));
             if (amp >= 0 && amp + 1 < text.size() && text.at(amp + 1) == typed.at(0)) {
                 hide();

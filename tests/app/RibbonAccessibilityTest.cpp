@@ -5,6 +5,7 @@
 #include "WindowTestSupport.h"
 
 #include "app/AppIds.h"
+#include "app/CKMultiDocTemplate.h"
 #include "app/ribbon/CKApplicationMenu.h"
 #include "app/ribbon/CKRibbonTabBar.h"
 #include "model/CKRect.h"
@@ -60,7 +61,11 @@ TEST_F(RibbonAccessibilityTest, TheFileButtonAndItsKeyTipOpenTheMenu)
     QTest::keyClick(m_frame, Qt::Key_Alt);
     QTest::keyClick(m_frame, Qt::Key_F);
     ASSERT_TRUE(ProcessUntil([this] { return Menu()->isVisible(); }));
-    Menu()->close();
+    // The underlined letter of an entry ("&New") chooses it.
+    const size_t documents = m_app.GetDocTemplate()->GetDocuments().size();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N);
+    EXPECT_FALSE(Menu()->isVisible());
+    EXPECT_EQ(m_app.GetDocTemplate()->GetDocuments().size(), documents + 1);
 }
 
 TEST_F(RibbonAccessibilityTest, MenuEntriesAreNamedMenuItemsAndReportTheirFocus)

@@ -17,7 +17,11 @@
 #include "app/ribbon/CKKeyTips.h"
 #include "app/ribbon/CKRibbonCategory.h"
 #include "app/ribbon/CKRibbonTabBar.h"
+#include "document/DocumentIds.h"
+#include "model/CKPoly.h"
 #include "model/CKRect.h"
+#include "model/CKText.h"
+#include "simulation/CKSimulation.h"
 #include "view/CSelectTool.h"
 #include "view/CTessellorView.h"
 #include "view/ViewIds.h"
@@ -48,6 +52,8 @@
 
 #include <functional>
 #include <map>
+#include <set>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -186,36 +192,82 @@ protected:
         SmallNet net(*doc);
         auto* shape = new CKRect(Point(200, 300), CKRect::Rectangle);
         shape->SetPlacement(Rect{200, 300, 160, 90});
-        doc->AddObjects(DrawObjectList{shape});
+        auto* text = new CKText(Point(420, 300));
+        text->SetPlacement(Rect{420, 300, 120, 40});
+        text->m_text = QStringLiteral("Sweep");
+        auto* polygon = new CKPoly(Point(600, 300), true);
+        polygon->m_points = {Point(600, 300), Point(700, 380), Point(600, 420)};
+        doc->AddObjects(DrawObjectList{shape, text, polygon});
         ASSERT_TRUE(m_frame->SaveDocument(doc, m_netPath));
+        m_objectCount = doc->GetObjectList().size();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame));
     }
 
-    // A document with the net is open and active; the window's command states are current.
+    // The document with the net is open and active; the window's command states are current.
     CTessellorView* Restore()
     {
-        if (!m_frame->GetActiveView())
-            m_frame->OpenDocumentFile(m_netPath);
+        CTessellorDoc* active = m_frame->GetActiveDocument();
+        if (!active || !m_frame->GetActiveView() || active->GetPathName() != m_netPath)
+            active = m_frame->OpenDocumentFile(m_netPath);
+        // What a command deleted (Cut, Delete) comes back by undoing it.
+        for (int undo = 0; active && active->GetObjectList().size() < m_objectCount && undo < 50; ++undo) {
+            m_frame->UpdateCommandStates();
+            if (!m_frame->CommandStateOf(ID_EDIT_UNDO).enabled)
+                break;
+            m_frame->OnCommand(ID_EDIT_UNDO);
+        }
         m_frame->UpdateCommandStates();
         return m_frame->GetActiveView();
     }
 
-    // Selects an object of the kind (a shape, or a place) and shows its "Format" tab.
-    void Select(bool shape, int contextId)
+    // Selects the first object of the kind (none: the selection ends; all: every object) and
+    // shows the "Format" tab of the selection's tools, as the select tool does.
+    template <typename Kind>
+    void Select()
     {
         CTessellorView* view = Restore();
         if (!view)
             return;
-        for (CKDrawObject* object : view->GetDocument()->GetObjectList()) {
-            const bool isShape = dynamic_cast<CKRect*>(object) != nullptr;
-            const bool isPlace = dynamic_cast<CKPosition*>(object) != nullptr;
-            if ((shape && isShape) || (!shape && isPlace)) {
-                view->GetSelectTool()->Select(object);
-                break;
-            }
+        DrawObjectList chosen;
+        for (CKDrawObject* object : view->GetDocument()->GetObjectList())
+            if (std::is_same_v<Kind, CKDrawObject> || dynamic_cast<Kind*>(object))
+                chosen.push_back(object);
+        CKRibbonBar* ribbon = m_frame->GetRibbonBar();
+        // Objects are edited with the simulation off.
+        if (!std::is_same_v<Kind, void>)
+            StopSimulation();
+        if (std::is_same_v<Kind, void> || chosen.empty()) {
+            view->GetSelectTool()->ClearSelection(true);
+            ribbon->HideContextCategories();
+        } else {
+            if (!std::is_same_v<Kind, CKDrawObject>)
+                chosen.resize(1);
+            view->GetSelectTool()->SelectList(chosen);
+            const bool net = dynamic_cast<CKNetMember*>(chosen.front()) != nullptr;
+            ribbon->ActivateContextCategory(net ? ViewIds::ID_CONTEXT_NET_OBJECT_TOOLS : ViewIds::ID_CONTEXT_SHAPE_TOOLS);
         }
-        m_frame->GetRibbonBar()->ActivateContextCategory(contextId);
         m_frame->UpdateCommandStates();
+    }
+
+    // Switches the simulation of the active document off with its button.
+    void StopSimulation()
+    {
+        CKRibbonBar* ribbon = m_frame->GetRibbonBar();
+        const std::vector<QWidget*> onOff = ribbon->GetElementsByID(CKSimulation::ID_SIM_ONOFF);
+        auto* simulating = onOff.empty() ? nullptr : qobject_cast<QAbstractButton*>(onOff.front());
+        if (simulating && simulating->isChecked() && simulating->isEnabled()) {
+            ShowCategory(ribbon, simulating);
+            Click(simulating);
+            m_frame->UpdateCommandStates();
+        }
+    }
+
+    // Brings the page of a ribbon control forward by its tab.
+    static void ShowCategory(CKRibbonBar* ribbon, QWidget* control)
+    {
+        for (CKRibbonCategory* category : ribbon->GetCategories())
+            if (category->isAncestorOf(control) && ribbon->GetActiveCategory() != category && ribbon->GetTabIndex(category) >= 0)
+                Click(ribbon->GetTabBar(), ribbon->GetTabBar()->tabRect(ribbon->GetTabIndex(category)).center());
     }
 
     bool Usable(QWidget* widget) const { return widget && widget->isVisible() && widget->isEnabled(); }
@@ -330,7 +382,8 @@ protected:
     {
         std::vector<QPointer<QWidget>> controls;
         for (QWidget* widget : root->findChildren<QWidget*>()) {
-            if (skip && skip(widget))
+            // What drop-downs hold is chosen when they open.
+            if ((skip && skip(widget)) || widget->window() != root->window())
                 continue;
             QWidget* parent = widget->parentWidget();
             // The parts of a list box or spin box, a tab bar's scroll arrows and the scroll bars
@@ -350,14 +403,24 @@ protected:
     void Sweep(const QString& where, const std::vector<QPointer<QWidget>>& controls, const std::function<void()>& before)
     {
         for (const QPointer<QWidget>& control : controls) {
+            if (!control || m_done.count(control))
+                continue;
             before();
-            if (Usable(control))
-                Use(where, control, before);
+            if (!Usable(control)) {
+                if (control)
+                    m_seen[control] = where + QStringLiteral(": ") + QString::fromLatin1(control->metaObject()->className()) +
+                                      QLatin1Char(' ') + control->objectName() + QLatin1Char(' ') + control->accessibleName() +
+                                      (control->isVisible() ? QStringLiteral(" (disabled)") : QStringLiteral(" (hidden)"));
+                continue;
+            }
+            m_done.insert(control);
+            Use(where, control, before);
         }
     }
 
     QTemporaryDir m_dir;
     QString m_netPath;
+    size_t m_objectCount = 0;
     SettingsSandbox m_settings;
     Answerer m_answerer;
     CTessellorApp m_app;
@@ -365,6 +428,8 @@ protected:
     std::map<QString, int> m_used;    // controls used, by part of the window
     std::map<QString, int> m_choices; // drop-down entries, palette colours and gallery items taken
     std::vector<QPointer<QWidget>> m_controls;
+    std::set<QWidget*> m_done;                // controls used
+    std::map<QPointer<QWidget>, QString> m_seen; // controls met that could not be used then
 };
 
 TEST_F(WindowSweepTest, EveryControlOfTheWindowCanBeUsed)
@@ -373,37 +438,54 @@ TEST_F(WindowSweepTest, EveryControlOfTheWindowCanBeUsed)
     const auto plain = [this] { Restore(); };
 
     // The category tabs, with both "Format" tabs shown in turn.
-    Select(true, ViewIds::ID_CONTEXT_SHAPE_TOOLS);
-    Use(QStringLiteral("tabs"), ribbon->GetTabBar(), [this] { Select(true, ViewIds::ID_CONTEXT_SHAPE_TOOLS); });
-    Select(false, ViewIds::ID_CONTEXT_NET_OBJECT_TOOLS);
-    Use(QStringLiteral("tabs"), ribbon->GetTabBar(), [this] { Select(false, ViewIds::ID_CONTEXT_NET_OBJECT_TOOLS); });
+    Select<CKRect>();
+    Use(QStringLiteral("tabs"), ribbon->GetTabBar(), [this] { Select<CKRect>(); });
+    Select<CKPosition>();
+    Use(QStringLiteral("tabs"), ribbon->GetTabBar(), [this] { Select<CKPosition>(); });
 
-    // Each category's page, reached by its tab; the contextual ones with a selection that shows them.
+    // Each category's page, reached by its tab, in the situations where its controls apply: the
+    // main ones with nothing and with everything selected, the contextual ones with each kind of
+    // object selected that shows them. A control is used in the first situation that enables it.
+    const std::vector<std::pair<int, std::function<void()>>> situations{
+        {0, [this] { Select<void>(); }},
+        {0, [this] { Select<CKDrawObject>(); }},
+        {ViewIds::ID_CONTEXT_SHAPE_TOOLS, [this] { Select<CKRect>(); }},
+        {ViewIds::ID_CONTEXT_SHAPE_TOOLS, [this] { Select<CKText>(); }},
+        {ViewIds::ID_CONTEXT_SHAPE_TOOLS, [this] { Select<CKPoly>(); }},
+        {ViewIds::ID_CONTEXT_NET_OBJECT_TOOLS, [this] { Select<CKPosition>(); }},
+        {ViewIds::ID_CONTEXT_NET_OBJECT_TOOLS, [this] { Select<CKTransition>(); }},
+        {ViewIds::ID_CONTEXT_NET_OBJECT_TOOLS, [this] { Select<CKConnector>(); }},
+    };
     for (CKRibbonCategory* category : ribbon->GetCategories()) {
         const int context = category->GetContextId();
-        const auto before = [this, ribbon, category, context] {
-            if (context == ViewIds::ID_CONTEXT_SHAPE_TOOLS)
-                Select(true, context);
-            else if (context != 0)
-                Select(false, context);
-            else
-                Restore();
-            const int tab = ribbon->GetTabIndex(category);
-            if (tab >= 0 && ribbon->GetActiveCategory() != category)
-                Click(ribbon->GetTabBar(), ribbon->GetTabBar()->tabRect(tab).center());
-        };
-        before();
-        ASSERT_EQ(ribbon->GetActiveCategory(), category) << category->GetName().toStdString();
-        Sweep(QStringLiteral("category ") + QString(category->GetName()).remove('&') + QString::number(context),
-              ControlsUnder(category), before);
+        const QString where = QStringLiteral("category ") + QString(category->GetName()).remove('&') +
+                              (context ? QStringLiteral(" %1").arg(context) : QString());
+        for (const auto& [situationContext, situation] : situations) {
+            if (situationContext != context)
+                continue;
+            const auto before = [this, ribbon, category, situation = situation] {
+                situation();
+                const int tab = ribbon->GetTabIndex(category);
+                if (tab >= 0 && ribbon->GetActiveCategory() != category)
+                    Click(ribbon->GetTabBar(), ribbon->GetTabBar()->tabRect(tab).center());
+            };
+            before();
+            ASSERT_EQ(ribbon->GetActiveCategory(), category) << where.toStdString();
+            Sweep(where, ControlsUnder(category), before);
+        }
     }
 
-    // The quick access toolbar (with the copies the context menus put there) and the About button.
+    // The quick access toolbar (with the copies the context menus put there) and the About button,
+    // in the same situations.
     QWidget* pages = ribbon->findChild<QStackedWidget*>(QStringLiteral("ribbonPages"));
-    Sweep(QStringLiteral("quick access"), ControlsUnder(ribbon, [ribbon, pages](QWidget* widget) {
-              return pages->isAncestorOf(widget) || widget == ribbon->GetTabBar() || widget == ribbon->GetApplicationButton() ||
-                     ribbon->GetApplicationMenu()->isAncestorOf(widget);
-          }), plain);
+    for (const auto& [context, situation] : situations) {
+        (void)context;
+        situation();
+        Sweep(QStringLiteral("quick access"), ControlsUnder(ribbon, [ribbon, pages](QWidget* widget) {
+                  return pages->isAncestorOf(widget) || widget == ribbon->GetTabBar() ||
+                         widget == ribbon->GetApplicationButton() || ribbon->GetApplicationMenu()->isAncestorOf(widget);
+              }), situation);
+    }
 
     // The key tips: Alt, then each tab's letters and each control's letters under it.
     const auto keys = [this](const QString& typed) {
@@ -522,16 +604,24 @@ TEST_F(WindowSweepTest, EveryControlOfTheWindowCanBeUsed)
     int choices = 0;
     for (const auto& [where, count] : m_choices)
         choices += count;
-    std::printf("  controls used %d, drop-down entries taken %d, dialogs answered %d\n", used, choices,
-                int(m_answerer.Dialogs().size()));
+    int unused = 0;
+    for (const auto& [control, what] : m_seen)
+        if (control && !m_done.count(control)) {
+            std::printf("  not used: %s\n", qPrintable(what));
+            ++unused;
+        }
+    std::printf("  controls used %d, not used %d, drop-down entries taken %d, dialogs answered %d\n", used, unused,
+                choices, int(m_answerer.Dialogs().size()));
     // Every part of the window was reached.
     for (const QString& part : {QStringLiteral("tabs"), QStringLiteral("quick access"), QStringLiteral("key tips"),
                                 QStringLiteral("document tabs"), QStringLiteral("application menu")})
         EXPECT_GT(m_used[part], 0) << part.toStdString();
-    for (CKRibbonCategory* category : ribbon->GetCategories())
+    for (CKRibbonCategory* category : ribbon->GetCategories()) {
+        const int context = category->GetContextId();
         EXPECT_GT(m_used[QStringLiteral("category ") + QString(category->GetName()).remove('&') +
-                         QString::number(category->GetContextId())], 0)
+                         (context ? QStringLiteral(" %1").arg(context) : QString())], 0)
             << category->GetName().toStdString();
+    }
     EXPECT_FALSE(m_answerer.Dialogs().isEmpty());
 }
 
