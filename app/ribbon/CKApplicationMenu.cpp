@@ -14,6 +14,7 @@
 namespace {
 constexpr int RecentWidth = 300;
 constexpr int CommandWidth = 190;
+constexpr int RecentMargin = 48; // the entry's icon and padding
 }
 
 CKApplicationMenu::CKApplicationMenu(QWidget* parent)
@@ -91,6 +92,16 @@ void CKApplicationMenu::AddRecentFile(QAction* action)
 {
     QToolButton* button = MakeButton(action, 16);
     m_recent->insertWidget(m_recent->count() - 1, button);
+    // A long path is cut in its middle so that the column keeps its width and the file name
+    // stays readable; the whole path is the entry's tooltip and the name screen readers give.
+    const auto fit = [button, action] {
+        const QString path = action->iconText();
+        button->setText(button->fontMetrics().elidedText(path, Qt::ElideMiddle, RecentWidth - RecentMargin));
+        button->setToolTip(path);
+        button->setAccessibleName(path);
+    };
+    fit();
+    connect(action, &QAction::changed, button, fit);
 }
 
 void CKApplicationMenu::SetExit(QAction* action)

@@ -184,8 +184,11 @@ void CKRibbonBuilder::BuildApplicationButton()
     add(ID_FILE_EXPORT_PICTURE, "export-picture");
     m_appMenu->AddSeparator();
     add(ID_FILE_CLOSE, "close");
-    for (int id = ID_FILE_MRU_FIRST; id < ID_FILE_MRU_FIRST + RecentFileCount; ++id)
-        m_appMenu->AddRecentFile(m_action(id));
+    for (int id = ID_FILE_MRU_FIRST; id < ID_FILE_MRU_FIRST + RecentFileCount; ++id) {
+        QAction* recent = m_action(id);
+        recent->setIcon(Picture(QStringLiteral("recent")));
+        m_appMenu->AddRecentFile(recent);
+    }
     QAction* exit = m_action(ID_APP_EXIT);
     exit->setIcon(Picture(QStringLiteral("exit")));
     m_appMenu->SetExit(exit);
