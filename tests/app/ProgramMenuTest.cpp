@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -63,6 +64,15 @@ TEST(ProgramMenu, AltAndFOpenTheMenuOfTheRunningProgramAndExitEndsItCleanly)
     env.insert(QStringLiteral("HOME"), dir.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    // In sanitizer builds the leak checker passes over what the D-Bus library keeps (the
+    // desktop platform's connection to the session bus) as it does for the test programs.
+    QFile suppressions(dir.filePath(QStringLiteral("leaks.supp")));
+    ASSERT_TRUE(suppressions.open(QIODevice::WriteOnly));
+    suppressions.write("leak:libdbus-1.so\n");
+    suppressions.close();
+    const QString leakOptions = env.value(QStringLiteral("LSAN_OPTIONS"));
+    env.insert(QStringLiteral("LSAN_OPTIONS"), (leakOptions.isEmpty() ? QString() : leakOptions + QLatin1Char(':')) +
+                                                   QStringLiteral("suppressions=") + suppressions.fileName());
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(QStringLiteral(TESSELLOR_APP), {});

@@ -179,6 +179,7 @@ protected:
     void SetUp() override
     {
         // Qt's own dialogs, which the answerer can see and cancel.
+        m_nativeDialogs = !QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs);
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
         ASSERT_TRUE(m_dir.isValid());
         m_netPath = m_dir.filePath(QStringLiteral("sweep.tlr"));
@@ -202,6 +203,8 @@ protected:
         m_objectCount = doc->GetObjectList().size();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame));
     }
+
+    void TearDown() override { QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, !m_nativeDialogs); }
 
     // The document with the net is open and active; the window's command states are current.
     CTessellorView* Restore()
@@ -272,10 +275,9 @@ protected:
 
     bool Usable(QWidget* widget) const { return widget && widget->isVisible() && widget->isEnabled(); }
 
-    void Used(const QString& where, QWidget* control)
+    void Used(const QString& where)
     {
         ++m_used[where];
-        m_controls.push_back(control);
         Settle();
     }
 
@@ -309,7 +311,7 @@ protected:
                 before();
                 if (i < tabs->count() && Usable(tabs) && tabs->tabRect(i).isValid())
                     Click(tabs, tabs->tabRect(i).center());
-                Used(where, tabs);
+                Used(where);
             }
             return;
         }
@@ -363,7 +365,7 @@ protected:
                     return;
             }
         }
-        Used(where, control);
+        Used(where);
         // A button's context menu (the Menu key on it): put on or taken off the quick access toolbar.
         if (alive && control->contextMenuPolicy() == Qt::CustomContextMenu && Usable(control)) {
             before();
@@ -420,6 +422,7 @@ protected:
 
     QTemporaryDir m_dir;
     QString m_netPath;
+    bool m_nativeDialogs = true;
     size_t m_objectCount = 0;
     SettingsSandbox m_settings;
     Answerer m_answerer;
@@ -427,7 +430,6 @@ protected:
     CMainFrame* m_frame = nullptr;
     std::map<QString, int> m_used;    // controls used, by part of the window
     std::map<QString, int> m_choices; // drop-down entries, palette colours and gallery items taken
-    std::vector<QPointer<QWidget>> m_controls;
     std::set<QWidget*> m_done;                // controls used
     std::map<QPointer<QWidget>, QString> m_seen; // controls met that could not be used then
 };
