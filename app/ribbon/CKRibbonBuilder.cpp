@@ -153,9 +153,8 @@ void CKRibbonBuilder::BuildApplicationButton()
     button->setToolTip(T("File"));
     button->setAccessibleName(T("File"));
     button->setFocusPolicy(Qt::TabFocus);
-    m_ribbon->SetApplicationButton(button);
-
     m_appMenu = new CKApplicationMenu(m_ribbon);
+    m_ribbon->SetApplicationButton(button, m_appMenu);
     const auto add = [this](int id, const char* picture) {
         QAction* action = m_action(id);
         action->setIcon(Picture(QLatin1String(picture)));
@@ -185,12 +184,14 @@ void CKRibbonBuilder::BuildApplicationButton()
     add(ID_FILE_EXPORT_PICTURE, "export-picture");
     m_appMenu->AddSeparator();
     add(ID_FILE_CLOSE, "close");
-    for (int id = ID_FILE_MRU_FIRST; id < ID_FILE_MRU_FIRST + RecentFileCount; ++id)
-        m_appMenu->AddRecentFile(m_action(id));
+    for (int id = ID_FILE_MRU_FIRST; id < ID_FILE_MRU_FIRST + RecentFileCount; ++id) {
+        QAction* recent = m_action(id);
+        recent->setIcon(Picture(QStringLiteral("recent")));
+        m_appMenu->AddRecentFile(recent);
+    }
     QAction* exit = m_action(ID_APP_EXIT);
     exit->setIcon(Picture(QStringLiteral("exit")));
     m_appMenu->SetExit(exit);
-    QObject::connect(button, &QToolButton::clicked, m_appMenu, [this, button] { m_appMenu->Popup(button); });
 }
 
 void CKRibbonBuilder::BuildQuickAccess()
