@@ -49,27 +49,45 @@ public:
     // After a Refresh: the objects whose bounds with extras meet the closed rectangle from
     // (left, top) to (right, bottom), in drawing order (bottom-most first).
     ObjectList Query(double left, double top, double right, double bottom) const;
+    // After a Refresh: the objects that may accept a hit test at the point, in drawing order.
+    ObjectList HitCandidates(Point point) const;
     // Whether the rectangle holds the bounds of every object (a query would answer everything).
     bool Covers(double left, double top, double right, double bottom) const;
     // The bounds stored for an object; false when it is not indexed.
     bool StoredBounds(CKDrawObject* object, Rect& out) const;
-    size_t Size() const { return m_entries.size(); }
+    size_t Size() const { return m_slotOf.size(); }
 
 private:
     struct Tree;
-    struct Entry {
+    // Closed rectangle.
+    struct Box {
         double left = 0, top = 0, right = 0, bottom = 0;
+        bool operator==(const Box&) const = default;
+    };
+    // One indexed object: its bounds with extras, the area outside which a hit test cannot
+    // accept a point, and its place in the drawing order. Two trees hold slot numbers, one under
+    // the bounds and one under the hit areas, so that a query reaches the order without touching
+    // the object or looking it up by pointer.
+    struct Slot {
+        CKDrawObject* object = nullptr;
+        Box bounds;
+        Box hitArea;
         uint64_t order = 0;
         bool inTree = false;
     };
 
     void Rebuild(const std::list<CKDrawObject*>& order);
     // Reads the object's bounds anew; true when they differ from those stored.
-    bool Update(CKDrawObject* object, Entry& entry);
+    bool Update(Slot& slot, uint32_t number);
     void Renumber(const std::list<CKDrawObject*>& order);
+    void TakeFromTree(const Slot& slot, uint32_t number);
+    // The slots' objects in drawing order.
+    ObjectList Ordered(std::vector<uint32_t>& numbers) const;
 
     std::unique_ptr<Tree> m_tree;
-    std::unordered_map<CKDrawObject*, Entry> m_entries;
+    std::vector<Slot> m_slots;
+    std::vector<uint32_t> m_freeSlots;
+    std::unordered_map<CKDrawObject*, uint32_t> m_slotOf;
     std::unordered_set<CKDrawObject*> m_dirty;
     std::unordered_set<CKDrawObject*> m_watched;
     uint64_t m_nextOrder = 0;

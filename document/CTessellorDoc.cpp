@@ -242,11 +242,7 @@ CKNetMember* CTessellorDoc::NetMemberAt(Point point)
 
 CKDrawObject* CTessellorDoc::ObjectAt(Point point, const std::function<bool(CKDrawObject*)>& accept)
 {
-    // An arc accepts points a little off its line, and a sharp bend reaches further out: look
-    // that far around the point.
-    constexpr double Reach = 24;
-    const DrawObjectList near =
-        ObjectsMeeting(point.x() - Reach, point.y() - Reach, point.x() + Reach, point.y() + Reach);
+    const DrawObjectList near = SpatialIndex().HitCandidates(point);
     for (auto it = near.rbegin(); it != near.rend(); ++it)
         if ((!accept || accept(*it)) && (*it)->HitTest(point))
             return *it;
