@@ -275,20 +275,20 @@ void CSelectTool::SelectByClickOrBand(int keyFlags, Point point)
 
 void CSelectTool::ClickSelect(Point point)
 {
-    const auto& objects = GetDocument()->m_objects;
-    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
-        if (IsSelectable(*it) && (*it)->HitTest(point)) {
-            m_selection.push_back(*it);
-            return;
-        }
-    }
+    if (CKDrawObject* object = GetDocument()->ObjectAt(point, [this](CKDrawObject* o) { return IsSelectable(o); }))
+        m_selection.push_back(object);
+}
+
+DrawObjectList CSelectTool::ObjectsNear(const RECT& area)
+{
+    return GetDocument()->ObjectsMeeting(area.left, area.top, area.right, area.bottom);
 }
 
 void CSelectTool::BandSelect(const Rect& band)
 {
     ClearSelection(false);
     const RECT area = band.ToRECT();
-    for (CKDrawObject* object : GetDocument()->m_objects)
+    for (CKDrawObject* object : ObjectsNear(area))
         if (IsSelectable(object) && object->IntersectsRect(area))
             m_selection.push_back(object);
 }
@@ -331,7 +331,7 @@ void CSelectTool::UpdateBand()
         return;
     const RECT area = band.ToRECT();
     Rect found;
-    for (CKDrawObject* object : GetDocument()->m_objects) {
+    for (CKDrawObject* object : ObjectsNear(area)) {
         if (IsSelectable(object) && object->IntersectsRect(area)) {
             m_candidates.push_back(object);
             found = found.Union(BoundsOf(object, true));
