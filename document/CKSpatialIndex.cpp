@@ -116,10 +116,19 @@ void CKSpatialIndex::Clear()
     m_watched.clear();
     m_nextOrder = 0;
     m_orderStale = false;
+    m_rebuildDue = false;
 }
 
 void CKSpatialIndex::Insert(CKDrawObject* object, bool atEnd)
 {
+    if (m_rebuildDue)
+        return;
+    // Past a quarter of the net waiting to be read, reading everything at once is cheaper.
+    if (m_dirty.size() > m_slotOf.size() / 4 + 1024) {
+        m_rebuildDue = true;
+        m_dirty.clear();
+        return;
+    }
     auto [it, added] = m_slotOf.try_emplace(object, 0);
     if (added) {
         if (m_freeSlots.empty()) {
@@ -150,6 +159,9 @@ void CKSpatialIndex::TakeFromTree(const Slot& slot, uint32_t number)
 
 void CKSpatialIndex::Remove(CKDrawObject* object)
 {
+    m_watched.erase(object);
+    if (m_rebuildDue)
+        return;
     const auto it = m_slotOf.find(object);
     if (it == m_slotOf.end())
         return;
@@ -175,7 +187,7 @@ void CKSpatialIndex::Remove(CKDrawObject* object)
 
 void CKSpatialIndex::MarkDirty(CKDrawObject* object)
 {
-    if (object)
+    if (object && !m_rebuildDue)
         WithDependents(object, [this](CKDrawObject* o) { m_dirty.insert(o); });
 }
 
@@ -210,7 +222,7 @@ bool CKSpatialIndex::Update(Slot& slot, uint32_t number)
 
 void CKSpatialIndex::Refresh(const std::list<CKDrawObject*>& order)
 {
-    if (order.size() != m_slotOf.size()) {
+    if (m_rebuildDue || order.size() != m_slotOf.size()) {
         // The list was changed behind the index's back: index it whole.
         Rebuild(order);
         return;
@@ -281,6 +293,7 @@ void CKSpatialIndex::Rebuild(const std::list<CKDrawObject*>& order)
     m_tree->rtree = Tree::RTree(values.begin(), values.end());
     m_tree->hits = Tree::RTree(hitValues.begin(), hitValues.end());
     m_orderStale = false;
+    m_rebuildDue = false;
 }
 
 void CKSpatialIndex::Renumber(const std::list<CKDrawObject*>& order)

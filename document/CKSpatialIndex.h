@@ -92,4 +92,7 @@ private:
     std::unordered_set<CKDrawObject*> m_watched;
     uint64_t m_nextOrder = 0;
     bool m_orderStale = false;
+    // So much changed (a net loading) that the next Refresh indexes the list anew: until then
+    // nothing is kept up to date entry by entry.
+    bool m_rebuildDue = false;
 };
