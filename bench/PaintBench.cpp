@@ -275,6 +275,55 @@ BENCHMARK(BM_PaintFitted)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_HitTest)->Arg(1000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BandSelect)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// With --picture-net=FILE and --save-pictures=DIR the program paints the net in FILE into a
+// window-sized image fitted and at 100 % (its top-left corner), saves them as fitted.png and
+// at100.png in DIR and exits, so that what large nets look like can be seen.
+int SavePicturesIfAsked(int argc, char** argv)
+{
+    QString net;
+    QString folder;
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument.startsWith(QLatin1String("--picture-net=")))
+            net = argument.mid(14);
+        else if (argument.startsWith(QLatin1String("--save-pictures=")))
+            folder = argument.mid(16);
+    }
+    if (net.isEmpty() || folder.isEmpty())
+        return -1;
+    MainWindowState::SetExists(true);
+    CTessellorDoc document;
+    if (!document.OnOpenDocument(net)) {
+        std::fprintf(stderr, "%s: cannot be opened\n", qPrintable(net));
+        return 1;
+    }
+    CTessellorView view(&document);
+    view.resize(Window);
+    view.OnInitialUpdate();
+    const CKSheetPainter painter(document);
+    for (const bool fit : {true, false}) {
+        view.SetZoomPercent(100);
+        if (fit)
+            view.ZoomToFit();
+        QImage image(Window, QImage::Format_ARGB32_Premultiplied);
+        const QTransform transform = view.GetDeviceTransform();
+        CKSheetPainter::Options options;
+        options.zoom = view.GetZoomPercent();
+        {
+            QPainter g(&image);
+            g.setTransform(transform);
+            painter.Paint(g, transform.inverted().mapRect(QRectF(QPointF(), QSizeF(Window))), options);
+        }
+        const QString path = folder + (fit ? QStringLiteral("/fitted.png") : QStringLiteral("/at100.png"));
+        if (!image.save(path)) {
+            std::fprintf(stderr, "%s: cannot be written\n", qPrintable(path));
+            return 1;
+        }
+    }
+    MainWindowState::SetExists(false);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -287,6 +336,8 @@ int main(int argc, char** argv)
         if (type != QtDebugMsg && type != QtWarningMsg)
             std::fprintf(stderr, "%s\n", qPrintable(message));
     });
+    if (const int status = SavePicturesIfAsked(argc, argv); status >= 0)
+        return status;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
