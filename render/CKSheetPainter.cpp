@@ -3,6 +3,7 @@
 #include "document/CTessellorDoc.h"
 #include "model/CKConnector.h"
 #include "model/CKLabel.h"
+#include "model/CKNetMember.h"
 #include "model/CKPoly.h"
 #include "model/CKPosition.h"
 #include "model/CKTransition.h"
@@ -39,6 +40,58 @@ constexpr int MaxGridCell = 1024;
 constexpr int SheetDotsPerMeter = 3780;
 // PDF points per logical unit at 100 %.
 constexpr double PointsPerUnit = 72.0 / CKSheetPainter::SheetDpi;
+
+// Level of detail far out: what cannot be read on the device is left out or simplified, so a
+// fitted view of a large net costs about what a window full of it costs at 100 %.
+// A label whose text is lower than this many pixels is left out.
+constexpr double MinLabelPixels = 6.0;
+// A place or transition smaller than this many pixels is a filled square.
+constexpr double MinMemberPixels = 8.0;
+// Below this scale an arrow head (8 units long) is under 4 pixels: arcs become plain lines.
+constexpr double MinArrowScale = 0.5;
+// Marks and plain arcs take the outline colour of the objects; a marked place and an enabled
+// transition are darker, so that the token game stays visible far out.
+constexpr uint32_t MarkColor = 0xFFA9A9A9;
+constexpr uint32_t ActiveMarkColor = 0xFF404040;
+
+enum class Detail { Full, Omitted, Mark, Line };
+
+Detail DetailOf(CKDrawObject* object, double scale)
+{
+    // Down to half size everything is drawn as it is.
+    if (scale >= MinArrowScale)
+        return Detail::Full;
+    if (object->IsKindOf(RUNTIME_CLASS(CKLabel)))
+        return static_cast<CKLabel*>(object)->m_rect.height * scale < MinLabelPixels ? Detail::Omitted
+                                                                                      : Detail::Full;
+    if (object->IsKindOf(RUNTIME_CLASS(CKConnector)))
+        return Detail::Line;
+    if (object->IsKindOf(RUNTIME_CLASS(CKNetMember)))
+        return static_cast<CKNetMember*>(object)->m_size * scale < MinMemberPixels ? Detail::Mark : Detail::Full;
+    return Detail::Full;
+}
+
+// A place or transition as a square of its size.
+void PaintMark(QPainter& g, CKNetMember* member, bool simulation)
+{
+    bool active = false;
+    if (member->IsKindOf(RUNTIME_CLASS(CKPosition)))
+        active = static_cast<CKPosition*>(member)->m_tokens != 0;
+    else if (member->IsKindOf(RUNTIME_CLASS(CKTransition)))
+        active = simulation && static_cast<CKTransition*>(member)->m_enabled;
+    const double size = member->m_size;
+    const QPointF centre(member->m_center);
+    g.fillRect(QRectF(centre.x() - size / 2, centre.y() - size / 2, size, size),
+               ArgbColor(active ? ActiveMarkColor : MarkColor));
+}
+
+// An arc as its polyline one pixel wide, without its end cap.
+void PaintLine(QPainter& g, CKConnector* arc)
+{
+    if (arc->m_points.size() < 2)
+        return;
+    g.drawPolyline(arc->m_points.data(), int(arc->m_points.size()));
+}
 
 Rect BoundsWithExtras(CKDrawObject* object)
 {
@@ -204,10 +257,44 @@ void CKSheetPainter::Paint(QPainter& g, const QRectF& logicalClip, const Options
 
     DrawResources resources;
     resources.simulation = m_document.m_simulation.IsRunning();
-    for (CKDrawObject* object : m_document.m_objects) {
-        if (IsShown(object, clip))
+    const QTransform& world = g.worldTransform();
+    const double scale = std::hypot(world.m11(), world.m12());
+    // Simplified objects are drawn without smoothing, with a pen set once for a run of them.
+    QPen linePen(ArgbColor(MarkColor), 0);
+    bool simplified = false;
+    const auto simplify = [&](bool on) {
+        if (on == simplified)
+            return;
+        simplified = on;
+        g.setRenderHint(QPainter::Antialiasing, !on);
+        if (on) {
+            g.setPen(linePen);
+            g.setBrush(Qt::NoBrush);
+        }
+    };
+    // The objects whose bounds with extras meet the clip, in drawing order.
+    const std::vector<CKDrawObject*> near = m_document.ObjectsMeeting(clip.left(), clip.top(), clip.right(), clip.bottom());
+    for (CKDrawObject* object : near) {
+        if (!m_document.m_showLabels && IsLabel(object))
+            continue;
+        switch (DetailOf(object, scale)) {
+        case Detail::Full:
+            simplify(false);
             PaintObject(g, object, resources);
+            break;
+        case Detail::Omitted:
+            break;
+        case Detail::Mark:
+            simplify(true);
+            PaintMark(g, static_cast<CKNetMember*>(object), resources.simulation);
+            break;
+        case Detail::Line:
+            simplify(true);
+            PaintLine(g, static_cast<CKConnector*>(object));
+            break;
+        }
     }
+    simplify(false);
     if (!options.printing) {
         if (options.feedback)
             options.feedback(g);

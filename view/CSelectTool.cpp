@@ -281,18 +281,19 @@ void CSelectTool::ClickSelect(Point point)
 
 CKDrawObject* CSelectTool::ObjectAt(Point point) const
 {
-    const auto& objects = GetDocument()->m_objects;
-    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
-        if (IsSelectable(*it) && (*it)->HitTest(point))
-            return *it;
-    return nullptr;
+    return GetDocument()->ObjectAt(point, [this](CKDrawObject* o) { return IsSelectable(o); });
+}
+
+DrawObjectList CSelectTool::ObjectsNear(const RECT& area)
+{
+    return GetDocument()->ObjectsMeeting(area.left, area.top, area.right, area.bottom);
 }
 
 void CSelectTool::BandSelect(const Rect& band)
 {
     ClearSelection(false);
     const RECT area = band.ToRECT();
-    for (CKDrawObject* object : GetDocument()->m_objects)
+    for (CKDrawObject* object : ObjectsNear(area))
         if (IsSelectable(object) && object->IntersectsRect(area))
             m_selection.push_back(object);
 }
@@ -335,7 +336,7 @@ void CSelectTool::UpdateBand()
         return;
     const RECT area = band.ToRECT();
     Rect found;
-    for (CKDrawObject* object : GetDocument()->m_objects) {
+    for (CKDrawObject* object : ObjectsNear(area)) {
         if (IsSelectable(object) && object->IntersectsRect(area)) {
             m_candidates.push_back(object);
             found = found.Union(BoundsOf(object, true));

@@ -72,6 +72,8 @@ private:
     void SelectByClickOrBand(int keyFlags, Point point);
     void ClickSelect(Point point);
     void BandSelect(const Rect& band);
+    // The objects whose bounds with extras meet the area, in drawing order.
+    DrawObjectList ObjectsNear(const RECT& area);
     bool IsSelectable(CKDrawObject* object) const;
     bool IsArcEndHandle(CKDrawObject* object, int handle) const;
     void DragArcEnd(CKConnector* arc);

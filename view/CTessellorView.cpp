@@ -869,6 +869,9 @@ void CTessellorView::ShowPreview(const CKPropertyValue& value)
         object->SetProperties(values);
         InvalidateLogicalRect(before.Union(BoundsWithExtras(object)));
     }
+    // A preview is no step of the history: the document learns of the change here.
+    if (m_document)
+        m_document->NoteChanged(m_selectTool->GetSelection());
 }
 
 void CTessellorView::EndPreview()
@@ -881,6 +884,8 @@ void CTessellorView::EndPreview()
         selection[i]->SetProperties(m_previewStore[i]);
         InvalidateLogicalRect(before.Union(BoundsWithExtras(selection[i])));
     }
+    if (m_document)
+        m_document->NoteChanged(selection);
     // The saved values are spent: a later end without a preview must not write them again.
     m_previewStore.clear();
 }
