@@ -38,6 +38,8 @@ constexpr int ID_VIEW_OUTPUTWND = 142;      // output pane and the command that 
 constexpr int ID_STATUSBAR_PANE1 = 337;     // "Simulation Status"
 constexpr int ID_VIEW_STATUS_BAR = 59393;   // status bar and its show/hide command
 constexpr int ID_VIEW_ANALYSISWND = 32997;  // analysis pane and the command that shows it
+constexpr int ID_VIEW_HISTORYWND = 33001;   // history pane of the token game and its command
+constexpr int ID_VIEW_STATISTICSWND = 33022; // statistics pane and the command that shows it
 
 // Window-level commands.
 constexpr int ID_WINDOW_SWITCH = 330;

@@ -1,4 +1,4 @@
-// The analysis pane's widgets, its worker thread and the display of markings on the net.
+// The analysis pane's widgets, its runs on worker threads and the display of markings on the net.
 #include "app/CAnalysisPane.h"
 
 #include "document/CTessellorDoc.h"
@@ -14,7 +14,24 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+// One run: what it was started for and on, and its worker. The pane owns it until the worker has
+// ended; the worker reads only the job's own copy of the net and its cancel flag.
+struct CAnalysisPane::Job {
+    CTessellorDoc* document = nullptr; // whom the run answers; only compared, never followed
+    uint64_t run = 0;
+    CKAnalysisNet net;
+    std::atomic<bool> cancel{false};
+    std::thread worker;
+};
+
 namespace {
+
+QString Intro()
+{
+    return CAnalysisPane::tr("Analyses every reachable marking; timing is ignored.");
+}
 
 QString Answer(const std::optional<bool>& value)
 {
@@ -62,7 +79,7 @@ CAnalysisPane::CAnalysisPane(QWidget* parent) : QWidget(parent)
     m_runButton->setAccessibleName(tr("Analyse the net"));
     m_cancelButton = new QPushButton(tr("Cancel"), this);
     m_cancelButton->setAccessibleName(tr("Cancel the analysis"));
-    m_status = new QLabel(tr("Analyses every reachable marking; timing is ignored."), this);
+    m_status = new QLabel(Intro(), this);
     m_status->setAccessibleName(tr("Analysis progress"));
     m_status->setWordWrap(true);
     // Two lines always, so that the table below does not jump as the progress text changes.
@@ -124,28 +141,36 @@ CAnalysisPane::CAnalysisPane(QWidget* parent) : QWidget(parent)
 
 CAnalysisPane::~CAnalysisPane()
 {
-    m_cancel = true;
-    Join();
+    // The workers report to this pane, so every one ends before it goes; cancelled, they end
+    // at their next check.
+    Retire();
+    for (const std::shared_ptr<Job>& job : m_retired) {
+        job->cancel = true;
+        job->worker.join();
+    }
 }
 
-void CAnalysisPane::Join()
+void CAnalysisPane::Retire()
 {
-    if (m_worker.joinable())
-        m_worker.join();
+    if (!m_job)
+        return;
+    m_job->cancel = true;
+    m_retired.push_back(std::move(m_job));
+    m_job.reset();
 }
 
 void CAnalysisPane::SetDocument(CTessellorDoc* document)
 {
     if (document == m_document)
         return;
-    m_cancel = true;
-    Join();
+    Retire();
     m_replayTimer.stop();
     m_document = document;
     m_result.reset();
     m_net = CKAnalysisNet();
     m_table->setRowCount(0);
     m_deadlocks->clear();
+    m_status->setText(Intro());
     UpdateButtons();
 }
 
@@ -153,55 +178,58 @@ bool CAnalysisPane::Start()
 {
     if (IsRunning())
         return false;
-    Join();
     m_replayTimer.stop();
     if (!m_document) {
         m_status->setText(tr("No net to analyse."));
         return false;
     }
+    auto job = std::make_shared<Job>();
     QString error;
-    if (!m_net.Build(m_document->GetObjectList(), &error)) {
+    if (!job->net.Build(m_document->GetObjectList(), &error)) {
         m_status->setText(error);
         return false;
     }
+    job->document = m_document;
+    job->run = ++m_lastRun;
     m_result.reset();
+    m_net = CKAnalysisNet();
     m_table->setRowCount(0);
     m_deadlocks->clear();
-    m_cancel = false;
     m_clock.start();
     m_status->setText(tr("Exploring..."));
 
-    // The worker reads only its own copy of the net; it reports through queued calls, which Qt
-    // drops if the pane is gone (the destructor waits for the worker anyway).
+    // The worker reports through queued calls naming its run; the pane outlives every worker
+    // (its destructor waits for them), so the calls always have a receiver.
     CKAnalysis::Options options;
-    options.stateSpace.cancel = &m_cancel;
-    QPointer<CAnalysisPane> self(this);
-    options.stateSpace.progress = [self](uint64_t states, uint64_t edges) {
-        QMetaObject::invokeMethod(self, [self, states, edges] {
-            if (self)
-                self->OnProgress(states, edges);
-        }, Qt::QueuedConnection);
+    options.stateSpace.cancel = &job->cancel;
+    const uint64_t run = job->run;
+    options.stateSpace.progress = [this, run](uint64_t states, uint64_t edges) {
+        QMetaObject::invokeMethod(this, [this, run, states, edges] { OnProgress(run, states, edges); },
+                                  Qt::QueuedConnection);
     };
-    m_worker = std::thread([self, options, net = m_net] {
-        auto result = std::make_shared<CKAnalysis::Result>(CKAnalysis::Run(net, options));
-        QMetaObject::invokeMethod(self, [self, result] {
-            if (self)
-                self->OnFinished(result);
-        }, Qt::QueuedConnection);
+    job->worker = std::thread([this, job = job.get(), options, hook = m_workerHook] {
+        if (hook)
+            hook(job->run, job->cancel);
+        auto result = std::make_shared<CKAnalysis::Result>(CKAnalysis::Run(job->net, options));
+        const uint64_t finished = job->run;
+        QMetaObject::invokeMethod(this, [this, finished, result] { OnFinished(finished, result); },
+                                  Qt::QueuedConnection);
     });
+    m_job = std::move(job);
     UpdateButtons();
     return true;
 }
 
 void CAnalysisPane::Cancel()
 {
-    m_cancel = true;
+    if (m_job)
+        m_job->cancel = true;
     m_replayTimer.stop();
 }
 
-void CAnalysisPane::OnProgress(uint64_t states, uint64_t edges)
+void CAnalysisPane::OnProgress(uint64_t run, uint64_t states, uint64_t edges)
 {
-    if (!IsRunning())
+    if (!m_job || m_job->run != run || m_job->document != m_document)
         return;
     const double seconds = std::max(1e-3, double(m_clock.nsecsElapsed()) / 1e9);
     m_status->setText(tr("%1 states, %2 edges\n%3 states per second, %4 s")
@@ -209,9 +237,26 @@ void CAnalysisPane::OnProgress(uint64_t states, uint64_t edges)
                           .arg(seconds, 0, 'f', 1));
 }
 
-void CAnalysisPane::OnFinished(std::shared_ptr<CKAnalysis::Result> result)
+void CAnalysisPane::OnFinished(uint64_t run, std::shared_ptr<CKAnalysis::Result> result)
 {
-    Join();
+    // The worker posted this as its last act, so joining it waits for no work.
+    const auto retired = std::find_if(m_retired.begin(), m_retired.end(),
+                                      [run](const std::shared_ptr<Job>& job) { return job->run == run; });
+    if (retired != m_retired.end()) {
+        (*retired)->worker.join();
+        m_retired.erase(retired);
+        return;
+    }
+    if (!m_job || m_job->run != run)
+        return;
+    m_job->worker.join();
+    const std::shared_ptr<Job> job = std::move(m_job);
+    m_job.reset();
+    if (job->document != m_document) {
+        UpdateButtons();
+        return;
+    }
+    m_net = std::move(job->net);
     m_result = std::move(result);
     const CKStateSpace::Result& space = m_result->space;
     QString text =

@@ -6,18 +6,27 @@
 // Showing a marking writes the token counts of the document's places and redraws every view;
 // the simulation's reset puts the initial marking back. Nothing is written while the document's
 // simulation is switched on.
+//
+// Each run is a job of its own: it holds the document it was started for, its run number, its
+// copy of the net (names included) and its cancel flag, and its worker keeps the job alive. The
+// pane shows progress and answers only from the job it currently follows; a job that was let go
+// (the document changed, or the pane is closing) is cancelled and finishes in the background,
+// and whatever it reports afterwards is dropped. Nothing on the interface thread waits for a
+// worker that is still working, except the pane's own destruction.
 #pragma once
 
 #include "analysis/CKAnalysis.h"
 
 #include <QElapsedTimer>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 class CTessellorDoc;
 class QLabel;
@@ -36,7 +45,16 @@ public:
     // cancelled, and the answers of the previous document are dropped.
     void SetDocument(CTessellorDoc* document);
 
-    bool IsRunning() const { return m_worker.joinable(); }
+    // A run for the current document is under way.
+    bool IsRunning() const { return m_job != nullptr; }
+    // Runs let go of that have not ended yet (they end soon after their cancellation).
+    int BackgroundRuns() const { return int(m_retired.size()); }
+    // Runs before the analysis on every worker, with the run's number and cancel flag; tests
+    // hold a worker with it. Set before starting a run.
+    using WorkerHook = std::function<void(uint64_t run, const std::atomic<bool>& cancel)>;
+    void SetWorkerHook(WorkerHook hook) { m_workerHook = std::move(hook); }
+    // The number of the latest run started (1 for the first).
+    uint64_t LastRun() const { return m_lastRun; }
     const CKAnalysis::Result* LastResult() const { return m_result.get(); }
 
     // Starts an analysis of the document's net; false (with the reason in the status line) when
@@ -52,18 +70,26 @@ public:
     QString StatusText() const;
 
 private:
-    void OnProgress(uint64_t states, uint64_t edges);
-    void OnFinished(std::shared_ptr<CKAnalysis::Result> result);
+    struct Job;
+
+    void OnProgress(uint64_t run, uint64_t states, uint64_t edges);
+    void OnFinished(uint64_t run, std::shared_ptr<CKAnalysis::Result> result);
     void OnReplayStep();
     void FillTable();
     bool ShowMarking(const std::vector<int64_t>& marking);
-    void Join();
+    // Cancels the current run and lets it finish in the background.
+    void Retire();
     void UpdateButtons();
 
     CTessellorDoc* m_document = nullptr;
-    std::thread m_worker;
-    std::atomic<bool> m_cancel{false};
+    // The run whose progress and answers are shown; null when none runs.
+    std::shared_ptr<Job> m_job;
+    // Runs that were let go and have not ended yet.
+    std::vector<std::shared_ptr<Job>> m_retired;
+    uint64_t m_lastRun = 0;
+    WorkerHook m_workerHook;
     QElapsedTimer m_clock;
+    // The net of the answers shown: the copy the run that gave them was started on.
     CKAnalysisNet m_net;
     std::shared_ptr<CKAnalysis::Result> m_result;
 

@@ -4,17 +4,22 @@
 #include "document/CTessellorDoc.h"
 #include "platform/CSafeFileWriter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QUuid>
 
 #include <algorithm>
+#include <cerrno>
 #include <new>
 #include <set>
+
+#include <signal.h>
 
 namespace {
 
@@ -30,17 +35,35 @@ QString SessionOf(const QString& baseName)
     return dash > 0 ? baseName.left(dash) : QString();
 }
 
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("CKAutosave", text);
+}
+
 // Whether the program that held the session's lock has ended. A lock file left by a process that
 // no longer runs is stale and can be taken; the lock is given back at once, which removes it.
+// Where no lock can be made (a read-only or full folder), the lock's own record decides: a
+// process of this machine with that number no longer runs.
 bool SessionEnded(const QString& folder, const QString& session)
 {
-    QLockFile lock(QDir(folder).filePath(session + LockSuffix));
+    const QString path = QDir(folder).filePath(session + LockSuffix);
+    if (!QFileInfo::exists(path))
+        return true;
+    QLockFile lock(path);
     // Age alone never makes a lock stale: a long-running program keeps its session.
     lock.setStaleLockTime(0);
-    if (!lock.tryLock(0))
+    if (lock.tryLock(0)) {
+        lock.unlock();
+        return true;
+    }
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (!lock.getLockInfo(&pid, &host, &application))
+        return !QFileInfo::exists(path); // a lock being written counts as held
+    if (pid <= 0 || host != QSysInfo::machineHostName() || pid == QCoreApplication::applicationPid())
         return false;
-    lock.unlock();
-    return true;
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
 void SetAside(const QString& path)
@@ -59,7 +82,7 @@ CKAutosave::CKAutosave(CKMultiDocTemplate* documents, const QString& folder)
     QDir().mkpath(m_folder);
     m_lock = std::make_unique<QLockFile>(QDir(m_folder).filePath(m_session + LockSuffix));
     m_lock->setStaleLockTime(0);
-    m_lock->tryLock(0);
+    m_lock->tryLock(0); // a failure is reported with the reporter and tried again at each interval
     m_timer.setTimerType(Qt::CoarseTimer);
     connect(&m_timer, &QTimer::timeout, this, &CKAutosave::OnTimer);
 }
@@ -73,6 +96,38 @@ CKAutosave::~CKAutosave()
 QString CKAutosave::DefaultFolder()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("recovery"));
+}
+
+void CKAutosave::SetReporter(Reporter reporter)
+{
+    m_reporter = std::move(reporter);
+    EnsureLock();
+}
+
+bool CKAutosave::HasLock() const
+{
+    return m_lock && m_lock->isLocked();
+}
+
+bool CKAutosave::EnsureLock()
+{
+    if (HasLock())
+        return true;
+    QDir().mkpath(m_folder);
+    if (m_lock->tryLock(0))
+        return true;
+    if (!m_failing) {
+        m_failing = true;
+        Report(Tr("Recovery copies cannot be kept: the folder %1 cannot be written.").arg(QDir::toNativeSeparators(m_folder)),
+               nullptr);
+    }
+    return false;
+}
+
+void CKAutosave::Report(const QString& message, const CTessellorDoc* document)
+{
+    if (m_reporter)
+        m_reporter(message, document);
 }
 
 void CKAutosave::SetInterval(int milliseconds)
@@ -102,6 +157,9 @@ CKAutosave::Copy& CKAutosave::CopyOf(const CTessellorDoc* document)
 
 int CKAutosave::SaveNow()
 {
+    TakeOutcomes();
+    if (!EnsureLock())
+        return 0;
     int written = 0;
     std::set<const CTessellorDoc*> open;
     for (const auto& owned : m_documents->GetDocuments()) {
@@ -115,7 +173,7 @@ int CKAutosave::SaveNow()
         if (document->IsEditOpen())
             continue;
         Copy& copy = CopyOf(document);
-        if (copy.changeCount == document->ChangeCount() && copy.changeCount != 0)
+        if (copy.changeCount == document->ChangeCount() && copy.changeCount != 0 && !copy.failed)
             continue;
         QByteArray bytes;
         try {
@@ -128,13 +186,27 @@ int CKAutosave::SaveNow()
         info.insert(QStringLiteral("title"), document->GetTitle());
         info.insert(QStringLiteral("saved"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
         const QByteArray infoBytes = QJsonDocument(info).toJson();
-        const QString base = copy.base;
         // The copy first, then its description: a description always names a complete copy.
-        m_writer.Post([base, bytes, infoBytes] {
-            CSafeFileWriter(base + CopySuffix).Write(bytes);
-            CSafeFileWriter(base + InfoSuffix).Write(infoBytes);
+        m_writer.Post([this, base = copy.base, title = document->GetTitle(), bytes, infoBytes] {
+            Outcome outcome{base, title, QString()};
+            CSafeFileWriter copyWriter(base + CopySuffix);
+            if (!copyWriter.Write(bytes)) {
+                outcome.error = copyWriter.ErrorString();
+            } else {
+                CSafeFileWriter infoWriter(base + InfoSuffix);
+                if (!infoWriter.Write(infoBytes))
+                    outcome.error = infoWriter.ErrorString();
+            }
+            {
+                const std::lock_guard lock(m_outcomeMutex);
+                m_outcomes.push_back(std::move(outcome));
+            }
+            // This object outlives the worker's jobs (its destructor waits for them); a call
+            // still queued when it goes is dropped with it.
+            QMetaObject::invokeMethod(this, [this] { TakeOutcomes(); }, Qt::QueuedConnection);
         });
         copy.changeCount = document->ChangeCount();
+        copy.failed = false;
         ++written;
     }
     // Documents closed without the template telling us still lose their copies.
@@ -156,25 +228,82 @@ void CKAutosave::RemoveFiles(const QString& base)
     });
 }
 
+void CKAutosave::TakeOutcomes()
+{
+    std::vector<Outcome> outcomes;
+    {
+        const std::lock_guard lock(m_outcomeMutex);
+        outcomes.swap(m_outcomes);
+    }
+    for (const Outcome& outcome : outcomes) {
+        const CTessellorDoc* document = nullptr;
+        Copy* copy = nullptr;
+        for (auto& [key, value] : m_copies)
+            if (value.base == outcome.base) {
+                document = key;
+                copy = &value;
+            }
+        if (!outcome.error.isEmpty()) {
+            if (copy)
+                copy->failed = true;
+            if (!m_failing) {
+                m_failing = true;
+                Report(Tr("The recovery copy of %1 cannot be written: %2").arg(outcome.title, outcome.error), document);
+            }
+            continue;
+        }
+        // This session's own copy is on disk: a restored copy it replaces can go.
+        if (copy && !copy->adopted.isEmpty()) {
+            RemoveFiles(copy->adopted);
+            copy->adopted.clear();
+        }
+        if (m_failing) {
+            m_failing = false;
+            Report(Tr("Recovery copies are written again."), document);
+        }
+    }
+}
+
+bool CKAutosave::Adopt(const CTessellorDoc* document, const Recovered& recovered)
+{
+    Copy& copy = CopyOf(document);
+    const QFileInfo file(recovered.file);
+    const QString oldBase = file.dir().filePath(file.completeBaseName());
+    if (HasLock() && QFile::rename(recovered.file, copy.base + CopySuffix)) {
+        if (QFile::exists(oldBase + InfoSuffix) && !QFile::rename(oldBase + InfoSuffix, copy.base + InfoSuffix))
+            QFile::remove(oldBase + InfoSuffix);
+        copy.changeCount = 0;
+        return true;
+    }
+    copy.adopted = oldBase;
+    return false;
+}
+
 void CKAutosave::Forget(const CTessellorDoc* document)
 {
     const auto it = m_copies.find(document);
     if (it == m_copies.end())
         return;
     RemoveFiles(it->second.base);
+    if (!it->second.adopted.isEmpty())
+        RemoveFiles(it->second.adopted);
     m_copies.erase(it);
 }
 
 void CKAutosave::WaitForWrites()
 {
     m_writer.WaitUntilIdle();
+    TakeOutcomes();
 }
 
 void CKAutosave::EndSession()
 {
     m_timer.stop();
-    for (const auto& [document, copy] : m_copies)
+    for (const auto& [document, copy] : m_copies) {
         RemoveFiles(copy.base);
+        if (!copy.adopted.isEmpty())
+            RemoveFiles(copy.adopted);
+    }
     m_copies.clear();
     m_writer.WaitUntilIdle();
     if (m_lock)

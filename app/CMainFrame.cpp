@@ -2,6 +2,8 @@
 
 #include "app/AppIds.h"
 #include "app/CAnalysisPane.h"
+#include "app/CHistoryPane.h"
+#include "app/CStatisticsPane.h"
 #include "app/CChildFrame.h"
 #include "app/CKAppStrings.h"
 #include "app/CKMdiTabArea.h"
@@ -31,6 +33,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDataStream>
 #include <QDir>
 #include <QDockWidget>
 #include <QDragEnterEvent>
@@ -47,6 +50,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -65,11 +69,50 @@ const QString QuickAccessKey = QStringLiteral("Workspace/QuickAccess");
 constexpr int WorkspaceVersion = 1;
 constexpr int OutputPaneHeight = 100;
 constexpr int AnalysisPaneWidth = 320;
+constexpr QSize DefaultFrameSize(1100, 800);
+// A restored window smaller than this, or showing less of itself than this on a screen, cannot
+// be used.
+constexpr QSize SmallestFrameSize(200, 150);
+constexpr QSize SmallestVisiblePart(100, 50);
 const QString PnmlSuffix = QStringLiteral("pnml");
 
 QString PnmlFilter()
 {
     return QCoreApplication::translate("CMainFrame", "PNML net (*.pnml)");
+}
+
+// Whether a window rectangle is one to show: of a sane size (at least the smallest, at most the
+// default or the largest screen, which a maximized window fills) and with a part in some screen's
+// available area large enough to take hold of it.
+bool FitsAScreen(const QRect& frame)
+{
+    if (!frame.isValid() || frame.width() < SmallestFrameSize.width() || frame.height() < SmallestFrameSize.height())
+        return false;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QSize room = DefaultFrameSize;
+    for (const QScreen* screen : screens)
+        room = room.expandedTo(screen->geometry().size());
+    if (frame.width() > room.width() || frame.height() > room.height())
+        return false;
+    for (const QScreen* screen : screens) {
+        const QRect visible = frame.intersected(screen->availableGeometry());
+        if (visible.width() >= SmallestVisiblePart.width() && visible.height() >= SmallestVisiblePart.height())
+            return true;
+    }
+    return false;
+}
+
+// The window and normal rectangles a saved geometry holds, as Qt lays it out (a magic number, a
+// version, then the two rectangles); false for bytes of another layout.
+bool SavedRectangles(const QByteArray& saved, QRect* frame, QRect* normal)
+{
+    QDataStream stream(saved);
+    stream.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 major = 0;
+    quint16 minor = 0;
+    stream >> magic >> major >> minor >> *frame >> *normal;
+    return stream.status() == QDataStream::Ok && magic == 0x1D9D0CB && major >= 1 && major <= 3;
 }
 
 bool IsPnmlPath(const QString& path)
@@ -113,6 +156,24 @@ CMainFrame::CMainFrame(CTessellorApp* app, CKMultiDocTemplate* docTemplate, QWid
     m_analysisDock->setWidget(m_analysisPane);
     addDockWidget(Qt::RightDockWidgetArea, m_analysisDock);
     m_analysisDock->hide();
+    // The history of the token game follows the active document, like the analysis.
+    m_historyDock = new QDockWidget(tr("History"), this);
+    m_historyDock->setObjectName(QStringLiteral("pane%1").arg(AppId::ID_VIEW_HISTORYWND));
+    m_historyDock->setAccessibleName(tr("History"));
+    m_historyPane = new CHistoryPane(m_historyDock);
+    m_historyPane->setAccessibleName(tr("History of the token game"));
+    m_historyDock->setWidget(m_historyPane);
+    addDockWidget(Qt::RightDockWidgetArea, m_historyDock);
+    m_historyDock->hide();
+    // The statistics of the active document's runs share the analysis pane's place.
+    m_statisticsDock = new QDockWidget(tr("Statistics"), this);
+    m_statisticsDock->setObjectName(QStringLiteral("pane%1").arg(AppId::ID_VIEW_STATISTICSWND));
+    m_statisticsDock->setAccessibleName(tr("Statistics"));
+    m_statisticsPane = new CStatisticsPane(m_statisticsDock);
+    m_statisticsPane->setAccessibleName(tr("Statistics of the active net's runs"));
+    m_statisticsDock->setWidget(m_statisticsPane);
+    tabifyDockWidget(m_analysisDock, m_statisticsDock);
+    m_statisticsDock->hide();
 
     CreateCommands();
     CreateRibbon();
@@ -128,7 +189,7 @@ CMainFrame::CMainFrame(CTessellorApp* app, CKMultiDocTemplate* docTemplate, QWid
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &CMainFrame::UpdateCommandStates);
     timer->start(200);
-    resize(1100, 800);
+    resize(DefaultFrameSize);
     UpdateCommandStates();
 }
 
@@ -152,13 +213,12 @@ CMainFrame::~CMainFrame()
 
 // ---- Building ---------------------------------------------------------------------------------
 
-QAction* CMainFrame::AddCommand(int id, const QString& text, QString prompt, const QList<QKeySequence>& shortcuts,
-                                bool checkable)
+QAction* CMainFrame::AddCommand(int id, const QString& text, QString prompt, bool checkable)
 {
     auto* action = new QAction(text, this);
     action->setData(id);
     action->setCheckable(checkable);
-    action->setShortcuts(shortcuts);
+    action->setShortcuts(CKCommandStrings::Shortcuts(id));
     // The program's own prompt of a command comes before the one given here.
     const QString ownPrompt = CKCommandStrings::Prompt(id);
     if (!ownPrompt.isEmpty())
@@ -176,8 +236,6 @@ QAction* CMainFrame::AddCommand(int id, const QString& text, QString prompt, con
 void CMainFrame::CreateCommands()
 {
     using namespace AppId;
-    const auto key = [](QKeyCombination combination) { return QList<QKeySequence>{QKeySequence(combination)}; };
-
     AddCommand(ID_FILE_NEW, tr("&New"), tr("a new Document"));
     AddCommand(ID_FILE_OPEN, tr("&Open..."), tr("Open a file"));
     AddCommand(ID_FILE_CLOSE, tr("&Close"), tr("Close the active document"));
@@ -192,15 +250,11 @@ void CMainFrame::CreateCommands()
     AddCommand(ID_FILE_PRINT_SETUP, tr("Print Set&up"), tr("Printer Setup"));
     AddCommand(ID_APP_EXIT, tr("E&xit"), tr("Close the application"));
 
-    AddCommand(ID_EDIT_UNDO, tr("&Undo"), tr("Undo the last change"), key(Qt::CTRL | Qt::Key_Z));
-    AddCommand(ID_EDIT_REDO, tr("&Redo"), tr("Redo the change undone last"),
-               {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    AddCommand(CTessellorView::ID_EDIT_CUT, tr("Cu&t"), tr("Cut the selection to the clipboard"),
-               {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
-    AddCommand(CTessellorView::ID_EDIT_COPY, tr("&Copy"), tr("Copy the selection to the clipboard"),
-               key(Qt::CTRL | Qt::Key_Insert));
-    AddCommand(CTessellorView::ID_EDIT_PASTE, tr("&Paste"), tr("Insert the clipboard in this document"),
-               {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
+    AddCommand(ID_EDIT_UNDO, tr("&Undo"), tr("Undo the last change"));
+    AddCommand(ID_EDIT_REDO, tr("&Redo"), tr("Redo the change undone last"));
+    AddCommand(CTessellorView::ID_EDIT_CUT, tr("Cu&t"), tr("Cut the selection to the clipboard"));
+    AddCommand(CTessellorView::ID_EDIT_COPY, tr("&Copy"), tr("Copy the selection to the clipboard"));
+    AddCommand(CTessellorView::ID_EDIT_PASTE, tr("&Paste"), tr("Insert the clipboard in this document"));
     // Delete and Esc reach the focused window as keys, so the output tab and the view each
     // handle them their own way; the menu only names the key.
     AddCommand(ID_EDIT_CLEAR, tr("&Delete\tDel"), tr("Erase the selection"));
@@ -215,34 +269,36 @@ void CMainFrame::CreateCommands()
         {CTessellorView::ID_TOOL_POLYGON, "Pol&ygon"},       {CTessellorView::ID_TOOL_TEXT, "Te&xt"},
     };
     for (const auto& tool : tools)
-        AddCommand(tool.id, tr(tool.text), QString(), {}, true);
-    AddCommand(CZoomView::ID_VIEW_ZOOMIN, tr("Zoom &in"), tr("Set zoom in mode"), {}, true);
-    AddCommand(CZoomView::ID_VIEW_ZOOMOUT, tr("Zoom o&ut"), tr("Set zoom out mode"), {}, true);
+        AddCommand(tool.id, tr(tool.text), QString(), true);
+    AddCommand(CZoomView::ID_VIEW_ZOOMIN, tr("Zoom &in"), tr("Set zoom in mode"), true);
+    AddCommand(CZoomView::ID_VIEW_ZOOMOUT, tr("Zoom o&ut"), tr("Set zoom out mode"), true);
     AddCommand(CZoomView::ID_VIEW_ZOOMOFF, tr("Zoom o&ff"), tr("Set zoom ratio to 1.0"));
     AddCommand(CZoomView::ID_VIEW_ZOOMTOFIT, tr("&Fit to window"), tr("Fit the sheet into the window"));
+    AddCommand(CZoomView::ID_VIEW_ZOOMTONET, tr("Fit to &net"), tr("Fit the net's objects into the window"));
 
-    AddCommand(CTessellorDoc::ID_VIEW_GRID, tr("Show &Grid"), tr("Show or Hide the Grid Lines"), {}, true);
-    AddCommand(CTessellorDoc::ID_ALIGN_GRID, tr("&Align to Grid"), tr("Align Draw Objects to Grid"), {}, true);
-    AddCommand(CTessellorDoc::ID_VIEW_LABELS, tr("Show &Label"), tr("Toggle labels visibility on/off"), {}, true);
-    AddCommand(ID_VIEW_STATUS_BAR, tr("&Status Bar"), tr("Show or hide the status bar"), {}, true);
+    AddCommand(CTessellorDoc::ID_VIEW_GRID, tr("Show &Grid"), tr("Show or Hide the Grid Lines"), true);
+    AddCommand(CTessellorDoc::ID_ALIGN_GRID, tr("&Align to Grid"), tr("Align Draw Objects to Grid"), true);
+    AddCommand(CTessellorDoc::ID_VIEW_LABELS, tr("Show &Label"), tr("Toggle labels visibility on/off"), true);
+    AddCommand(ID_VIEW_STATUS_BAR, tr("&Status Bar"), tr("Show or hide the status bar"), true);
     AddCommand(ID_VIEW_OUTPUTWND, tr("&Output Window"), tr("Show the output window"));
-    AddCommand(ID_VIEW_ANALYSISWND, tr("A&nalysis"), tr("Show the analysis of the active net"),
-               key(Qt::ALT | Qt::SHIFT | Qt::Key_A));
-    AddCommand(ID_VIEW_FULLSCREEN, tr("F&ull Screen"), tr("Switch full-screen mode on or off"), key(Qt::Key_F11), true);
+    AddCommand(ID_VIEW_ANALYSISWND, tr("A&nalysis"), tr("Show the analysis of the active net"));
+    AddCommand(ID_VIEW_STATISTICSWND, tr("S&tatistics"), tr("Show the statistics of the active net's runs"));
+    AddCommand(ID_VIEW_HISTORYWND, tr("&History"), tr("Show the steps of the token game"));
+    AddCommand(ID_VIEW_FULLSCREEN, tr("F&ull Screen"), tr("Switch full-screen mode on or off"), true);
 
     AddCommand(ID_WINDOW_NEW, tr("&New Window"), tr("Open a new window for the active document"));
     AddCommand(ID_WINDOW_SPLIT_ROWS, tr("Split into &Rows"), tr("Show the document in two rows of panes"));
     AddCommand(ID_WINDOW_SPLIT_COLUMNS, tr("Split into &Columns"), tr("Show the document in two columns of panes"));
     AddCommand(ID_WINDOW_UNSPLIT, tr("Re&move Split"), tr("Show the document in one pane"));
-    AddCommand(ID_NEXT_PANE, tr("Ne&xt Pane"), tr("Next pane"), key(Qt::Key_F6));
-    AddCommand(ID_PREV_PANE, tr("Pre&vious Pane"), tr("Previous pane"), key(Qt::SHIFT | Qt::Key_F6));
+    AddCommand(ID_NEXT_PANE, tr("Ne&xt Pane"), tr("Next pane"));
+    AddCommand(ID_PREV_PANE, tr("Pre&vious Pane"), tr("Previous pane"));
     AddCommand(ID_MDI_NEW_HORZ_TAB_GROUP, tr("New &Horizontal Tab Group"), tr("Move the tab into a new group below"));
     AddCommand(ID_MDI_NEW_VERT_TAB_GROUP, tr("New &Vertical Tab Group"), tr("Move the tab into a new group beside"));
     AddCommand(ID_MDI_MOVE_TO_NEXT_GROUP, tr("Move to Ne&xt Tab Group"), tr("Move the tab to the next group"));
     AddCommand(ID_MDI_MOVE_TO_PREV_GROUP, tr("Move to P&revious Tab Group"), tr("Move the tab to the previous group"));
     AddCommand(ID_WINDOW_MANAGER, tr("&Windows..."), tr("Manage the open windows"));
     AddCommand(ID_APP_ABOUT, tr("&About Tessellor..."), tr("Show information, copyright and version of Tessellor"));
-    AddCommand(ViewIds::ID_NO_LINE, tr("&No Line"), tr("Draw the outline or not"), {}, true);
+    AddCommand(ViewIds::ID_NO_LINE, tr("&No Line"), tr("Draw the outline or not"), true);
     for (int id = ViewIds::ID_ARRANGE_FIRST; id <= ViewIds::ID_ARRANGE_LAST; ++id)
         AddCommand(id, QString());
 }
@@ -509,6 +565,8 @@ void CMainFrame::SetAnalysisDocument(CTessellorDoc* document)
         return;
     m_analysisDocument = document;
     m_analysisPane->SetDocument(document);
+    m_historyPane->SetDocument(document);
+    m_statisticsPane->SetDocument(document);
 }
 
 CChildFrame* CMainFrame::NewWindow(CTessellorDoc* document)
@@ -705,6 +763,16 @@ bool CMainFrame::OnCommand(int id)
         m_analysisDock->show();
         m_analysisDock->raise();
         m_analysisPane->setFocus(Qt::OtherFocusReason);
+        break;
+    case ID_VIEW_HISTORYWND:
+        m_historyDock->show();
+        m_historyDock->raise();
+        m_historyPane->setFocus(Qt::OtherFocusReason);
+        break;
+    case ID_VIEW_STATISTICSWND:
+        m_statisticsDock->show();
+        m_statisticsDock->raise();
+        m_statisticsPane->setFocus(Qt::OtherFocusReason);
         break;
     case ID_VIEW_FULLSCREEN:
         OnToggleFullScreen();
@@ -1029,6 +1097,8 @@ void CMainFrame::OnToggleFullScreen()
             bar->hide();
         m_outputPane->hide();
         m_analysisDock->hide();
+        m_historyDock->hide();
+        m_statisticsDock->hide();
         statusBar()->hide();
         setWindowState(windowState() | Qt::WindowFullScreen);
     }
@@ -1098,9 +1168,25 @@ void CMainFrame::SaveWorkspace(QSettings& settings) const
 void CMainFrame::LoadWorkspace(QSettings& settings)
 {
     // Values that do not fit (damaged or from another version) are passed over.
+    // A geometry that fits no screen (another monitor set-up, or damaged values) gives way to
+    // the default one.
     const QVariant geometry = settings.value(GeometryKey);
-    if (geometry.typeId() == QMetaType::QByteArray)
-        restoreGeometry(geometry.toByteArray());
+    if (geometry.typeId() == QMetaType::QByteArray) {
+        const QRect defaultGeometry = this->geometry();
+        const bool moved = testAttribute(Qt::WA_Moved);
+        // Qt moves a window it finds off every screen; such a window is not the one saved, so
+        // the saved rectangles are looked at before it does.
+        QRect savedFrame;
+        QRect savedNormal;
+        const bool fits = SavedRectangles(geometry.toByteArray(), &savedFrame, &savedNormal) && FitsAScreen(savedFrame)
+                       && FitsAScreen(savedNormal);
+        if (!fits || !restoreGeometry(geometry.toByteArray()) || !FitsAScreen(this->geometry())
+            || !FitsAScreen(normalGeometry())) {
+            setWindowState(Qt::WindowNoState);
+            setGeometry(defaultGeometry);
+            setAttribute(Qt::WA_Moved, moved);
+        }
+    }
     const QVariant state = settings.value(StateKey);
     if (state.typeId() == QMetaType::QByteArray)
         m_layoutRestored = restoreState(state.toByteArray(), WorkspaceVersion);

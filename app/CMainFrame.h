@@ -20,6 +20,8 @@
 #include <vector>
 
 class CAnalysisPane;
+class CHistoryPane;
+class CStatisticsPane;
 class CChildFrame;
 class CKMdiTabArea;
 class CKMultiDocTemplate;
@@ -47,6 +49,10 @@ public:
     QLabel* GetStatusPane() const { return m_statusPane; }
     CAnalysisPane* GetAnalysisPane() const { return m_analysisPane; }
     QDockWidget* GetAnalysisDock() const { return m_analysisDock; }
+    CHistoryPane* GetHistoryPane() const { return m_historyPane; }
+    QDockWidget* GetHistoryDock() const { return m_historyDock; }
+    CStatisticsPane* GetStatisticsPane() const { return m_statisticsPane; }
+    QDockWidget* GetStatisticsDock() const { return m_statisticsDock; }
     // The action of a command id, or null.
     QAction* GetCommand(int id) const;
 
@@ -134,8 +140,8 @@ private:
     void CreateRibbon();
     void UpdateHistoryTexts();
     void CreateStatusBar();
-    QAction* AddCommand(int id, const QString& text, QString prompt = QString(),
-                        const QList<QKeySequence>& shortcuts = {}, bool checkable = false);
+    // Makes the window's action of a command; its keys come from the command strings.
+    QAction* AddCommand(int id, const QString& text, QString prompt = QString(), bool checkable = false);
     void UpdateRecentFileMenu();
     void ShowTabMenu(const QPoint& globalPos, bool dropped);
     CChildFrame* CreateChild(CTessellorDoc* document);
@@ -165,7 +171,11 @@ private:
     COutputWnd* m_outputPane = nullptr;
     QDockWidget* m_analysisDock = nullptr;
     CAnalysisPane* m_analysisPane = nullptr;
+    QDockWidget* m_historyDock = nullptr;
+    CHistoryPane* m_historyPane = nullptr;
     CTessellorDoc* m_analysisDocument = nullptr;
+    QDockWidget* m_statisticsDock = nullptr;
+    CStatisticsPane* m_statisticsPane = nullptr;
     CKRibbonBar* m_ribbon = nullptr;
     QMenu* m_switchMenu = nullptr;
     QLabel* m_statusPane = nullptr;

@@ -5,6 +5,8 @@
 #include "app/CKAppStrings.h"
 #include "app/CKMultiDocTemplate.h"
 #include "app/CMainFrame.h"
+#include "app/COutputWnd.h"
+#include "app/COutputWndTab.h"
 #include "document/CTessellorDoc.h"
 
 #include <QFile>
@@ -12,6 +14,7 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QSettings>
+#include <QStatusBar>
 
 #include <algorithm>
 
@@ -57,10 +60,13 @@ bool CTessellorApp::InitInstance(const QStringList& files)
         m_mainFrame->LoadWorkspace(*settings);
     }
 
-    const int restored = OfferRecovery();
-    // Copies start before any file opens: opening may ask questions in dialogs of its own.
+    // Copies start before any file opens (opening may ask questions in dialogs of its own) and
+    // before the recovery, which hands the restored copies over to this session.
     m_autosave = std::make_unique<CKAutosave>(m_template.get(), RecoveryFolder());
     m_template->SetRemoveListener([autosave = m_autosave.get()](CTessellorDoc* document) { autosave->Forget(document); });
+    m_autosave->SetReporter(
+        [this](const QString& message, const CTessellorDoc* document) { ReportAutosave(message, document); });
+    const int restored = OfferRecovery();
     m_autosave->SetInterval(int(m_autosaveSeconds * 1000.0));
 
     // Files named on the command line open as documents; without any (and nothing restored), the
@@ -168,6 +174,25 @@ void CTessellorApp::ReportDamagedRecovery(const QStringList& damaged)
                              .arg(damaged.join(QLatin1Char('\n'))));
 }
 
+void CTessellorApp::ReportAutosave(const QString& message, const CTessellorDoc* document)
+{
+    if (!m_mainFrame)
+        return;
+    m_mainFrame->statusBar()->showMessage(message);
+    // The line goes into the document's output tab, or the tab in front when it is about no
+    // document (or one that has gone meanwhile).
+    COutputWnd* pane = m_mainFrame->GetOutputPane();
+    COutputWndTab* tab = pane->GetCurrentTab();
+    for (const auto& owned : m_template->GetDocuments())
+        if (owned.get() == document)
+            if (auto* own = dynamic_cast<COutputWndTab*>(owned->GetOutputTab()))
+                tab = own;
+    if (tab) {
+        tab->appendPlainText(message);
+        pane->ActivateTab(tab);
+    }
+}
+
 int CTessellorApp::OfferRecovery()
 {
     QStringList damaged;
@@ -180,9 +205,9 @@ int CTessellorApp::OfferRecovery()
     int restored = 0;
     for (size_t i = 0; i < copies.size() && i < choices.size(); ++i) {
         if (choices[i] == CKRecoveryDialog::Restore) {
-            // A copy that is open again is copied anew by this session.
-            if (RestoreCopy(copies[i])) {
-                CKAutosave::Remove(copies[i]);
+            // The copy stays, as this session's, until this session has copied the net itself.
+            if (CTessellorDoc* document = RestoreCopy(copies[i])) {
+                m_autosave->Adopt(document, copies[i]);
                 ++restored;
             }
         } else if (choices[i] == CKRecoveryDialog::Discard) {

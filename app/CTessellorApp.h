@@ -62,6 +62,9 @@ protected:
     virtual std::vector<CKRecoveryDialog::Choice> AskRecovery(const std::vector<CKAutosave::Recovered>& copies);
     // Tells the user about copies that could not be read (one line each).
     virtual void ReportDamagedRecovery(const QStringList& damaged);
+    // Tells the user that recovery copies cannot be written, or are written again: in the
+    // status bar and in the output tab of the document concerned (or the tab in front).
+    virtual void ReportAutosave(const QString& message, const CTessellorDoc* document);
 
 private:
     std::unique_ptr<QSettings> OpenSettings() const;

@@ -1,9 +1,12 @@
-// Painting, hit testing and band selection over a large net: 2 500 places, 2 500 transitions and
-// 5 000 arcs, each with its two labels, laid out on a grid and painted into an offscreen image
-// the size of a 1600 x 1000 window, at 100 % and fitted to the window. Then whole-sheet pictures
-// whose cost used to follow the vertices or the grid lines rather than the pixels: a 5000 x 5000
-// sheet empty, with one closed polygon of 100 000 vertices (a dense circle, or a scribble in a
-// 300-pixel square), and a 20000 x 20000 sheet with grid spacing 1.
+// Painting, hit testing and band selection over large nets of a given number of objects: places
+// and transitions alternating along rows of up to 100 pairs, two arcs per transition, each object
+// with its two labels (12 objects a pair; 30 000 objects are 2 500 places and 2 500 transitions),
+// painted into an offscreen image the size of a 1600 x 1000 window, at 100 % and fitted to the
+// window. Then whole-sheet pictures whose cost used to follow the vertices or the grid lines
+// rather than the pixels: a 5000 x 5000 sheet empty, with one closed polygon of 100 000 vertices
+// (a dense circle, or a scribble in a 300-pixel square), a 20000 x 20000 sheet with grid spacing
+// 1, and a 10000 x 10000 sheet empty and with one filled polygon of 100 000 vertices whose every
+// edge crosses the sheet; the latter reports its time as a multiple of the empty sheet's.
 #include "document/CTessellorDoc.h"
 #include "model/CKConnector.h"
 #include "model/CKLabel.h"
@@ -24,13 +27,18 @@
 #include <QTimer>
 
 #include <cmath>
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace {
 
-constexpr int Columns = 100; // 50 rows of places and transitions, alternating
+constexpr int MaxColumns = 100; // pairs of a place and a transition in a row
+constexpr int ObjectsPerPair = 12;
 constexpr int Spacing = 60;
 const QSize Window(1600, 1000);
 
@@ -56,18 +64,21 @@ CKConnector* Connect(CKNetMember* from, CKNetMember* to, int index)
 // Places and transitions alternate along rows; each transition takes one arc from the place to
 // its left and gives one to the place to its right (wrapping), so there are two arcs per
 // transition.
-std::unique_ptr<CTessellorDoc> MakeNet()
+std::unique_ptr<CTessellorDoc> MakeNet(int objectCount)
 {
+    const int pairs = std::max(1, objectCount / ObjectsPerPair);
+    const int columns = std::min(pairs, MaxColumns);
+    const int rows = (pairs + columns - 1) / columns;
     auto document = std::make_unique<CTessellorDoc>();
     document->OnNewDocument();
-    document->m_sheetWidth = 2 * Columns * Spacing + Spacing;
-    document->m_sheetHeight = 50 * Spacing + Spacing;
+    document->m_sheetWidth = 2 * columns * Spacing + Spacing;
+    document->m_sheetHeight = rows * Spacing + Spacing;
     std::vector<CKDrawObject*> objects;
     std::vector<CKNetMember*> places;
     std::vector<CKNetMember*> transitions;
-    for (int i = 0; i < 2500; ++i) {
-        const int row = i / Columns;
-        const int column = i % Columns;
+    for (int i = 0; i < pairs; ++i) {
+        const int row = i / columns;
+        const int column = i % columns;
         auto* place = new CKPosition;
         place->m_name = QStringLiteral("P%1").arg(i + 1);
         place->m_center = Point(Spacing + 2 * column * Spacing, Spacing + row * Spacing);
@@ -82,9 +93,9 @@ std::unique_ptr<CTessellorDoc> MakeNet()
         places.push_back(place);
         transitions.push_back(transition);
     }
-    for (int i = 0; i < 2500; ++i) {
-        const int row = i / Columns;
-        const int next = row * Columns + (i % Columns + 1) % Columns;
+    for (int i = 0; i < pairs; ++i) {
+        const int row = i / columns;
+        const int next = std::min(pairs - 1, row * columns + (i % columns + 1) % columns);
         CKConnector* in = Connect(places[i], transitions[i], 2 * i + 1);
         CKConnector* out = Connect(transitions[i], places[next], 2 * i + 2);
         for (CKConnector* arc : {in, out})
@@ -96,10 +107,10 @@ std::unique_ptr<CTessellorDoc> MakeNet()
 }
 
 struct Fixture {
-    Fixture()
+    explicit Fixture(int objectCount)
     {
         MainWindowState::SetExists(true);
-        document = MakeNet();
+        document = MakeNet(objectCount);
         view = std::make_unique<CTessellorView>(document.get());
         view->resize(Window);
         view->OnInitialUpdate();
@@ -113,15 +124,19 @@ struct Fixture {
     std::unique_ptr<CTessellorView> view;
 };
 
-Fixture& Net()
+// One net of each size, made when first asked for.
+Fixture& Net(int objectCount)
 {
-    static Fixture fixture;
-    return fixture;
+    static std::map<int, std::unique_ptr<Fixture>> nets;
+    std::unique_ptr<Fixture>& net = nets[objectCount];
+    if (!net)
+        net = std::make_unique<Fixture>(objectCount);
+    return *net;
 }
 
 void PaintWindow(benchmark::State& state, bool fit)
 {
-    Fixture& net = Net();
+    Fixture& net = Net(int(state.range(0)));
     net.view->SetZoomPercent(100);
     if (fit)
         net.view->ZoomToFit();
@@ -143,24 +158,23 @@ void PaintWindow(benchmark::State& state, bool fit)
 void BM_PaintAt100(benchmark::State& state) { PaintWindow(state, false); }
 void BM_PaintFitted(benchmark::State& state) { PaintWindow(state, true); }
 
-// The top-most object under each of 100 points spread over the sheet, as a click does.
+// The top-most object under a point, as a click finds it: one point an iteration, going round
+// 100 points spread over the sheet.
 void BM_HitTest(benchmark::State& state)
 {
-    Fixture& net = Net();
-    const std::list<CKDrawObject*>& objects = net.document->m_objects;
+    Fixture& net = Net(int(state.range(0)));
+    CTessellorDoc& document = *net.document;
+    std::vector<Point> points;
+    for (int i = 0; i < 100; ++i)
+        points.emplace_back((i * 977) % document.m_sheetWidth, (i * 613) % document.m_sheetHeight);
+    size_t next = 0;
+    int hits = 0;
     for (auto _ : state) {
-        int hits = 0;
-        for (int i = 0; i < 100; ++i) {
-            const Point point((i * 977) % net.document->m_sheetWidth, (i * 613) % net.document->m_sheetHeight);
-            for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
-                if ((*it)->HitTest(point)) {
-                    ++hits;
-                    break;
-                }
-            }
-        }
-        benchmark::DoNotOptimize(hits);
+        if (document.ObjectAt(points[next]))
+            ++hits;
+        next = (next + 1) % points.size();
     }
+    state.counters["hit"] = double(hits) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 
 void SendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
@@ -175,7 +189,7 @@ void SendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButtons b
 // because the press runs the tool's tracking loop until the release arrives.
 void BM_BandSelect(benchmark::State& state)
 {
-    Fixture& net = Net();
+    Fixture& net = Net(int(state.range(0)));
     net.view->SetZoomPercent(100);
     net.view->show();
     QWidget* viewport = net.view->viewport();
@@ -255,14 +269,104 @@ void BM_RenderFineGrid(benchmark::State& state)
     RenderWholeSheet(state, *document);
 }
 
+// The polygon of 100 000 vertices that zigzags between the left and the right side of the sheet,
+// at heights spread over it, so that every edge crosses the sheet: each edge costs thousands of
+// pixels to rasterise, although the whole shape covers no more pixels than the sheet has.
+void AddCrossingPolygon(CTessellorDoc& document, int side)
+{
+    constexpr int Count = 100000;
+    auto* poly = new CKPoly(Point(0, 0), true);
+    poly->m_points.clear();
+    uint32_t random = 12345;
+    for (int i = 0; i < Count; ++i) {
+        random = random * 1103515245u + 12345u;
+        const int y = int((random >> 8) % uint32_t(side));
+        poly->m_points.emplace_back(i % 2 ? side - 1 - i % 7 : i % 5, y);
+    }
+    poly->RecalcBounds();
+    document.AddObjects({poly});
+}
+
+double g_emptySheetSeconds = 0;
+
+// Arg 0: the empty sheet; arg 1: with the crossing polygon. Run the empty sheet first for the
+// ratio.
+void BM_RenderCrossingPolygon(benchmark::State& state)
+{
+    constexpr int Side = 10000;
+    auto document = MakeSheet(Side, Side, 10);
+    const bool polygon = state.range(0) != 0;
+    if (polygon)
+        AddCrossingPolygon(*document, Side);
+    const clock_t before = std::clock();
+    RenderWholeSheet(state, *document);
+    const double seconds = double(std::clock() - before) / CLOCKS_PER_SEC / double(state.iterations());
+    if (!polygon)
+        g_emptySheetSeconds = seconds;
+    else if (g_emptySheetSeconds > 0)
+        state.counters["x empty"] = seconds / g_emptySheetSeconds;
+    state.SetLabel(polygon ? "crossing polygon" : "empty");
+}
+
 BENCHMARK(BM_RenderSheet)->Arg(int(Outline::None))->Arg(int(Outline::Circle))->Arg(int(Outline::Scribble))
     ->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_RenderFineGrid)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_RenderCrossingPolygon)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)
+    ->MeasureProcessCPUTime()->UseRealTime();
 
-BENCHMARK(BM_PaintAt100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PaintFitted)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HitTest)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BandSelect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintAt100)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintFitted)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HitTest)->Arg(1000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BandSelect)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// With --picture-net=FILE and --save-pictures=DIR the program paints the net in FILE into a
+// window-sized image fitted and at 100 % (its top-left corner), saves them as fitted.png and
+// at100.png in DIR and exits, so that what large nets look like can be seen.
+int SavePicturesIfAsked(int argc, char** argv)
+{
+    QString net;
+    QString folder;
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument.startsWith(QLatin1String("--picture-net=")))
+            net = argument.mid(14);
+        else if (argument.startsWith(QLatin1String("--save-pictures=")))
+            folder = argument.mid(16);
+    }
+    if (net.isEmpty() || folder.isEmpty())
+        return -1;
+    MainWindowState::SetExists(true);
+    CTessellorDoc document;
+    if (!document.OnOpenDocument(net)) {
+        std::fprintf(stderr, "%s: cannot be opened\n", qPrintable(net));
+        return 1;
+    }
+    CTessellorView view(&document);
+    view.resize(Window);
+    view.OnInitialUpdate();
+    const CKSheetPainter painter(document);
+    for (const bool fit : {true, false}) {
+        view.SetZoomPercent(100);
+        if (fit)
+            view.ZoomToFit();
+        QImage image(Window, QImage::Format_ARGB32_Premultiplied);
+        const QTransform transform = view.GetDeviceTransform();
+        CKSheetPainter::Options options;
+        options.zoom = view.GetZoomPercent();
+        {
+            QPainter g(&image);
+            g.setTransform(transform);
+            painter.Paint(g, transform.inverted().mapRect(QRectF(QPointF(), QSizeF(Window))), options);
+        }
+        const QString path = folder + (fit ? QStringLiteral("/fitted.png") : QStringLiteral("/at100.png"));
+        if (!image.save(path)) {
+            std::fprintf(stderr, "%s: cannot be written\n", qPrintable(path));
+            return 1;
+        }
+    }
+    MainWindowState::SetExists(false);
+    return 0;
+}
 
 } // namespace
 
@@ -276,6 +380,8 @@ int main(int argc, char** argv)
         if (type != QtDebugMsg && type != QtWarningMsg)
             std::fprintf(stderr, "%s\n", qPrintable(message));
     });
+    if (const int status = SavePicturesIfAsked(argc, argv); status >= 0)
+        return status;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,10 +1,13 @@
-// Fast steps of the token game on generated nets of 1 000, 10 000 and 100 000 transitions:
-// Step called in a plain loop, and the worker's run-fast mode. Reports steps and transition
-// firings per second, and the heap allocations per step once the run is under way.
+// Fast steps of the token game on generated nets of 1 000, 5 000, 10 000 and 100 000
+// transitions: Step called in a plain loop, and the worker's run-fast mode. Reports steps and
+// transition firings per second, the heap allocations per step once the run is under way, and
+// "x floor": the firings per processor second as a share of the floor's (StepFloorNet.h) on the
+// same net, measured right after, so that both see the same load.
 //
 // The net is a ring: transition i takes the token of place i and puts it into place i + 1, so
 // every transition fires in every step (a maximal step), and every tenth transition also reads
 // a place through a test arc, which is shared with its neighbour to make conflict candidates.
+#include "StepFloorNet.h"
 #include "model/CKConnector.h"
 #include "model/CKPosition.h"
 #include "model/CKTransition.h"
@@ -111,6 +114,23 @@ double Seconds(clockid_t clock)
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+// The floor's firings per processor second on the ring of `size` transitions, over about a
+// fifth of a second.
+double FloorRate(int size)
+{
+    StepFloor::FlatNet net(size);
+    long firings = 0;
+    const double before = Seconds(CLOCK_THREAD_CPUTIME_ID);
+    double elapsed = 0;
+    do {
+        for (int i = 0; i < 10; ++i)
+            firings += net.Step();
+        benchmark::DoNotOptimize(net.tokens.data());
+        elapsed = Seconds(CLOCK_THREAD_CPUTIME_ID) - before;
+    } while (elapsed < 0.2);
+    return double(firings) / elapsed;
+}
+
 void SetCounters(benchmark::State& state, long steps, int transitions, long allocations)
 {
     state.counters["steps/s"] = benchmark::Counter(double(steps), benchmark::Counter::kIsRate);
@@ -128,13 +148,16 @@ void BM_StepLoop(benchmark::State& state)
     bool done = false;
     simulation.Step(true, done); // the run is under way
     const long before = g_allocations.load();
+    const double cpuBefore = Seconds(CLOCK_THREAD_CPUTIME_ID);
     long steps = 0;
     for (auto _ : state) {
         simulation.Step(true, done);
         ++steps;
     }
+    const double cpu = Seconds(CLOCK_THREAD_CPUTIME_ID) - cpuBefore;
     SetCounters(state, steps, size, g_allocations.load() - before);
     simulation.Stop();
+    state.counters["x floor"] = double(steps) * size / cpu / FloorRate(size);
 }
 
 void BM_RunFastThreaded(benchmark::State& state)
@@ -154,6 +177,7 @@ void BM_RunFastThreaded(benchmark::State& state)
     const int batch = std::max(20, 100000000 / size); // runs of about a second
     long steps = 0;
     double wall = 0;
+    double cpu = 0;
     for (auto _ : state) {
         const double cpuBefore = Seconds(workerClock);
         const double wallBefore = Seconds(CLOCK_MONOTONIC);
@@ -164,6 +188,7 @@ void BM_RunFastThreaded(benchmark::State& state)
             QThread::msleep(1);
         }
         state.SetIterationTime(Seconds(workerClock) - cpuBefore);
+        cpu += Seconds(workerClock) - cpuBefore;
         wall += Seconds(CLOCK_MONOTONIC) - wallBefore;
         steps += batch;
     }
@@ -171,10 +196,11 @@ void BM_RunFastThreaded(benchmark::State& state)
     state.counters.erase("allocs/step");
     state.counters["wall firings/s"] = double(steps) * size / wall;
     simulation.Stop();
+    state.counters["x floor"] = double(steps) * size / cpu / FloorRate(size);
 }
 
-BENCHMARK(BM_StepLoop)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RunFastThreaded)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_StepLoop)->Arg(1000)->Arg(5000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RunFastThreaded)->Arg(1000)->Arg(5000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
 

@@ -14,6 +14,7 @@ int RunConvert(const QStringList& args);
 int RunSimulate(const QStringList& args);
 int RunRender(const QStringList& args);
 int RunAnalyse(const QStringList& args);
+int RunStats(const QStringList& args);
 int RunImport(const QStringList& args);
 int RunExport(const QStringList& args);
 

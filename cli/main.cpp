@@ -25,6 +25,9 @@ const char* const kUsage =
     "                       draw the whole sheet of the net into a picture, by the extension\n"
     "  analyse FILE [--max-states N] [--threads N]\n"
     "                       explore every reachable marking and print the answers as JSON\n"
+    "  stats FILE --runs N --steps K [--time-limit MS] [--seed S] [--threads T] [--csv]\n"
+    "                       make N independent runs of K steps (run i seeded with S + i) and print\n"
+    "                       each measure's mean and 95 % interval as JSON, or one CSV row per run\n"
     "  import IN.pnml OUT   read a PNML place/transition net, write it as a net file\n"
     "  export IN OUT.pnml   write the net in IN as a PNML place/transition net\n"
     "\n"
@@ -122,6 +125,8 @@ int main(int argc, char** argv)
         return RunRender(args);
     if (command == QLatin1String("analyse"))
         return RunAnalyse(args);
+    if (command == QLatin1String("stats"))
+        return RunStats(args);
     if (command == QLatin1String("import"))
         return RunImport(args);
     if (command == QLatin1String("export"))

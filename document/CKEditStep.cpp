@@ -40,6 +40,8 @@ void CKEditStep::Touch(CKDrawObject* object)
         return;
     m_entryOf.emplace(object, m_entries.size());
     m_entries.push_back({object, CKObjectState::Capture(object), std::nullopt});
+    // Until the edit closes the object may change at any step of the gesture.
+    m_document->m_spatialIndex.Watch(object);
     if (CKLabelMember* member = object->GetLabelMember())
         for (CKLabel* label : member->m_labels)
             Touch(label);
@@ -169,8 +171,12 @@ void CKEditStep::Apply(bool forward)
     for (const Entry& entry : m_entries) {
         const std::optional<CKObjectState>& target = forward ? entry.after : entry.before;
         const std::optional<CKObjectState>& other = forward ? entry.before : entry.after;
-        if (target)
+        if (target) {
+            // Before and after: an arc's ends on both sides of the change see their bounds change.
+            m_document->m_spatialIndex.MarkDirty(entry.object);
             target->Apply(entry.object, other ? &*other : nullptr);
+            m_document->m_spatialIndex.MarkDirty(entry.object);
+        }
     }
     const Settings& target = forward ? m_settingsAfter : m_settingsBefore;
     const Settings& other = forward ? m_settingsBefore : m_settingsAfter;

@@ -99,6 +99,10 @@ CTessellorDoc::~CTessellorDoc()
 void CTessellorDoc::Append(CKDrawObject* object)
 {
     m_objectPositions[object] = m_objects.insert(m_objects.end(), object);
+    m_spatialIndex.Insert(object, true);
+    // A gesture goes on shaping what it created (an arc follows the pointer).
+    if (m_openEdit)
+        m_spatialIndex.Watch(object);
 }
 
 std::list<CKDrawObject*>::iterator CTessellorDoc::PositionOf(CKDrawObject* object)
@@ -136,10 +140,12 @@ void CTessellorDoc::DeleteObjects(const DrawObjectList& objects)
     for (CKDrawObject* object : objects) {
         Rect bounds;
         area = area.Union(object->GetBounds(bounds, true));
+        m_spatialIndex.MarkDirty(object);
         Detach(object);
         if (const auto it = m_objectPositions.find(object); it != m_objectPositions.end()) {
             m_objects.erase(it->second);
             m_objectPositions.erase(it);
+            m_spatialIndex.Remove(object);
         }
         if (!m_removedObjects.count(object))
             m_removedObjects.emplace(object, std::unique_ptr<CKDrawObject>(object));
@@ -230,10 +236,42 @@ void CTessellorDoc::RelinkObjects(const DrawObjectList& objects, bool oldFormat)
 
 CKNetMember* CTessellorDoc::NetMemberAt(Point point)
 {
-    for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it)
-        if ((*it)->IsKindOf(RUNTIME_CLASS(CKNetMember)) && (*it)->HitTest(point))
-            return static_cast<CKNetMember*>(*it);
+    return static_cast<CKNetMember*>(
+        ObjectAt(point, [](CKDrawObject* object) { return object->IsKindOf(RUNTIME_CLASS(CKNetMember)); }));
+}
+
+CKDrawObject* CTessellorDoc::ObjectAt(Point point, const std::function<bool(CKDrawObject*)>& accept)
+{
+    const DrawObjectList near = SpatialIndex().HitCandidates(point);
+    for (auto it = near.rbegin(); it != near.rend(); ++it)
+        if ((!accept || accept(*it)) && (*it)->HitTest(point))
+            return *it;
     return nullptr;
+}
+
+DrawObjectList CTessellorDoc::ObjectsMeeting(double left, double top, double right, double bottom)
+{
+    const CKSpatialIndex& index = SpatialIndex();
+    if (index.Covers(left, top, right, bottom))
+        return DrawObjectList(m_objects.begin(), m_objects.end());
+    return index.Query(left, top, right, bottom);
+}
+
+bool CTessellorDoc::CoversAllObjects(double left, double top, double right, double bottom)
+{
+    return SpatialIndex().Covers(left, top, right, bottom);
+}
+
+void CTessellorDoc::NoteChanged(const DrawObjectList& objects)
+{
+    for (CKDrawObject* object : objects)
+        m_spatialIndex.MarkDirty(object);
+}
+
+const CKSpatialIndex& CTessellorDoc::SpatialIndex()
+{
+    m_spatialIndex.Refresh(m_objects);
+    return m_spatialIndex;
 }
 
 bool CTessellorDoc::CanConnect(CKConnector* arc, CKNetMember* member, int handle)
@@ -248,6 +286,7 @@ void CTessellorDoc::ClearObjects()
     m_objects.clear();
     m_objectPositions.clear();
     m_removedObjects.clear();
+    m_spatialIndex.Clear();
 }
 
 void CTessellorDoc::Renumber()
@@ -297,6 +336,7 @@ void CTessellorDoc::NoteReorder(const DrawObjectList& objects)
 {
     if (m_openEdit)
         m_openEdit->NoteReorder(objects, IndicesOf(objects));
+    m_spatialIndex.OrderChanged();
 }
 
 void CTessellorDoc::Reorder(const DrawObjectList& objects, Order order)
@@ -355,6 +395,7 @@ bool CTessellorDoc::EndEdit()
     std::unique_ptr<CKEditStep> step = std::move(m_openEdit);
     m_editDepth = 0;
     m_editOwner = nullptr;
+    m_spatialIndex.EndWatch();
     if (!step->Finish())
         return false;
     // The stack runs redo on push, which the step skips: its changes are made already.
@@ -424,6 +465,7 @@ QString CTessellorDoc::RedoText() const
 void CTessellorDoc::ResetHistory()
 {
     m_openEdit.reset();
+    m_spatialIndex.EndWatch();
     m_editDepth = 0;
     m_editOwner = nullptr;
     m_undoStack->clear();
@@ -458,10 +500,12 @@ void CTessellorDoc::TakeOut(const DrawObjectList& objects, bool detach)
         const auto it = m_objectPositions.find(object);
         if (it == m_objectPositions.end())
             continue;
+        m_spatialIndex.MarkDirty(object);
         if (detach)
             Detach(object);
         m_objects.erase(it->second);
         m_objectPositions.erase(it);
+        m_spatialIndex.Remove(object);
         if (detach && !m_removedObjects.count(object))
             m_removedObjects.emplace(object, std::unique_ptr<CKDrawObject>(object));
     }
@@ -481,6 +525,7 @@ void CTessellorDoc::PutBack(const std::vector<std::pair<int64_t, CKDrawObject*>>
             ++index;
         }
         m_objectPositions[object] = m_objects.insert(it, object);
+        m_spatialIndex.Insert(object, it == m_objects.end());
         ++index;
         if (const auto removed = m_removedObjects.find(object); removed != m_removedObjects.end()) {
             (void)removed->second.release();

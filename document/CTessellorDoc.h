@@ -6,6 +6,7 @@
 // (grid, sheet, paper, labels, simulation speed) and routes the simulation commands.
 #pragma once
 
+#include "document/CKSpatialIndex.h"
 #include "document/DocumentIds.h"
 #include "model/CKPropertyValue.h"
 #include "platform/CDocument.h"
@@ -21,6 +22,7 @@
 class QUndoStack;
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <unordered_map>
@@ -66,6 +68,17 @@ public:
     void RelinkObjects(const DrawObjectList& objects, bool oldFormat);
     // The top-most net member hit by the point, or null.
     CKNetMember* NetMemberAt(Point point);
+    // The top-most object hit by the point (HitTest) that accept takes, or null.
+    CKDrawObject* ObjectAt(Point point, const std::function<bool(CKDrawObject*)>& accept = {});
+    // The objects whose bounds with extras meet the closed rectangle (the area of a band or of a
+    // paint), in drawing order; every object when the rectangle holds them all.
+    DrawObjectList ObjectsMeeting(double left, double top, double right, double bottom);
+    // Whether the closed rectangle holds the bounds with extras of every object.
+    bool CoversAllObjects(double left, double top, double right, double bottom);
+    // The objects were changed outside the history (a preview): their bounds are read again.
+    void NoteChanged(const DrawObjectList& objects);
+    // The index behind the queries above, brought up to date.
+    const CKSpatialIndex& SpatialIndex();
     // Whether the arc may attach the given end (handle) to the member.
     bool CanConnect(CKConnector* arc, CKNetMember* member, int handle);
     // Where the object lies in the drawing order; end() of m_objects when it is not in the net.
@@ -190,6 +203,8 @@ private:
     bool ReadControl(CKPropertyValue& value) const;
     void SetBoundedSetting(int id, int& field, int lower, int upper, int hint);
 
+    // Where the objects lie; told of every object that enters, leaves or changes.
+    CKSpatialIndex m_spatialIndex;
     std::unique_ptr<QUndoStack> m_undoStack;
     std::unique_ptr<CKEditStep> m_openEdit;
     int m_editDepth = 0;

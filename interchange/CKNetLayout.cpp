@@ -1,22 +1,35 @@
 #include "interchange/CKNetLayout.h"
 
 #include <QPointF>
+#include <QStringList>
 
 #include <graphviz/cgraph.h>
 #include <graphviz/gvc.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 
 namespace {
 
-// Graphviz keeps global state (its error handler, the attribute symbols), so layouts run one at
-// a time.
+// Graphviz keeps global state (its error handler, the attribute symbols, the loaded plugins), so
+// layouts run one at a time, and a layout process is only started while no other thread is
+// inside Graphviz.
 std::mutex g_graphvizMutex;
 QString* g_graphvizErrors = nullptr;
 
@@ -29,6 +42,56 @@ int CollectGraphvizError(char* message)
 
 // Graphviz's C interface takes non-const strings that it does not change.
 char* Text(const char* text) { return const_cast<char*>(text); }
+
+// One context for the whole run: creating it reads Graphviz's plugin configuration, and
+// Graphviz 2.43 keeps part of that allocation for good each time.
+GVC_t* Context()
+{
+    static GVC_t* const gvc = gvContext();
+    return gvc;
+}
+
+// Loads the engine's plugin in this process (under the Graphviz lock), so that layout processes
+// start with it loaded instead of each reading the plugin configuration again.
+void PrepareEngine(const char* engine)
+{
+    static std::set<std::string> prepared;
+    if (!prepared.insert(engine).second)
+        return;
+    Agraph_t* g = agopen(Text("warm"), Agdirected, nullptr);
+    // Without text, so that no font machinery is started for it.
+    agattr(g, AGNODE, Text("label"), Text(""));
+    agnode(g, Text("a"), 1);
+    if (gvLayout(Context(), g, engine) == 0)
+        gvFreeLayout(Context(), g);
+    agclose(g);
+}
+
+// The layout process's answer: int32 values in this machine's byte order.
+void Put(std::string& out, int32_t v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); }
+
+bool Take(const std::string& in, size_t& at, int32_t& v)
+{
+    if (in.size() - at < sizeof v)
+        return false;
+    std::memcpy(&v, in.data() + at, sizeof v);
+    at += sizeof v;
+    return true;
+}
+
+bool WriteAll(int fd, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
 
 int ClampToInt(double v)
 {
@@ -53,20 +116,52 @@ int FloorDiv(int a, int b)
     return int(std::floor(double(a) / b));
 }
 
-// Moves everything so that the net starts Margin units from the sheet's top and left edges.
+// The box the nodes fill, each NodeReach units around its centre.
+struct Box {
+    int64_t left = 0;
+    int64_t top = 0;
+    int64_t width = 1;
+    int64_t height = 1;
+};
+
+Box BoxOf(const std::vector<Point>& centres)
+{
+    if (centres.empty())
+        return {};
+    int64_t minX = centres[0].x(), maxX = minX, minY = centres[0].y(), maxY = minY;
+    for (const Point& c : centres) {
+        minX = std::min<int64_t>(minX, c.x());
+        maxX = std::max<int64_t>(maxX, c.x());
+        minY = std::min<int64_t>(minY, c.y());
+        maxY = std::max<int64_t>(maxY, c.y());
+    }
+    const int64_t r = CKNetLayout::NodeReach;
+    return {minX - r, minY - r, maxX - minX + 2 * r, maxY - minY + 2 * r};
+}
+
+// Moves everything so that the net, bend points included, starts Margin units from the sheet's
+// top and left edges.
 void MoveToMargin(std::vector<Point>& centres, std::vector<CKNetLayout::Edge>& edges, int grid)
 {
     if (centres.empty())
         return;
     int minX = std::numeric_limits<int>::max();
     int minY = std::numeric_limits<int>::max();
-    for (const Point& c : centres) {
-        minX = std::min(minX, c.x());
-        minY = std::min(minY, c.y());
-    }
-    // A whole number of grid steps keeps the centres on the grid.
-    const int dx = RoundToGrid(CKNetLayout::Margin - minX, grid);
-    const int dy = RoundToGrid(CKNetLayout::Margin - minY, grid);
+    const auto take = [&](Point p) {
+        minX = std::min(minX, p.x());
+        minY = std::min(minY, p.y());
+    };
+    for (const Point& c : centres)
+        take(c);
+    for (const CKNetLayout::Edge& e : edges)
+        for (const Point& b : e.bends)
+            take(b);
+    // A whole number of grid steps keeps the centres on the grid; rounding up keeps the margin.
+    const auto shift = [grid](int from) {
+        return ClampToInt(std::ceil(double(CKNetLayout::Margin - int64_t(from)) / grid) * grid);
+    };
+    const int dx = shift(minX);
+    const int dy = shift(minY);
     for (Point& c : centres)
         c += Point(dx, dy);
     for (CKNetLayout::Edge& e : edges)
@@ -76,65 +171,231 @@ void MoveToMargin(std::vector<Point>& centres, std::vector<CKNetLayout::Edge>& e
 
 } // namespace
 
-const char* CKNetLayout::EngineFor(int nodeCount)
+const char* CKNetLayout::EngineFor(int nodeCount, size_t edgeCount)
 {
-    if (nodeCount <= DotLimit)
+    const bool dense = double(edgeCount) > DotDensity * std::max(1, nodeCount);
+    if (nodeCount <= DotLimit && !dense)
         return "dot";
+    if (nodeCount <= NeatoLimit)
+        return "neato";
     if (nodeCount <= SfdpLimit)
         return "sfdp";
     return "rows";
 }
 
 bool CKNetLayout::Run(int nodeCount, std::vector<Edge>& edges, int gridSpacing, std::vector<Point>& centres,
-                      QString& error)
+                      QString& error, QString& note, int budgetMs)
 {
     const int grid = std::max(1, gridSpacing);
     centres.assign(size_t(std::max(0, nodeCount)), Point());
+    note.clear();
     for (Edge& e : edges)
         e.bends.clear();
     if (nodeCount <= 0)
         return true;
-    const char* engine = EngineFor(nodeCount);
-    if (std::string(engine) == "rows")
+    const int budget = budgetMs >= 0 ? budgetMs : nodeCount <= BigNet ? SmallBudgetMs : LargeBudgetMs;
+    std::string engine = EngineFor(nodeCount, edges.size());
+    QStringList timedOut;
+    QStringList failed;
+    while (engine != "rows") {
+        QString reason;
+        const Outcome outcome = RunGraphvizBounded(engine.c_str(), nodeCount, edges, centres, budget, reason);
+        if (outcome == Outcome::Done)
+            break;
+        (outcome == Outcome::TimedOut ? timedOut : failed) << QString::fromStdString(engine);
+        if (outcome == Outcome::Failed && error.isEmpty())
+            error = reason;
+        for (Edge& e : edges)
+            e.bends.clear();
+        // The force-directed sfdp is the cheaper stand-in for the others; rows cost nothing.
+        engine = engine != "sfdp" && nodeCount <= SfdpLimit ? "sfdp" : "rows";
+    }
+    if (engine == "rows")
         RunRows(nodeCount, edges, centres);
-    else if (!RunGraphviz(engine, nodeCount, edges, centres, error))
-        return false;
+    else if (engine != "dot")
+        SpreadToSpacing(centres);
+    if (!timedOut.isEmpty() || !failed.isEmpty()) {
+        QStringList causes;
+        if (!timedOut.isEmpty())
+            causes << QStringLiteral("the Graphviz %1 layout%2 took longer than %3 ms")
+                          .arg(timedOut.join(QStringLiteral(" and ")), timedOut.size() > 1 ? QStringLiteral("s") : QString())
+                          .arg(budget);
+        if (!failed.isEmpty())
+            causes << QStringLiteral("the Graphviz %1 layout failed (%2)")
+                          .arg(failed.join(QStringLiteral(" and ")), error.left(200));
+        note = QStringLiteral("%1: the net was laid out %2 instead")
+                   .arg(causes.join(QStringLiteral(" and ")),
+                        engine == "rows" ? QStringLiteral("in rows") : QStringLiteral("by Graphviz %1").arg(QString::fromStdString(engine)));
+        error.clear();
+    }
+    FoldLongStrip(centres, edges);
     SeparateOnGrid(centres, grid);
     MoveToMargin(centres, edges, grid);
     return true;
 }
 
-bool CKNetLayout::RunGraphviz(const char* engine, int nodeCount, std::vector<Edge>& edges,
-                              std::vector<Point>& centres, QString& error)
+CKNetLayout::Outcome CKNetLayout::RunGraphvizBounded(const char* engine, int nodeCount, std::vector<Edge>& edges,
+                                                     std::vector<Point>& centres, int budgetMs, QString& error)
 {
-    const std::lock_guard<std::mutex> lock(g_graphvizMutex);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(budgetMs);
+    int fds[2] = {-1, -1};
+    pid_t child = -1;
+    {
+        // The child gets a copy of Graphviz's global state: no other thread may be changing it
+        // while the process is copied.
+        const std::lock_guard<std::mutex> lock(g_graphvizMutex);
+        PrepareEngine(engine);
+        if (pipe2(fds, O_CLOEXEC) != 0) {
+            error = QStringLiteral("no pipe for the layout process: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return Outcome::Failed;
+        }
+        child = fork();
+        if (child == 0) {
+            // The child only lays out, writes the answer and ends without running the parent's
+            // exit handlers; it ends with the parent too.
+            ::close(fds[0]);
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            std::vector<Point> laid(static_cast<size_t>(nodeCount));
+            QString failure;
+            std::string answer;
+            if (RunGraphvizUnlocked(engine, nodeCount, edges, laid, failure)) {
+                Put(answer, 1);
+                Put(answer, nodeCount);
+                for (const Point& p : laid) {
+                    Put(answer, p.x());
+                    Put(answer, p.y());
+                }
+                for (const Edge& e : edges) {
+                    Put(answer, int32_t(e.bends.size()));
+                    for (const Point& p : e.bends) {
+                        Put(answer, p.x());
+                        Put(answer, p.y());
+                    }
+                }
+            } else {
+                const QByteArray text = failure.toUtf8();
+                Put(answer, 0);
+                Put(answer, int32_t(text.size()));
+                answer.append(text.constData(), size_t(text.size()));
+            }
+            const bool written = WriteAll(fds[1], answer);
+            _exit(written ? 0 : 1);
+        }
+    }
+    ::close(fds[1]);
+    if (child < 0) {
+        ::close(fds[0]);
+        error = QStringLiteral("no layout process: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return Outcome::Failed;
+    }
+    std::string answer;
+    bool ended = false;
+    char buffer[65536];
+    while (!ended) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            break;
+        pollfd p{fds[0], POLLIN, 0};
+        const int ready = poll(&p, 1, int(std::min<long long>(left, 1000)));
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (ready <= 0)
+            continue;
+        const ssize_t got = ::read(fds[0], buffer, sizeof buffer);
+        if (got > 0)
+            answer.append(buffer, size_t(got));
+        else if (got == 0)
+            ended = true;
+        else if (errno != EINTR && errno != EAGAIN)
+            break;
+    }
+    ::close(fds[0]);
+    if (!ended)
+        kill(child, SIGKILL);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!ended)
+        return Outcome::TimedOut;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        error = WIFSIGNALED(status) ? QStringLiteral("the layout process ended with signal %1").arg(WTERMSIG(status))
+                                    : QStringLiteral("the layout process could not hand back its answer");
+        return Outcome::Failed;
+    }
+    // The answer is checked as strictly as a file would be.
+    size_t at = 0;
+    int32_t ok = 0;
+    if (!Take(answer, at, ok)) {
+        error = QStringLiteral("the layout process gave no answer");
+        return Outcome::Failed;
+    }
+    if (ok == 0) {
+        int32_t length = 0;
+        if (Take(answer, at, length) && length >= 0 && size_t(length) <= answer.size() - at)
+            error = QString::fromUtf8(answer.data() + at, qsizetype(length)).simplified();
+        else
+            error = QStringLiteral("Graphviz gave no reason");
+        return Outcome::Failed;
+    }
+    int32_t count = 0;
+    bool good = Take(answer, at, count) && count == nodeCount;
+    for (int i = 0; good && i < nodeCount; ++i) {
+        int32_t x = 0, y = 0;
+        good = Take(answer, at, x) && Take(answer, at, y);
+        centres[size_t(i)] = Point(x, y);
+    }
+    for (size_t i = 0; good && i < edges.size(); ++i) {
+        int32_t bends = 0;
+        good = Take(answer, at, bends) && bends >= 0 && size_t(bends) <= (answer.size() - at) / 8;
+        for (int32_t k = 0; good && k < bends; ++k) {
+            int32_t x = 0, y = 0;
+            good = Take(answer, at, x) && Take(answer, at, y);
+            edges[i].bends.emplace_back(x, y);
+        }
+    }
+    if (!good || at != answer.size()) {
+        error = QStringLiteral("the layout process gave a damaged answer");
+        return Outcome::Failed;
+    }
+    return Outcome::Done;
+}
+
+bool CKNetLayout::RunGraphvizUnlocked(const char* engine, int nodeCount, std::vector<Edge>& edges,
+                                      std::vector<Point>& centres, QString& error)
+{
     QString messages;
     g_graphvizErrors = &messages;
     const agusererrf previousHandler = agseterrf(CollectGraphvizError);
     agseterr(AGERR);
 
-    // One context for the whole run: creating it reads Graphviz's plugin configuration, and
-    // Graphviz 2.43 keeps part of that allocation for good each time.
-    static GVC_t* const gvc = gvContext();
+    GVC_t* const gvc = Context();
     Agraph_t* g = agopen(Text("net"), Agdirected, nullptr);
-    const bool dot = std::string(engine) == "dot";
+    const std::string name(engine);
+    const bool dot = name == "dot";
     // Sizes are in points (1/72 inch); one point becomes one sheet unit. Nodes are given the
     // room the grid needs between them, and no text, so no fonts are measured.
     agattr(g, AGRAPH, Text("splines"), Text(dot ? "polyline" : "false"));
     agattr(g, AGRAPH, Text("nodesep"), Text("0.4"));
     agattr(g, AGRAPH, Text("ranksep"), Text("0.5"));
     if (dot) {
-        // Bounded crossing reduction keeps large nets in reasonable time.
-        agattr(g, AGRAPH, Text("mclimit"), Text(nodeCount > 300 ? "0.3" : "1.0"));
-        agattr(g, AGRAPH, Text("nslimit"), Text(nodeCount > 300 ? "2" : "100"));
-        agattr(g, AGRAPH, Text("nslimit1"), Text(nodeCount > 300 ? "2" : "100"));
+        // Network simplex (ranking and x coordinates) and crossing reduction are what grow
+        // steeply; bounding their iterations keeps dense nets of a few hundred nodes well
+        // within the budget at little cost to the picture.
+        const bool small = nodeCount <= 200;
+        agattr(g, AGRAPH, Text("mclimit"), Text(small ? "0.5" : "0.2"));
+        agattr(g, AGRAPH, Text("nslimit"), Text(small ? "2" : "1"));
+        agattr(g, AGRAPH, Text("nslimit1"), Text(small ? "2" : "1"));
+        agattr(g, AGRAPH, Text("searchsize"), Text("20"));
     } else {
         // Graphviz's own overlap removal costs several times the layout itself; the grid pass
-        // below separates the nodes instead. The fast quadtree and fewer iterations keep 10 000
-        // nodes within a few seconds.
+        // separates the nodes instead.
         agattr(g, AGRAPH, Text("overlap"), Text("true"));
-        agattr(g, AGRAPH, Text("quadtree"), Text("fast"));
-        agattr(g, AGRAPH, Text("maxiter"), Text("300"));
+        agattr(g, AGRAPH, Text("maxiter"), Text(name == "neato" ? "200" : "300"));
+        if (name == "sfdp") {
+            // The fast quadtree and fewer iterations keep 10 000 nodes within a few seconds.
+            agattr(g, AGRAPH, Text("quadtree"), Text("fast"));
+        }
     }
     agattr(g, AGNODE, Text("shape"), Text("box"));
     agattr(g, AGNODE, Text("fixedsize"), Text("true"));
@@ -145,8 +406,8 @@ bool CKNetLayout::RunGraphviz(const char* engine, int nodeCount, std::vector<Edg
 
     std::vector<Agnode_t*> nodes(size_t(nodeCount), nullptr);
     for (int i = 0; i < nodeCount; ++i) {
-        std::string name = std::to_string(i);
-        nodes[size_t(i)] = agnode(g, name.data(), 1);
+        std::string id = std::to_string(i);
+        nodes[size_t(i)] = agnode(g, id.data(), 1);
     }
     std::vector<Agedge_t*> graphEdges(edges.size(), nullptr);
     for (size_t i = 0; i < edges.size(); ++i) {
@@ -163,8 +424,6 @@ bool CKNetLayout::RunGraphviz(const char* engine, int nodeCount, std::vector<Edg
         const auto toSheet = [&bb](pointf p) { return Point(ClampToInt(p.x - bb.LL.x), ClampToInt(bb.UR.y - p.y)); };
         for (int i = 0; i < nodeCount; ++i)
             centres[size_t(i)] = toSheet(ND_coord(nodes[size_t(i)]));
-        if (!dot)
-            SpreadToSpacing(centres);
         for (size_t i = 0; dot && i < edges.size(); ++i) {
             Agedge_t* e = graphEdges[i];
             if (!e || !ED_spl(e) || ED_spl(e)->size < 1)
@@ -180,14 +439,70 @@ bool CKNetLayout::RunGraphviz(const char* engine, int nodeCount, std::vector<Edg
         }
         gvFreeLayout(gvc, g);
     } else {
-        error = QStringLiteral("the automatic layout failed: %1").arg(messages.trimmed().isEmpty()
-                                                                          ? QStringLiteral("Graphviz gave no reason")
-                                                                          : messages.trimmed());
+        error = messages.trimmed().isEmpty() ? QStringLiteral("Graphviz gave no reason") : messages.trimmed();
     }
     agclose(g);
     agseterrf(previousHandler);
     g_graphvizErrors = nullptr;
     return ok;
+}
+
+double CKNetLayout::Aspect(const std::vector<Point>& centres)
+{
+    if (centres.empty())
+        return 1.0;
+    const Box extent = BoxOf(centres);
+    return double(extent.width) / double(extent.height);
+}
+
+void CKNetLayout::FoldLongStrip(std::vector<Point>& centres, std::vector<Edge>& edges)
+{
+    if (centres.size() < 3)
+        return;
+    const Box extent = BoxOf(centres);
+    const bool wide = extent.width >= extent.height;
+    const double along = double(wide ? extent.width : extent.height);
+    const double across = double(wide ? extent.height : extent.width);
+    if (along <= MaxAspect * across)
+        return;
+    const double start = double(wide ? extent.left : extent.top);
+    const double gap = 2.0 * WantedSpacing;
+    // Where a point goes when the strip is cut into `strips` pieces; nodes decide by their
+    // centres, bend points by their own position.
+    const auto folded = [&](Point p, int strips) {
+        const double length = along / strips;
+        const double t = (wide ? p.x() : p.y()) - start;
+        const int s = std::clamp(int(std::floor(t / length)), 0, strips - 1);
+        double within = t - s * length;
+        if (s % 2 == 1)
+            within = length - within;
+        const double a = start + within;
+        const double b = (wide ? p.y() : p.x()) + s * (across + gap);
+        return wide ? Point(ClampToInt(a), ClampToInt(b)) : Point(ClampToInt(b), ClampToInt(a));
+    };
+    // The number of strips whose folded box comes nearest to a square; each count is tried on
+    // the nodes themselves, since the cuts fall between them unevenly.
+    const int most = std::min<int>(int(centres.size()), int(std::ceil(std::sqrt(along / across))) + 2);
+    int best = 1;
+    double bestRatio = along / across;
+    std::vector<Point> trial(centres.size());
+    for (int strips = 2; strips <= most; ++strips) {
+        for (size_t i = 0; i < centres.size(); ++i)
+            trial[i] = folded(centres[i], strips);
+        const Box b = BoxOf(trial);
+        const double ratio = std::max(double(b.width) / b.height, double(b.height) / b.width);
+        if (ratio < bestRatio) {
+            bestRatio = ratio;
+            best = strips;
+        }
+    }
+    if (best == 1)
+        return;
+    for (Point& c : centres)
+        c = folded(c, best);
+    for (Edge& e : edges)
+        for (Point& b : e.bends)
+            b = folded(b, best);
 }
 
 void CKNetLayout::SpreadToSpacing(std::vector<Point>& centres)
@@ -235,28 +550,37 @@ void CKNetLayout::SeparateOnGrid(std::vector<Point>& centres, int gridSpacing)
             }
         return false;
     };
+    // For a grid point that nodes crowded onto, the ring where the last of them found room: the
+    // rings inside it are full and stay full, so the next one starts there.
+    std::unordered_map<int64_t, int> fullUpTo;
     for (Point& c : centres) {
         Point p(RoundToGrid(c.x(), grid), RoundToGrid(c.y(), grid));
         if (conflicts(p)) {
-            // The nearest free grid point, ring by ring; the rings stay small because a ring of
-            // radius r holds 8r points and the nodes already placed keep their distance.
+            // The nearest free grid point, ring by ring (a ring of radius r holds 8r points).
+            int& start = fullUpTo[CellKey(p.x(), p.y())];
             bool found = false;
-            for (int r = 1; !found; ++r) {
+            for (int r = std::max(1, start); !found; ++r) {
                 double best = std::numeric_limits<double>::max();
                 Point bestPoint;
-                for (int i = -r; i <= r; ++i)
-                    for (int j = -r; j <= r; ++j) {
-                        if (std::max(std::abs(i), std::abs(j)) != r)
-                            continue;
-                        const Point q(p.x() + i * grid, p.y() + j * grid);
-                        const double d = double(i) * i + double(j) * j;
-                        if (d < best && !conflicts(q)) {
-                            best = d;
-                            bestPoint = q;
-                        }
+                const auto consider = [&](int i, int j) {
+                    const Point q(p.x() + i * grid, p.y() + j * grid);
+                    const double d = double(i) * i + double(j) * j;
+                    if (d < best && !conflicts(q)) {
+                        best = d;
+                        bestPoint = q;
                     }
+                };
+                for (int i = -r; i <= r; ++i) {
+                    consider(i, -r);
+                    consider(i, r);
+                }
+                for (int j = -r + 1; j < r; ++j) {
+                    consider(-r, j);
+                    consider(r, j);
+                }
                 if (best < std::numeric_limits<double>::max()) {
                     p = bestPoint;
+                    start = r;
                     found = true;
                 }
             }

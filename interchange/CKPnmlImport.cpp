@@ -67,17 +67,42 @@ private:
     {
         for (size_t i = 0; i < m_net.nodes.size(); ++i)
             m_nodeIndex.insert(m_net.nodes[i].id, int(i));
-        QHash<QString, const CKPnmlNet::Reference*> references;
-        for (const CKPnmlNet::Reference& r : m_net.references)
-            references.insert(r.id, &r);
-        for (const CKPnmlNet::Reference& r : m_net.references) {
+        QHash<QString, int> references;
+        for (size_t i = 0; i < m_net.references.size(); ++i)
+            references.insert(m_net.references[i].id, int(i));
+        // The id each reference finally names, once known: every chain is walked once, and a
+        // walk stops at the first reference whose end is already known.
+        std::vector<QString> ends(m_net.references.size());
+        std::vector<char> state(m_net.references.size(), Unvisited);
+        std::vector<int> walk;
+        for (size_t i = 0; i < m_net.references.size(); ++i) {
+            const CKPnmlNet::Reference& r = m_net.references[i];
             const QString kind = r.isPlace ? QStringLiteral("reference place") : QStringLiteral("reference transition");
-            QString target = r.ref;
-            int steps = 0;
-            while (references.contains(target) && steps++ <= int(references.size()))
-                target = references.value(target)->ref;
-            if (references.contains(target))
+            walk.clear();
+            int at = int(i);
+            bool cycle = false;
+            while (state[size_t(at)] != Resolved) {
+                if (state[size_t(at)] == OnWalk) {
+                    cycle = true;
+                    break;
+                }
+                state[size_t(at)] = OnWalk;
+                walk.push_back(at);
+                const auto next = references.constFind(m_net.references[size_t(at)].ref);
+                if (next == references.constEnd()) {
+                    ends[size_t(at)] = m_net.references[size_t(at)].ref;
+                    state[size_t(at)] = Resolved;
+                    break;
+                }
+                at = *next;
+            }
+            if (cycle)
                 return Fail(QStringLiteral("line %1: %2 %3 is part of a cycle of references").arg(r.line).arg(kind, Quoted(r.id)));
+            for (int w : walk) {
+                ends[size_t(w)] = ends[size_t(at)];
+                state[size_t(w)] = Resolved;
+            }
+            const QString& target = ends[i];
             const auto it = m_nodeIndex.constFind(target);
             if (it == m_nodeIndex.constEnd())
                 return Fail(QStringLiteral("line %1: %2 %3 refers to the unknown id %4")
@@ -111,6 +136,9 @@ private:
             m_warnings << QStringLiteral("merged %1 reference node(s) into the nodes they refer to").arg(m_net.references.size());
         return true;
     }
+
+    // Where a reference stands while its chain is being followed.
+    enum : char { Unvisited, OnWalk, Resolved };
 
     // A node's index by its id or by the id of a reference to it; -1 when there is none.
     int NodeOf(const QString& id) const
@@ -198,8 +226,11 @@ private:
         for (const auto& [source, target] : m_arcEnds)
             edges.push_back({source, target, {}});
         QString error;
-        if (!CKNetLayout::Run(int(m_net.nodes.size()), edges, m_gridSpacing, m_centres, error))
+        QString note;
+        if (!CKNetLayout::Run(int(m_net.nodes.size()), edges, m_gridSpacing, m_centres, error, note))
             return Fail(error);
+        if (!note.isEmpty())
+            m_warnings << note;
         for (size_t i = 0; i < edges.size(); ++i)
             m_bends[i] = std::move(edges[i].bends);
         return true;
@@ -423,17 +454,19 @@ private:
         return true;
     }
 
-    // Places and transitions show their name and hide their property; arcs hide both. Members
-    // that brought labels of our own keep those.
+    // Places and transitions show their name and hide their property; arcs hide their name and
+    // show their weight only when it is above 1, so that no weight goes unseen. Members that
+    // brought labels of our own keep those.
     void AddDefaultLabels()
     {
-        const auto add = [this](CKDrawObject* object, CKLabelMember* member, bool nameShown, int order) {
+        const auto add = [this](CKDrawObject* object, CKLabelMember* member, bool nameShown, int order,
+                                bool valueShown = false) {
             std::vector<CKDrawObject*>& slot = Slot(order);
             const auto at = std::find(slot.begin(), slot.end(), object);
             std::vector<CKDrawObject*> labels;
             for (int i = 0; i < 2; ++i)
                 if (!member->m_labels[size_t(i)]) {
-                    auto* label = Own(new CKLabel(member, i, i == 0 && nameShown));
+                    auto* label = Own(new CKLabel(member, i, i == 0 ? nameShown : valueShown));
                     labels.push_back(label);
                     m_defaultLabels.insert(label);
                 }
@@ -448,7 +481,7 @@ private:
                 add(m_members[i], m_members[i], true, m_net.nodes[i].order);
         for (size_t i = 0; i < m_arcs.size(); ++i)
             if (!(m_own && m_net.arcs[i].own))
-                add(m_arcs[i], m_arcs[i], false, m_net.arcs[i].order);
+                add(m_arcs[i], m_arcs[i], false, m_net.arcs[i].order, m_arcs[i]->m_weight > 1);
     }
 
     // ---------------------------------------------------------------------------------------

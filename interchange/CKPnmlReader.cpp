@@ -5,8 +5,11 @@
 
 #include <QIODevice>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -45,9 +48,183 @@ bool IsPlaceTransitionType(const QString& type)
            type == Pnml::PipePtNetType;
 }
 
+// Passes the bytes of a file through unchanged while counting the attributes of each element's
+// start tag, and stops delivering when one tag has more than Pnml::MaxAttributes: the XML reader
+// would spend time growing with the square of their number on it. The scan follows just enough
+// of XML to find start tags: quoted values, comments, CDATA sections, processing instructions
+// and the document type declaration are passed over.
+class AttributeGuard : public QIODevice {
+public:
+    explicit AttributeGuard(QIODevice& source) : m_source(source) { open(QIODevice::ReadOnly); }
+
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return QIODevice::bytesAvailable() + m_source.bytesAvailable(); }
+    bool atEnd() const override { return QIODevice::bytesAvailable() == 0 && (Tripped() || m_source.atEnd()); }
+
+    bool Tripped() const { return m_tagLine > 0 && m_attributes > Pnml::MaxAttributes; }
+    // The one-line refusal once tripped.
+    QString Error() const
+    {
+        return QStringLiteral("line %1: an element has more than %2 attributes").arg(m_tagLine).arg(Pnml::MaxAttributes);
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (Tripped())
+            return -1;
+        const qint64 n = m_source.read(data, maxSize);
+        for (qint64 i = 0; i < n; ++i)
+            if (!Scan(data[i]))
+                return -1;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    enum class State { Text, Open, Bang, Tag, Quoted, Until, Declaration };
+
+    bool Scan(char c)
+    {
+        if (c == '\n')
+            ++m_line;
+        switch (m_state) {
+        case State::Text:
+            if (c == ']' && m_inSubset) {
+                // The rest of <!DOCTYPE ...> after its internal subset.
+                m_inSubset = false;
+                m_state = State::Declaration;
+                m_quote = 0;
+            } else if (c == '<') {
+                m_state = State::Open;
+                m_start = m_line;
+            }
+            break;
+        case State::Open:
+            if (c == '!') {
+                m_state = State::Bang;
+                m_pending.clear();
+            } else if (c == '?') {
+                Await("?>");
+            } else if (c == '/') {
+                Await(">");
+            } else {
+                m_state = State::Tag;
+                m_attributes = 0;
+            }
+            break;
+        case State::Bang: {
+            m_pending += c;
+            static constexpr std::string_view Comment = "--";
+            static constexpr std::string_view Cdata = "[CDATA[";
+            if (m_pending == Comment)
+                Await("-->");
+            else if (m_pending == Cdata)
+                Await("]]>");
+            else if (!Comment.starts_with(m_pending) && !Cdata.starts_with(m_pending)) {
+                m_state = State::Declaration;
+                m_quote = 0;
+                Declaration(c);
+            }
+            break;
+        }
+        case State::Tag:
+            if (c == '"' || c == '\'') {
+                m_quote = c;
+                m_state = State::Quoted;
+            } else if (c == '=') {
+                if (++m_attributes > Pnml::MaxAttributes) {
+                    m_tagLine = m_start;
+                    return false;
+                }
+            } else if (c == '>') {
+                m_state = State::Text;
+            }
+            break;
+        case State::Quoted:
+            if (c == m_quote)
+                m_state = State::Tag;
+            break;
+        case State::Until:
+            // The terminators end in a character that does not start them, so a mismatch
+            // falls back to nothing matched or, on a repeat of the first character, to the
+            // longest run of it that still leads to the end.
+            if (c == m_until[m_matched])
+                ++m_matched;
+            else if (c == m_until[0])
+                m_matched = std::min(m_matched + 1, m_until.size() - 1);
+            else
+                m_matched = 0;
+            if (m_matched == m_until.size())
+                m_state = State::Text;
+            break;
+        case State::Declaration:
+            Declaration(c);
+            break;
+        }
+        return true;
+    }
+
+    void Await(std::string_view terminator)
+    {
+        m_state = State::Until;
+        m_until = terminator;
+        m_matched = 0;
+    }
+
+    // A markup declaration (<!DOCTYPE ...>, or one inside the document type's internal subset),
+    // whose quoted texts may hold '>'. The internal subset in brackets is scanned like the
+    // document, since its comments and processing instructions may hold quotes.
+    void Declaration(char c)
+    {
+        if (m_quote) {
+            if (c == m_quote)
+                m_quote = 0;
+        } else if (c == '"' || c == '\'') {
+            m_quote = c;
+        } else if (c == '[' && !m_inSubset) {
+            m_inSubset = true;
+            m_state = State::Text;
+        } else if (c == '>') {
+            m_state = State::Text;
+        }
+    }
+
+    QIODevice& m_source;
+    State m_state = State::Text;
+    qint64 m_line = 1;
+    qint64 m_start = 1;
+    qint64 m_tagLine = 0;
+    int m_attributes = 0;
+    char m_quote = 0;
+    bool m_inSubset = false;
+    std::string m_pending;
+    std::string_view m_until;
+    size_t m_matched = 0;
+};
+
 } // namespace
 
 bool CKPnmlReader::Read(QIODevice& device)
+{
+    AttributeGuard guard(device);
+    Parse(guard);
+    if (guard.Tripped())
+        m_error = guard.Error();
+    else if (m_xml.hasError())
+        m_error = QStringLiteral("line %1: %2").arg(m_xml.lineNumber()).arg(m_xml.errorString());
+    // The guard ends here; the reader must not keep it (setting a device resets the reader).
+    m_xml.setDevice(nullptr);
+    if (!m_error.isEmpty())
+        return false;
+    if (m_furtherNets > 0)
+        Note(QStringLiteral("ignored %1 further net(s) of the file; only the first is imported").arg(m_furtherNets));
+    if (m_shortenedNames > 0)
+        Note(QStringLiteral("shortened %1 name(s) longer than %2 characters").arg(m_shortenedNames).arg(Pnml::MaxNameLength));
+    return true;
+}
+
+void CKPnmlReader::Parse(QIODevice& device)
 {
     m_xml.setDevice(&device);
     m_xml.setNamespaceProcessing(true);
@@ -81,15 +258,6 @@ bool CKPnmlReader::Read(QIODevice& device)
         else if (!m_haveNet)
             m_xml.raiseError(QStringLiteral("the file holds no net"));
     }
-    if (m_xml.hasError()) {
-        m_error = QStringLiteral("line %1: %2").arg(m_xml.lineNumber()).arg(m_xml.errorString());
-        return false;
-    }
-    if (m_furtherNets > 0)
-        Note(QStringLiteral("ignored %1 further net(s) of the file; only the first is imported").arg(m_furtherNets));
-    if (m_shortenedNames > 0)
-        Note(QStringLiteral("shortened %1 name(s) longer than %2 characters").arg(m_shortenedNames).arg(Pnml::MaxNameLength));
-    return true;
 }
 
 QStringList CKPnmlReader::Warnings() const

@@ -32,6 +32,8 @@ public:
     QStringList Warnings() const;
 
 private:
+    // Reads the document from the device into the net, leaving any error in the XML reader.
+    void Parse(QIODevice& device);
     void ReadPnml();
     void ReadNet();
     // Handles one child element of a page (or of a net without pages).

@@ -27,6 +27,10 @@ inline constexpr int MaxNumberLength = 64;
 // needs several hundred megabytes as a document; larger files are refused instead of exhausting
 // memory.
 inline constexpr int MaxNetObjects = 250000;
+// Most attributes one element may carry. XML readers check each attribute's name against the
+// element's earlier ones, so the cost of an element grows with the square of its attributes;
+// PNML and our own data use a dozen at most.
+inline constexpr int MaxAttributes = 256;
 // Deepest nesting of pages.
 inline constexpr int MaxPageDepth = 64;
 // Longest base64 text of one stored object record.

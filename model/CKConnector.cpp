@@ -188,9 +188,40 @@ void CKConnector::SetDefaultGeometry()
     m_points = {first, OffsetPoint(first, kDefaultLength, 0)};
 }
 
+namespace {
+
+// Whether the point lies within reach of a segment of the polyline or within bendReach of one of
+// its inner vertices.
+bool NearPolyline(const std::vector<Point>& points, QPointF p, double reach, double bendReach)
+{
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const QPointF a(points[i]);
+        const QPointF d = QPointF(points[i + 1]) - a;
+        const double length2 = d.x() * d.x() + d.y() * d.y();
+        const double t = length2 > 0 ? std::clamp(QPointF::dotProduct(p - a, d) / length2, 0.0, 1.0) : 0.0;
+        const QPointF off = p - (a + t * d);
+        if (off.x() * off.x() + off.y() * off.y() <= reach * reach)
+            return true;
+        if (i > 0) {
+            const QPointF bend = p - a;
+            if (bend.x() * bend.x() + bend.y() * bend.y() <= bendReach * bendReach)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 bool CKConnector::HitTest(Point point)
 {
     if (VertexCount() < 2)
+        return false;
+    // The stroke reaches half its width from each segment, and at a bend no further than its
+    // mitre limit (in stroke widths) lets the join grow: a point beyond both is answered without
+    // building the stroke.
+    constexpr double Slack = 1.0;
+    if (!NearPolyline(m_points, QPointF(point), kHitWidth / 2 + Slack, kHitWidth * kHitMiterLimit + Slack))
         return false;
     QPainterPath path;
     path.addPolygon(ToPolygon(m_points));

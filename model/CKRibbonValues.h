@@ -23,6 +23,14 @@ public:
     // Shows the contextual category and makes it the active one, unless the ribbon is minimised.
     virtual void ActivateContextCategory(int contextId) = 0;
     virtual bool IsContextCategoryVisible(int contextId) const = 0;
+    // Brings the contextual category forward and puts the keyboard focus into its first field,
+    // so the properties of what was double-clicked can be typed at once; false when there is no
+    // such field.
+    virtual bool FocusContextCategory(int contextId)
+    {
+        (void)contextId;
+        return false;
+    }
 
     // The installed implementation, or null.
     static CKRibbonValues* Instance();

@@ -3,15 +3,18 @@
 #include "document/CTessellorDoc.h"
 #include "model/CKConnector.h"
 #include "model/CKLabel.h"
+#include "model/CKNetMember.h"
 #include "model/CKPoly.h"
 #include "model/CKPosition.h"
 #include "model/CKTransition.h"
 #include "model/DrawResources.h"
+#include "render/CKFillMask.h"
 #include "render/CKGridPainter.h"
 #include "render/CKVertexReducer.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -37,6 +40,58 @@ constexpr int MaxGridCell = 1024;
 constexpr int SheetDotsPerMeter = 3780;
 // PDF points per logical unit at 100 %.
 constexpr double PointsPerUnit = 72.0 / CKSheetPainter::SheetDpi;
+
+// Level of detail far out: what cannot be read on the device is left out or simplified, so a
+// fitted view of a large net costs about what a window full of it costs at 100 %.
+// A label whose text is lower than this many pixels is left out.
+constexpr double MinLabelPixels = 6.0;
+// A place or transition smaller than this many pixels is a filled square.
+constexpr double MinMemberPixels = 8.0;
+// Below this scale an arrow head (8 units long) is under 4 pixels: arcs become plain lines.
+constexpr double MinArrowScale = 0.5;
+// Marks and plain arcs take the outline colour of the objects; a marked place and an enabled
+// transition are darker, so that the token game stays visible far out.
+constexpr uint32_t MarkColor = 0xFFA9A9A9;
+constexpr uint32_t ActiveMarkColor = 0xFF404040;
+
+enum class Detail { Full, Omitted, Mark, Line };
+
+Detail DetailOf(CKDrawObject* object, double scale)
+{
+    // Down to half size everything is drawn as it is.
+    if (scale >= MinArrowScale)
+        return Detail::Full;
+    if (object->IsKindOf(RUNTIME_CLASS(CKLabel)))
+        return static_cast<CKLabel*>(object)->m_rect.height * scale < MinLabelPixels ? Detail::Omitted
+                                                                                      : Detail::Full;
+    if (object->IsKindOf(RUNTIME_CLASS(CKConnector)))
+        return Detail::Line;
+    if (object->IsKindOf(RUNTIME_CLASS(CKNetMember)))
+        return static_cast<CKNetMember*>(object)->m_size * scale < MinMemberPixels ? Detail::Mark : Detail::Full;
+    return Detail::Full;
+}
+
+// A place or transition as a square of its size.
+void PaintMark(QPainter& g, CKNetMember* member, bool simulation)
+{
+    bool active = false;
+    if (member->IsKindOf(RUNTIME_CLASS(CKPosition)))
+        active = static_cast<CKPosition*>(member)->m_tokens != 0;
+    else if (member->IsKindOf(RUNTIME_CLASS(CKTransition)))
+        active = simulation && static_cast<CKTransition*>(member)->m_enabled;
+    const double size = member->m_size;
+    const QPointF centre(member->m_center);
+    g.fillRect(QRectF(centre.x() - size / 2, centre.y() - size / 2, size, size),
+               ArgbColor(active ? ActiveMarkColor : MarkColor));
+}
+
+// An arc as its polyline one pixel wide, without its end cap.
+void PaintLine(QPainter& g, CKConnector* arc)
+{
+    if (arc->m_points.size() < 2)
+        return;
+    g.drawPolyline(arc->m_points.data(), int(arc->m_points.size()));
+}
 
 Rect BoundsWithExtras(CKDrawObject* object)
 {
@@ -202,10 +257,44 @@ void CKSheetPainter::Paint(QPainter& g, const QRectF& logicalClip, const Options
 
     DrawResources resources;
     resources.simulation = m_document.m_simulation.IsRunning();
-    for (CKDrawObject* object : m_document.m_objects) {
-        if (IsShown(object, clip))
+    const QTransform& world = g.worldTransform();
+    const double scale = std::hypot(world.m11(), world.m12());
+    // Simplified objects are drawn without smoothing, with a pen set once for a run of them.
+    QPen linePen(ArgbColor(MarkColor), 0);
+    bool simplified = false;
+    const auto simplify = [&](bool on) {
+        if (on == simplified)
+            return;
+        simplified = on;
+        g.setRenderHint(QPainter::Antialiasing, !on);
+        if (on) {
+            g.setPen(linePen);
+            g.setBrush(Qt::NoBrush);
+        }
+    };
+    // The objects whose bounds with extras meet the clip, in drawing order.
+    const std::vector<CKDrawObject*> near = m_document.ObjectsMeeting(clip.left(), clip.top(), clip.right(), clip.bottom());
+    for (CKDrawObject* object : near) {
+        if (!m_document.m_showLabels && IsLabel(object))
+            continue;
+        switch (DetailOf(object, scale)) {
+        case Detail::Full:
+            simplify(false);
             PaintObject(g, object, resources);
+            break;
+        case Detail::Omitted:
+            break;
+        case Detail::Mark:
+            simplify(true);
+            PaintMark(g, static_cast<CKNetMember*>(object), resources.simulation);
+            break;
+        case Detail::Line:
+            simplify(true);
+            PaintLine(g, static_cast<CKConnector*>(object));
+            break;
+        }
     }
+    simplify(false);
     if (!options.printing) {
         if (options.feedback)
             options.feedback(g);
@@ -230,24 +319,103 @@ bool CKSheetPainter::IsShown(CKDrawObject* object, const QRectF& clip) const
 void CKSheetPainter::PaintObject(QPainter& g, CKDrawObject* object, const DrawResources& resources) const
 {
     g.save();
+    const std::vector<Point>* vertices = nullptr;
+    bool closed = false;
     auto* poly = dynamic_cast<CKPoly*>(object);
-    std::vector<Point> reduced;
     if (poly) {
+        vertices = &poly->m_points;
+        closed = poly->m_closed;
+    } else if (auto* arc = dynamic_cast<CKConnector*>(object)) {
+        vertices = &arc->m_points;
+    }
+    std::vector<Point> reduced;
+    double standInScale = 1.0;
+    QRect standInArea;
+    if (vertices) {
         const QTransform world = g.worldTransform();
         const QRectF device = world.mapRect(BoundsWithExtras(object).ToQRectF());
-        if (!CKVertexReducer::Reduce(poly->m_points, poly->m_closed, world.m11(), device.size(), reduced))
+        if (poly && CKVertexReducer::Reduce(poly->m_points, poly->m_closed, world.m11(), device.size(), reduced))
+            vertices = &reduced;
+        else
             poly = nullptr;
+        // Vector pictures keep every edge: writing one costs nothing per pixel.
+        const QPaintEngine* engine = g.paintEngine();
+        if (engine && engine->type() == QPaintEngine::Raster && vertices->size() > CKVertexReducer::MinReducedCount) {
+            QRectF area = device.intersected(QRectF(0, 0, g.device()->width(), g.device()->height()));
+            if (g.hasClipping())
+                area = area.intersected(world.mapRect(g.clipBoundingRect()));
+            const double cost = CKVertexReducer::RasterCost(*vertices, closed, world, area);
+            standInScale = CKVertexReducer::StandInScale(cost, vertices->size(), area);
+            standInArea = area.toAlignedRect();
+        }
     }
-    if (poly) {
+    auto draw = [&](QPainter& painter) {
+        if (!poly) {
+            object->Draw(painter, resources);
+            return;
+        }
         // The reduced vertices stand in for the object's own for this one call only; the bounds
         // (and the fill that spans them) stay those of every vertex.
         std::swap(poly->m_points, reduced);
-        object->Draw(g, resources);
+        object->Draw(painter, resources);
         std::swap(poly->m_points, reduced);
-    } else {
-        object->Draw(g, resources);
+    };
+    if (standInScale < 1.0 && !standInArea.isEmpty()) {
+        // A polygon's fill is computed here; Qt's rasteriser gives up on such outlines.
+        auto* filled = dynamic_cast<CKPoly*>(object);
+        if (filled && !(filled->m_closed && vertices->size() > 2 && filled->m_fillStyle != CKRect::NoFill))
+            filled = nullptr;
+        PaintThroughImage(g, draw, filled, *vertices, standInArea, standInScale);
     }
+    else
+        draw(g);
     g.restore();
+}
+
+void CKSheetPainter::PaintThroughImage(QPainter& g, const std::function<void(QPainter&)>& draw, CKPoly* filled,
+                                       const std::vector<Point>& vertices, const QRect& area, double scale)
+{
+    const QSize size(std::max(1, int(std::ceil(area.width() * scale))),
+                     std::max(1, int(std::ceil(area.height() * scale))));
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return;
+    image.fill(Qt::transparent);
+    const QTransform transform = g.worldTransform() * QTransform::fromTranslate(-area.x(), -area.y()) *
+                                 QTransform::fromScale(double(size.width()) / area.width(),
+                                                       double(size.height()) / area.height());
+    QPainter painter(&image);
+    painter.setRenderHints(g.renderHints());
+    painter.setTransform(transform);
+    if (filled) {
+        // The brush over the whole box, then cleared outside the polygon.
+        std::vector<QPointF> points;
+        points.reserve(vertices.size());
+        for (const Point& p : vertices)
+            points.push_back(transform.map(QPointF(p.x(), p.y())));
+        const QImage mask = CKFillMask::OddEven(points, size);
+        painter.fillRect(filled->m_rect.ToQRectF(),
+                         CreateFillBrush(filled->m_fillColor, filled->m_backColor, filled->m_rect, filled->m_fillStyle));
+        for (int y = 0; y < size.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            const uchar* inside = mask.isNull() ? nullptr : mask.constScanLine(y);
+            for (int x = 0; x < size.width(); ++x)
+                if (!inside || !inside[x])
+                    line[x] = 0;
+        }
+        // The outline is drawn by the object itself, without its fill.
+        const int fillStyle = filled->m_fillStyle;
+        filled->m_fillStyle = CKRect::NoFill;
+        draw(painter);
+        filled->m_fillStyle = fillStyle;
+    } else {
+        draw(painter);
+    }
+    painter.end();
+    // The clip set through the world transform stays in device pixels.
+    g.resetTransform();
+    g.setRenderHint(QPainter::SmoothPixmapTransform);
+    g.drawImage(QRectF(area), image);
 }
 
 void CKSheetPainter::PaintPaper(QPainter& g, const QRectF& clip, const Options& options) const

@@ -8,8 +8,12 @@
 //
 // What is painted follows what is visible: objects whose bounds lie wholly outside the painted
 // area are skipped, a polygon with far more vertices than the pixels it covers is painted from a
-// reduced copy of its vertices, and the grid costs at most one fill of the area.
+// reduced copy of its vertices, a shape whose edges would cost far more to rasterise than the
+// painted area has pixels is drawn at a lower resolution and scaled up, and the grid costs at
+// most one fill of the area.
 #pragma once
+
+#include "platform/Geometry.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -19,11 +23,14 @@
 #include <QTransform>
 
 #include <functional>
+#include <vector>
 
 class CKDrawObject;
+class CKPoly;
 class CTessellorDoc;
 class QImage;
 class QPainter;
+class QRect;
 struct DrawResources;
 
 class CKSheetPainter {
@@ -80,6 +87,11 @@ private:
     bool PictureSize(int zoom, QSize& size, QString& error) const;
     void PaintPaper(QPainter& g, const QRectF& clip, const Options& options) const;
     void PaintObject(QPainter& g, CKDrawObject* object, const DrawResources& resources) const;
+    // Draws into an image covering the device area at `scale` of its resolution, then scales the
+    // image onto the area: the stand-in for a shape too costly to rasterise at full resolution.
+    // A filled polygon (`filled`, with the vertices drawn) gets its fill from CKFillMask.
+    static void PaintThroughImage(QPainter& g, const std::function<void(QPainter&)>& draw, CKPoly* filled,
+                                  const std::vector<Point>& vertices, const QRect& area, double scale);
     void PaintTokenDots(QPainter& g) const;
     bool IsShown(CKDrawObject* object, const QRectF& clip) const;
     QByteArray RenderSvg(int zoom) const;

@@ -111,3 +111,39 @@ bool CKVertexReducer::Reduce(const std::vector<Point>& points, bool closed, doub
     out = std::move(reduced);
     return true;
 }
+
+double CKVertexReducer::RasterCost(const std::vector<Point>& points, bool closed, const QTransform& world,
+                                   const QRectF& area)
+{
+    if (points.size() < 2 || area.isEmpty())
+        return 0;
+    const double left = area.left(), right = area.right(), top = area.top(), bottom = area.bottom();
+    // The span of an edge inside the area along one axis: outside it the rasteriser only passes.
+    auto span = [](double a, double b, double low, double high) {
+        return std::abs(std::clamp(a, low, high) - std::clamp(b, low, high));
+    };
+    double cost = 0;
+    QPointF previous = world.map(QPointF(points.front().x(), points.front().y()));
+    const QPointF first = previous;
+    for (size_t i = 1; i <= points.size(); ++i) {
+        QPointF current;
+        if (i < points.size())
+            current = world.map(QPointF(points[i].x(), points[i].y()));
+        else if (closed)
+            current = first;
+        else
+            break;
+        cost += span(previous.x(), current.x(), left, right) + span(previous.y(), current.y(), top, bottom) + 1.0;
+        previous = current;
+    }
+    return cost;
+}
+
+double CKVertexReducer::StandInScale(double cost, size_t edges, const QRectF& area)
+{
+    const double pixels = std::max(area.width(), 0.0) * std::max(area.height(), 0.0);
+    if (!(cost > FreeRasterCost + RasterCostPerPixel * pixels) || edges == 0 || !(area.height() > 0))
+        return 1.0;
+    const double work = std::max(StandInWork, pixels / 4);
+    return std::clamp(work / (double(edges) * area.height()), 0.0, 1.0);
+}

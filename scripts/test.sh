@@ -19,6 +19,8 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_strin
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Paths under the source tree are hashed relative to it, so another checkout reuses the cache.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+# Debug information names the build folder; leaving it out of the hash lets clones share hits.
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 
 # Runs one stage (a single command), names it, times it, and ends the script when it fails.
 stage() {

@@ -25,6 +25,24 @@ int SaturatingAdd(int a, int64_t b)
     return SaturateToInt(int64_t(a) + b);
 }
 
+// The same for two ints, as the firing loops do it: one add and a branch that is never taken
+// unless a count runs into the end of the range.
+inline int SaturatingAddInt(int a, int b)
+{
+    int sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) [[unlikely]]
+        return b > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+    return sum;
+}
+
+inline int SaturatingSubInt(int a, int b)
+{
+    int difference = 0;
+    if (__builtin_sub_overflow(a, b, &difference)) [[unlikely]]
+        return b > 0 ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+    return difference;
+}
+
 // The time is 64-bit, but sample times from a file may be anything; it saturates too.
 int64_t SaturatingAdd64(int64_t a, int64_t b)
 {
@@ -73,6 +91,9 @@ void CKFiringStep::Begin(bool fast)
         m_log = QStringLiteral("Step: %1 / Time: %2 =====>\r\n").arg(m_stepCount).arg(m_time);
 
     Enable(fast);
+    // Only interactive steps fire a transition chosen by the user; fast steps never look.
+    if (!fast && m_keepOnly.load(std::memory_order_relaxed) >= 0)
+        DropAllBut(m_keepOnly.exchange(-1, std::memory_order_relaxed));
     ResolveConflicts(fast);
     DropOverclaimed(fast);
     if (!fast)
@@ -91,8 +112,18 @@ void CKFiringStep::Finish(bool fast, const Settings& settings)
 
 void CKFiringStep::Enable(bool fast)
 {
+    if (fast)
+        EnableAll<false>();
+    else
+        EnableAll<true>();
+}
+
+template <bool Logging>
+void CKFiringStep::EnableAll()
+{
     // Raw pointers: stores through the byte arrays could otherwise alias the vectors' own
-    // pointers and make the compiler reload them at every access.
+    // pointers and make the compiler reload them at every access. The fast step's copy of this
+    // loop has no log to write, which leaves the pointers in registers.
     CKNetSnapshot& net = m_net;
     const int count = net.TransitionCount();
     const int* inputBegin = net.m_inputBegin.data();
@@ -101,8 +132,6 @@ void CKFiringStep::Enable(bool fast)
     const CKNetSnapshot::Arc* outputs = net.m_outputs.data();
     const int* tokens = net.m_tokens.data();
     const int* capacity = net.m_capacity.data();
-    const int* timingKind = net.m_timingKind.data();
-    const int* firstParam = net.m_firstParam.data();
     int* remaining = net.m_remaining.data();
     uint8_t* enabled = net.m_enabled.data();
     uint8_t* timing = net.m_timing.data();
@@ -110,15 +139,15 @@ void CKFiringStep::Enable(bool fast)
 
     for (int t = 0; t < count; ++t) {
         const bool wasTiming = timing[t];
-        const bool wasActive = enabled[t] || wasTiming;
+        const bool wasActive = enabled[t] | wasTiming;
 
         bool blocked = false;
         for (int i = inputBegin[t], end = inputBegin[t + 1]; i < end && !blocked; ++i) {
-            const CKNetSnapshot::Arc& arc = inputs[i];
+            const CKNetSnapshot::Arc arc = inputs[i];
             blocked = CKFiringRule::InputBlocks(arc.kind, tokens[arc.place], arc.weight);
         }
         for (int i = outputBegin[t], end = outputBegin[t + 1]; i < end && !blocked; ++i) {
-            const CKNetSnapshot::Arc& arc = outputs[i];
+            const CKNetSnapshot::Arc arc = outputs[i];
             blocked = CKFiringRule::OutputBlocks(arc.kind, tokens[arc.place], capacity[arc.place], arc.weight);
         }
 
@@ -127,11 +156,29 @@ void CKFiringStep::Enable(bool fast)
         timing[t] = timer;
         if (!blocked || wasActive)
             mark[t] = CKNetSnapshot::MarkSet;
-        if (wasTiming && !timer && timingKind[t] == Delay)
-            remaining[t] = firstParam[t];
-        if (!fast && !blocked)
-            m_log += NamedLine(timer ? "Start Timer: " : "Enable: ", net.m_transitionNames[t]);
+        // Rare: only a delay transition whose timer stopped starts again from its full delay.
+        if (wasTiming && !timer) [[unlikely]]
+            RestartDelay(t);
+        if constexpr (Logging) {
+            if (!blocked)
+                m_log += NamedLine(timer ? "Start Timer: " : "Enable: ", net.m_transitionNames[t]);
+        }
     }
+}
+
+void CKFiringStep::DropAllBut(int transition)
+{
+    uint8_t* enabled = m_net.m_enabled.data();
+    const int count = m_net.TransitionCount();
+    for (int t = 0; t < count; ++t)
+        if (t != transition)
+            enabled[t] = 0;
+}
+
+void CKFiringStep::RestartDelay(int t)
+{
+    if (m_net.m_timingKind[t] == Delay)
+        m_net.m_remaining[t] = m_net.m_firstParam[t];
 }
 
 int CKFiringStep::DrawSurvivor(int n)
@@ -343,26 +390,32 @@ void CKFiringStep::ConsumeAndProduce()
         if (!enabled[t])
             continue;
         anyFired = true;
+        // The sum of the weights taken stays exact in 64 bits; the counter saturates once.
         int64_t consumed = 0;
         for (int i = inputBegin[t], end = inputBegin[t + 1]; i < end; ++i) {
-            const CKNetSnapshot::Arc& arc = inputs[i];
+            // A copy, so that the stores below need not be assumed to change the arc.
+            const CKNetSnapshot::Arc arc = inputs[i];
             if (!CKFiringRule::MovesTokens(arc.kind))
                 continue;
             anyMoved = true;
-            tokens[arc.place] = SaturatingAdd(tokens[arc.place], -int64_t(arc.weight));
+            tokens[arc.place] = SaturatingSubInt(tokens[arc.place], arc.weight);
             placeChanged[arc.place] = 1;
             consumed += arc.weight;
         }
-        counter[t] = SaturatingAdd(counter[t], consumed);
-        if (timingKind[t] != Immediate)
+        int sum = 0;
+        if (consumed <= kIntMax && !__builtin_add_overflow(counter[t], int(consumed), &sum)) [[likely]]
+            counter[t] = sum;
+        else
+            counter[t] = SaturatingAdd(counter[t], consumed);
+        if (timingKind[t] != Immediate) [[unlikely]]
             NewRemainingTime(t);
         for (int i = outputBegin[t], end = outputBegin[t + 1]; i < end; ++i) {
-            const CKNetSnapshot::Arc& arc = outputs[i];
+            const CKNetSnapshot::Arc arc = outputs[i];
             if (!CKFiringRule::MovesTokens(arc.kind))
                 continue;
             anyMoved = true;
-            tokens[arc.place] = SaturatingAdd(tokens[arc.place], arc.weight);
-            placeCounter[arc.place] = SaturatingAdd(placeCounter[arc.place], arc.weight);
+            tokens[arc.place] = SaturatingAddInt(tokens[arc.place], arc.weight);
+            placeCounter[arc.place] = SaturatingAddInt(placeCounter[arc.place], arc.weight);
             placeChanged[arc.place] = 1;
         }
     }

@@ -15,6 +15,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -56,6 +57,11 @@ public:
         Finish(fast, settings);
     }
 
+    // Lets only this transition (snapshot index) fire in the next step: every other enabled
+    // transition drops out after the enabling, as if it had lost a conflict, so the step keeps
+    // its rules, time and log. May be called from another thread before the step is ordered.
+    void KeepOnlyInNextStep(int transition) { m_keepOnly = transition; }
+
     // A limit or a deadlock was met by the last step: the run must end.
     bool Done() const { return m_done; }
     // The log of the last interactive step (the step line, enabling, conflicts, tokens, errors).
@@ -71,6 +77,10 @@ public:
 
 private:
     void Enable(bool fast);
+    void DropAllBut(int transition);
+    template <bool Logging>
+    void EnableAll();
+    void RestartDelay(int t);
     void ResolveConflicts(bool fast);
     void ResolveSite(const CKNetSnapshot::Site& site, bool fast);
     void DropOverclaimed(bool fast);
@@ -93,6 +103,8 @@ private:
     bool m_done = false;
     QString m_log;
     std::vector<QString> m_errorLines;
+    // The one transition the next step may fire, or -1 for the usual step.
+    std::atomic<int> m_keepOnly{-1};
     std::vector<CKConnector*> m_firingInputArcs;
     std::vector<CKConnector*> m_firingOutputArcs;
 };

@@ -203,6 +203,26 @@ void CKNetSnapshot::ReadMarking(Marking& marking) const
     }
 }
 
+void CKNetSnapshot::WriteMarking(const Marking& marking) const
+{
+    if (marking.tokens.size() != m_places.size() || marking.remaining.size() != m_transitions.size())
+        return;
+    for (size_t p = 0; p < m_places.size(); ++p) {
+        CKPosition* place = m_places[p];
+        place->m_tokens = marking.tokens[p];
+        place->m_counter = marking.placeCounter[p];
+        place->SetChanged(true);
+    }
+    for (size_t t = 0; t < m_transitions.size(); ++t) {
+        CKTransition* transition = m_transitions[t];
+        transition->m_remaining = marking.remaining[t];
+        transition->m_counter = marking.counter[t];
+        transition->m_enabled = marking.enabled[t] != 0;
+        transition->m_timerRunning = marking.timing[t] != 0;
+        transition->SetChanged(true);
+    }
+}
+
 void CKNetSnapshot::TakeMarking(const Marking& marking)
 {
     m_tokens = marking.tokens;

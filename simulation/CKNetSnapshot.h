@@ -69,6 +69,9 @@ public:
     void Reload();
     // Reads that state from the objects into the marking (on the thread that owns the objects).
     void ReadMarking(Marking& marking) const;
+    // Writes a marking read earlier back into the objects, marking every member changed (on the
+    // thread that owns the objects; stepping back).
+    void WriteMarking(const Marking& marking) const;
     // Makes the marking the state of the arrays; no changed marks are pending afterwards.
     void TakeMarking(const Marking& marking);
     // Writes the state into the objects and hands the changed marks on to them.

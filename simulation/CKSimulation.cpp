@@ -9,6 +9,7 @@
 #include "model/CKTransition.h"
 #include "platform/CArchive.h"
 #include "simulation/CKEditorEvent.h"
+#include "simulation/CKFireCheck.h"
 #include "simulation/CKNetCheck.h"
 #include "simulation/CKOutputTab.h"
 #include "simulation/CKSimulationHost.h"
@@ -83,6 +84,9 @@ bool CKSimulation::Prepare()
     m_step.SetClock(m_stepCount, m_time);
     m_resetPending = false;
     m_built = true;
+    if (m_measuring)
+        m_measures.Begin(net, m_time);
+    PublishMeasures();
     return true;
 }
 
@@ -118,6 +122,7 @@ void CKSimulation::Start()
         tab->ShowText(log);
     }
 
+    m_history.Clear();
     m_channel->Open();
     // A status call still queued when the last run stopped was dropped unrun.
     m_fastStatusPending = false;
@@ -181,6 +186,7 @@ void CKSimulation::ResetNet()
             m_resetPending = true;
         }
     }
+    m_history.Clear();
     if (!area.IsEmpty())
         UpdateArea(area);
 }
@@ -193,6 +199,8 @@ void CKSimulation::TakePendingReset()
     m_step.Net().TakeMarking(m_resetMarking);
     m_step.SetClock(m_stepCount, m_time);
     m_resetPending = false;
+    if (m_measuring)
+        m_measures.Begin(m_step.Net(), m_time);
 }
 
 bool CKSimulation::Publish(int parts)
@@ -202,8 +210,10 @@ bool CKSimulation::Publish(int parts)
         return false;
     m_stepCount = m_step.StepCount();
     m_time = m_step.Time();
-    if (parts & PublishMarking)
+    if (parts & PublishMarking) {
         m_step.Net().Flush();
+        PublishMeasures();
+    }
     const std::vector<QString>& errors = m_step.ErrorLines();
     if (!(parts & PublishLog) && errors.empty() && m_errorLines.isEmpty())
         return true;
@@ -222,6 +232,19 @@ bool CKSimulation::SetTime(int64_t time)
         return false;
     m_time = time;
     return true;
+}
+
+void CKSimulation::PublishMeasures()
+{
+    CKRunMeasures::Values values = m_measures.Result();
+    std::lock_guard lock(m_measuresMutex);
+    m_publishedMeasures = std::move(values);
+}
+
+CKRunMeasures::Values CKSimulation::GetMeasures() const
+{
+    std::lock_guard lock(m_measuresMutex);
+    return m_publishedMeasures;
 }
 
 QString CKSimulation::GetLog() const
@@ -271,6 +294,8 @@ bool CKSimulation::Step(bool fast, bool& done)
     }
     const CKFiringStep::Settings settings{m_sampleTime, m_timeLimit, m_stepLimit};
     m_step.Finish(fast, settings);
+    if (m_measuring)
+        m_measures.Record(m_step.Net(), m_step.Time());
     CallHook(StepPoint::Finished);
 
     const bool stepDone = m_step.Done();
@@ -333,6 +358,8 @@ void CKSimulation::SendFastStatus()
     // during it, and writing a large net back would cost more than the steps themselves.
     if (!notifier || m_fastStatusPending.exchange(true))
         return;
+    // The window's statistics follow the fast run at the pace of the status line.
+    PublishMeasures();
     m_channel->Post([notifier, this]() {
         m_fastStatusPending = false;
         notifier->Notify(SIM_NOTIFY_STATUS, this);
@@ -364,6 +391,7 @@ void CKSimulation::OnNotify(int code)
         m_animation.Tick();
         break;
     case SIM_NOTIFY_LOG:
+        RecordStep();
         if (CKOutputTab* tab = m_document->GetOutputTab())
             tab->ShowText(GetLog());
         break;
@@ -435,6 +463,64 @@ int CKSimulation::ReadRibbonInt(int id, int current) const
     return value.AsInt();
 }
 
+void CKSimulation::RecordStep()
+{
+    QStringList fired;
+    for (const CKTransition* transition : m_transitions)
+        if (transition->m_enabled)
+            fired.append(transition->m_name);
+    m_history.Record(m_stepCount, m_time, std::move(fired));
+}
+
+void CKSimulation::SaveBeforeStep()
+{
+    if (!m_built)
+        return;
+    CKStepHistory::Saved saved;
+    m_step.Net().ReadMarking(saved.marking);
+    saved.step = m_stepCount;
+    saved.time = m_time;
+    m_history.PushBackStep(std::move(saved));
+}
+
+bool CKSimulation::CanStepBack() const
+{
+    return m_running && m_mode == ModeIdle && m_history.CanStepBack();
+}
+
+bool CKSimulation::StepBack()
+{
+    if (!CanStepBack())
+        return false;
+    CKStepHistory::Saved saved = m_history.PopBackStep();
+    {
+        // As a reset does: the objects get the old state now, the stepping thread before its
+        // next step.
+        std::lock_guard lock(m_publishMutex);
+        m_time = saved.time;
+        m_stepCount = saved.step;
+        m_step.Net().WriteMarking(saved.marking);
+        m_resetMarking = std::move(saved.marking);
+        m_resetPending = true;
+    }
+    Redraw();
+    Notify(SIM_NOTIFY_STATUS);
+    return true;
+}
+
+bool CKSimulation::FireTransition(CKTransition* transition)
+{
+    if (!m_running || m_mode != ModeIdle || !transition || transition->m_remaining > 0 ||
+        !CKFireCheck::ArcsAllow(*transition))
+        return false;
+    const auto found = std::find(m_transitions.begin(), m_transitions.end(), transition);
+    if (found == m_transitions.end())
+        return false;
+    m_step.KeepOnlyInNextStep(int(found - m_transitions.begin()));
+    OnCommand(ID_SIM_STEP);
+    return true;
+}
+
 bool CKSimulation::OnCommand(int id)
 {
     auto setMode = [this](int mode) {
@@ -459,12 +545,16 @@ bool CKSimulation::OnCommand(int id)
             m_run.Command(ModeIdle);
         break;
     case ID_SIM_STEP:
+        if (m_running && m_mode == ModeIdle)
+            SaveBeforeStep();
         setMode(ModeStep);
         break;
     case ID_SIM_RUN:
+        m_history.ForgetBackSteps();
         setMode(ModeRun);
         break;
     case ID_SIM_RUNFAST:
+        m_history.ForgetBackSteps();
         setMode(ModeRunFast);
         break;
     case ID_SIM_STEPLIMIT:

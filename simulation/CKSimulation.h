@@ -23,6 +23,8 @@
 #include "simulation/CKNotifyChannel.h"
 #include "simulation/CKRandom.h"
 #include "simulation/CKRunControl.h"
+#include "simulation/CKRunMeasures.h"
+#include "simulation/CKStepHistory.h"
 #include "simulation/CKTokenAnimation.h"
 #include "simulation/SimulationIds.h"
 
@@ -81,6 +83,18 @@ public:
     // (also when the net was refused and nothing was done).
     bool Step(bool fast, bool& done);
 
+    // Fires this transition alone as one interactive step, while the simulation is on and idle
+    // and its arcs allow it: the step keeps every rule, its time and its log, and the other
+    // enabled transitions wait. False when refused.
+    bool FireTransition(CKTransition* transition);
+
+    // Goes back to the marking, time and step count from before the last single step or fired
+    // transition, while the simulation is on and idle; false when there is none to go back to.
+    bool StepBack();
+    bool CanStepBack() const;
+    // The steps of the current token game (interface thread).
+    const CKStepHistory& History() const { return m_history; }
+
     // Commands 801..809 (800 is the document's); true when the id is one of them.
     bool OnCommand(int id);
     CommandState GetCommandState(int id) const;
@@ -114,6 +128,13 @@ public:
 
     // Seeds the random generator that resolves conflicts and draws delays, to repeat a run.
     void Seed(uint64_t seed) { m_random.Seed(seed); }
+
+    // The measures of the run since the simulation was switched on or the net reset, as handed
+    // over after the last interactive step, the last status update of a fast run shown in a
+    // window, or the end of a fast run. Safe to call on any thread.
+    CKRunMeasures::Values GetMeasures() const;
+    // Whether steps are measured (on unless switched off); changed only while off.
+    void SetMeasuring(bool on) { m_measuring = on; }
 
     // A copy of m_log that is safe to take while the worker may be writing the log.
     QString GetLog() const;
@@ -174,6 +195,7 @@ private:
     // false, handing nothing, when a reset came in since the step began.
     bool Publish(int parts);
     void CallHook(StepPoint point);
+    void PublishMeasures();
 
     // Sends a notification to the main window and waits until the interface thread handled it,
     // unless the simulation is being stopped. Without a main window nothing is sent.
@@ -184,6 +206,13 @@ private:
     void Redraw();
     void UpdateArea(const Rect& rect);
 
+    // Saves the state before a single step for stepping back (interface thread, worker idle).
+    void SaveBeforeStep();
+    // Records the step just shown in the history: the transitions whose enabled flag survived
+    // fired in it.
+    void RecordStep();
+
+    CKStepHistory m_history;
     CKRandom m_random;
     CKFiringStep m_step;
     CKTokenAnimation m_animation;
@@ -201,4 +230,9 @@ private:
     std::atomic<bool> m_fastStatusPending{false};
     std::chrono::steady_clock::time_point m_lastFastStatus;
     std::function<void(StepPoint)> m_stepHook;
+    // Recorded by the stepping thread; the copy handed over is read under its own lock.
+    bool m_measuring = true;
+    CKRunMeasures m_measures;
+    mutable std::mutex m_measuresMutex;
+    CKRunMeasures::Values m_publishedMeasures;
 };

@@ -122,6 +122,20 @@ void COXZoomView::ZoomToDeviceRect(const QRect& rect)
     viewport()->update();
 }
 
+void COXZoomView::EnsureVisible(const Rect& logical)
+{
+    const QRect device = QRect(LogicalToDevice(Point(logical.x, logical.y)),
+                               LogicalToDevice(Point(logical.Right(), logical.Bottom())))
+                             .normalized();
+    const QRect client(QPoint(0, 0), GetClientSize());
+    if (client.contains(device))
+        return;
+    const QPoint scroll = GetScrollPosition();
+    const QPoint shift = device.center() - client.center();
+    ScrollToDevicePosition(qint64(scroll.x()) + shift.x(), qint64(scroll.y()) + shift.y());
+    viewport()->update();
+}
+
 void COXZoomView::ZoomToFit()
 {
     const QSize full = GetFullClientSize();

@@ -44,6 +44,10 @@ public:
     // Zooms so that the whole sheet fits the full client area.
     void ZoomToFit();
 
+    // Scrolls, without zooming, so that the logical rectangle is in view: nothing when it is
+    // already whole in the client area, else its centre comes to the client's centre.
+    void EnsureVisible(const Rect& logical);
+
     // Device position of the logical origin in client pixels.
     QPoint GetViewportOrigin() const;
     // The mapping used for painting on screen: logical units -> client pixels.

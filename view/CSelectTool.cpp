@@ -280,20 +280,25 @@ void CSelectTool::SelectByClickOrBand(int keyFlags, Point point)
 
 void CSelectTool::ClickSelect(Point point)
 {
-    const auto& objects = GetDocument()->m_objects;
-    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
-        if (IsSelectable(*it) && (*it)->HitTest(point)) {
-            m_selection.push_back(*it);
-            return;
-        }
-    }
+    if (CKDrawObject* object = ObjectAt(point))
+        m_selection.push_back(object);
+}
+
+CKDrawObject* CSelectTool::ObjectAt(Point point) const
+{
+    return GetDocument()->ObjectAt(point, [this](CKDrawObject* o) { return IsSelectable(o); });
+}
+
+DrawObjectList CSelectTool::ObjectsNear(const RECT& area)
+{
+    return GetDocument()->ObjectsMeeting(area.left, area.top, area.right, area.bottom);
 }
 
 void CSelectTool::BandSelect(const Rect& band)
 {
     ClearSelection(false);
     const RECT area = band.ToRECT();
-    for (CKDrawObject* object : GetDocument()->m_objects)
+    for (CKDrawObject* object : ObjectsNear(area))
         if (IsSelectable(object) && object->IntersectsRect(area))
             m_selection.push_back(object);
 }
@@ -336,7 +341,7 @@ void CSelectTool::UpdateBand()
         return;
     const RECT area = band.ToRECT();
     Rect found;
-    for (CKDrawObject* object : GetDocument()->m_objects) {
+    for (CKDrawObject* object : ObjectsNear(area)) {
         if (IsSelectable(object) && object->IntersectsRect(area)) {
             m_candidates.push_back(object);
             found = found.Union(BoundsOf(object, true));
@@ -513,6 +518,7 @@ bool CSelectTool::ApplyProperty(const CKPropertyValue& value)
     for (CKDrawObject* object : m_selection) {
         changed = changed.Union(BoundsOf(object, true));
         object->SetProperties(values);
+        ShowWeightLabel(object, value.m_id);
         changed = changed.Union(BoundsOf(object, true));
     }
     InvalidateLogicalRect(changed);
@@ -522,6 +528,18 @@ bool CSelectTool::ApplyProperty(const CKPropertyValue& value)
     CKUpdateObject update(changed);
     document->UpdateAllViews(m_view, CTessellorDoc::HintRedrawObject, &update);
     return true;
+}
+
+void CSelectTool::ShowWeightLabel(CKDrawObject* object, int propertyId)
+{
+    // A weight above 1 that nobody can see misleads: the user who types it gets its label shown
+    // with the same step, and may hide it again. Files keep whatever they store.
+    auto* arc = dynamic_cast<CKConnector*>(object);
+    if (propertyId != ID_PROP_ARC_WEIGHT || !arc || arc->m_weight <= 1)
+        return;
+    CKPropertyValue shown(ID_PROPERTY_LABEL_SHOWN);
+    shown.SetBool(true);
+    object->SetProperties({shown});
 }
 
 void CSelectTool::DeleteSelection()

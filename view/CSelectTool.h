@@ -54,6 +54,9 @@ public:
     // repaints the old and the new frame.
     void RecomputeFrame();
 
+    // The top-most object a click at this logical point selects (labels only while shown), or null.
+    CKDrawObject* ObjectAt(Point point) const;
+
     const DrawObjectList& GetSelection() const { return m_selection; }
     const DrawObjectList& GetCandidates() const { return m_candidates; }
 
@@ -69,6 +72,8 @@ private:
     void SelectByClickOrBand(int keyFlags, Point point);
     void ClickSelect(Point point);
     void BandSelect(const Rect& band);
+    // The objects whose bounds with extras meet the area, in drawing order.
+    DrawObjectList ObjectsNear(const RECT& area);
     bool IsSelectable(CKDrawObject* object) const;
     bool IsArcEndHandle(CKDrawObject* object, int handle) const;
     void DragArcEnd(CKConnector* arc);
@@ -80,6 +85,8 @@ private:
     Rect AffectedBounds() const;
     void InvalidateLogicalRect(const Rect& rect) const;
     void ClearPreview() const;
+    // Shows an arc's weight label when the property just applied gave it a weight above 1.
+    static void ShowWeightLabel(CKDrawObject* object, int propertyId);
     // Hides the ribbon's contextual categories and shows those the selected objects call for.
     void ShowContextCategories() const;
     // The frame from the selection's bounds, shown for two or more objects of some extent.

@@ -5,11 +5,16 @@
 #include "document/CTessellorDoc.h"
 #include "model/CKConnector.h"
 #include "model/CKLabel.h"
+#include "model/CKNetMember.h"
+#include "model/CKRect.h"
+#include "model/CKTransition.h"
+#include "simulation/CKFireCheck.h"
 #include "model/DrawResources.h"
 #include "simulation/CKSimulationNotifier.h"
 #include "view/CInplaceEdit.h"
 #include "view/CKArrangeTool.h"
 #include "view/CKClipboardTool.h"
+#include "view/CKSheetAccessible.h"
 #include "view/CNetObjectTool.h"
 #include "view/CSelectTool.h"
 #include "view/CShapeTool.h"
@@ -19,6 +24,9 @@
 #include "view/ViewIds.h"
 
 #include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QToolTip>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -84,6 +92,7 @@ CTessellorView::CTessellorView(CTessellorDoc* document, QWidget* parent)
     // Painting covers the whole update region, so Qt need not erase it first.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    CKSheetAccessible::InstallFactory();
     if (m_document)
         m_document->AddView(this);
 }
@@ -112,6 +121,8 @@ void CTessellorView::OnUpdate(CView* /*sender*/, int hint, CObject* object)
         m_shapeTool->AbandonGesture();
         m_netObjectTool->AbandonGesture();
         m_selectTool->ForgetObjects(); // runs SelectionChanged as well
+        if (CKSheetAccessible* sheet = CKSheetAccessible::Of(this))
+            sheet->ForgetChildren();
         return;
     }
     if (hint == HintHistoryChanging) {
@@ -198,7 +209,10 @@ void CTessellorView::paintEvent(QPaintEvent* event)
     g.setTransform(transform);
     CKSheetPainter::Options options;
     options.zoom = GetZoomPercent();
-    options.feedback = [this](QPainter& painter) { m_selectTool->DrawFeedback(painter); };
+    options.feedback = [this](QPainter& painter) {
+        DrawFireableMarks(painter);
+        m_selectTool->DrawFeedback(painter);
+    };
     CKSheetPainter(*m_document).Paint(g, transform.inverted().mapRect(QRectF(dc.ClipBox())), options);
 }
 
@@ -261,6 +275,8 @@ void CTessellorView::mousePressEvent(QMouseEvent* event)
     event->accept();
     const int keyFlags = CKTrackerLoop::KeyFlagsOf(event->buttons(), event->modifiers());
     const QPoint point = event->position().toPoint();
+    if (IsSimulationOn() && FireTransitionAt(DeviceToLogical(point)))
+        return;
     switch (m_currentTool) {
     case ID_TOOL_SELECT:
         m_selectTool->OnLButtonDown(keyFlags, point);
@@ -327,11 +343,23 @@ void CTessellorView::mouseDoubleClickEvent(QMouseEvent* event)
             return;
         }
     }
-    m_inplaceEdit->BeginEdit();
+    if (m_inplaceEdit->BeginEdit())
+        return;
+    // Places, transitions and arcs have no text to edit in place: their properties are typed
+    // on the ribbon, so the keyboard goes to the first field there.
+    if (object->IsKindOf(RUNTIME_CLASS(CKNetMember)) || object->IsKindOf(RUNTIME_CLASS(CKConnector)) ||
+        object->IsKindOf(RUNTIME_CLASS(CKLabel))) {
+        if (CKRibbonValues* ribbon = CKRibbonValues::Instance())
+            ribbon->FocusContextCategory(ViewIds::ID_CONTEXT_NET_OBJECT_TOOLS);
+    }
 }
 
 void CTessellorView::keyPressEvent(QKeyEvent* event)
 {
+    if (OnNavigationKey(event)) {
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         OnCancel();
         event->accept();
@@ -348,6 +376,254 @@ void CTessellorView::keyPressEvent(QKeyEvent* event)
 void CTessellorView::contextMenuEvent(QContextMenuEvent* event)
 {
     event->accept();
+    if (!m_document || GetZoomMode() != ZoomModeNone || IsBanding())
+        return;
+    // A menu from the keyboard opens at the selection's corner; from the mouse, at the pointer.
+    QPoint at = event->pos();
+    if (event->reason() == QContextMenuEvent::Keyboard && HasSelection()) {
+        Rect bounds = BoundsWithExtras(m_selectTool->GetSelection().front());
+        LogicalToClient(bounds);
+        at = bounds.ToQRect().normalized().center();
+    }
+    const Point point = DeviceToLogical(at);
+    CKTransition* fireable = nullptr;
+    if (IsSimulationOn()) {
+        fireable = TransitionAt(point);
+    } else {
+        // A right click on an object works on that object, as in other editors.
+        CKDrawObject* object = m_selectTool->ObjectAt(point);
+        const DrawObjectList& selection = m_selectTool->GetSelection();
+        if (event->reason() == QContextMenuEvent::Mouse &&
+            std::find(selection.begin(), selection.end(), object) == selection.end()) {
+            if (object)
+                m_selectTool->SelectList({object});
+            else
+                m_selectTool->ClearSelection(true);
+        }
+    }
+    QMenu menu(this);
+    menu.setAccessibleName(tr("Context menu"));
+    FillContextMenu(menu, fireable);
+    menu.exec(viewport()->mapToGlobal(at));
+}
+
+QAction* CTessellorView::AddMenuCommand(QMenu& menu, int id, const QString& text)
+{
+    // The window's own action of the command gives its text and keys, so that the menu shows
+    // the same words and shortcuts as the rest of the program.
+    QString label = text;
+    QList<QKeySequence> keys;
+    if (QWidget* top = window()) {
+        for (QAction* action : top->actions()) {
+            if (action->data().toInt() != id)
+                continue;
+            if (!action->text().isEmpty())
+                label = action->text();
+            keys = action->shortcuts();
+            break;
+        }
+    }
+    QAction* item = menu.addAction(label);
+    item->setShortcuts(keys);
+    item->setShortcutVisibleInContextMenu(true);
+    item->setEnabled(GetCommandState(id).enabled);
+    connect(item, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    return item;
+}
+
+void CTessellorView::FillContextMenu(QMenu& menu, CKTransition* fireable)
+{
+    if (IsSimulationOn()) {
+        if (!fireable)
+            return;
+        QAction* fire = menu.addAction(tr("&Fire %1").arg(fireable->m_name));
+        fire->setEnabled(CanFireNow(*fireable));
+        connect(fire, &QAction::triggered, this, [this, fireable] { m_document->m_simulation.FireTransition(fireable); });
+        return;
+    }
+    AddMenuCommand(menu, ID_EDIT_CUT, tr("Cu&t"));
+    AddMenuCommand(menu, ID_EDIT_COPY, tr("&Copy"));
+    AddMenuCommand(menu, ID_EDIT_PASTE, tr("&Paste"));
+    AddMenuCommand(menu, ID_EDIT_CLEAR, tr("&Delete"));
+    menu.addSeparator();
+    QMenu* order = menu.addMenu(tr("&Order"));
+    AddMenuCommand(*order, ID_ARRANGE_TO_FRONT, tr("Bring to &Front"));
+    AddMenuCommand(*order, ID_ARRANGE_FORWARD, tr("Bring &Forward"));
+    AddMenuCommand(*order, ID_ARRANGE_BACKWARD, tr("Send &Backward"));
+    AddMenuCommand(*order, ID_ARRANGE_TO_BACK, tr("Send to &Back"));
+    order->setEnabled(GetCommandState(ID_ARRANGE_TO_FRONT).enabled);
+    AddMenuCommand(menu, ID_EDIT_SELECT_ALL, tr("Select &All"));
+    menu.addSeparator();
+    QAction* properties = menu.addAction(tr("P&roperties"));
+    properties->setEnabled(HasSelection());
+    connect(properties, &QAction::triggered, this, [this] { FocusProperties(); });
+}
+
+void CTessellorView::FocusProperties()
+{
+    const DrawObjectList& selection = m_selectTool->GetSelection();
+    CKRibbonValues* ribbon = CKRibbonValues::Instance();
+    if (selection.empty() || !ribbon)
+        return;
+    const bool shape = selection.front()->IsKindOf(RUNTIME_CLASS(CKRect));
+    ribbon->FocusContextCategory(shape ? ViewIds::ID_CONTEXT_SHAPE_TOOLS : ViewIds::ID_CONTEXT_NET_OBJECT_TOOLS);
+}
+
+Rect CTessellorView::ContentBounds() const
+{
+    Rect bounds;
+    if (m_document)
+        for (CKDrawObject* object : m_document->m_objects)
+            bounds = bounds.Union(BoundsWithExtras(object));
+    return bounds;
+}
+
+// ---- Walking the net by keyboard ------------------------------------------------------------
+
+bool CTessellorView::OnNavigationKey(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if (key == Qt::Key_F10 && modifiers == Qt::ShiftModifier) {
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, viewport()->rect().center(),
+                               viewport()->mapToGlobal(viewport()->rect().center()));
+        contextMenuEvent(&menu);
+        return true;
+    }
+    if (modifiers != Qt::NoModifier || !m_document || GetZoomMode() != ZoomModeNone)
+        return false;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        const DrawObjectList& selection = m_selectTool->GetSelection();
+        if (selection.size() != 1)
+            return false;
+        auto* transition = dynamic_cast<CKTransition*>(selection.front());
+        if (IsSimulationOn()) {
+            if (transition && CanFireNow(*transition))
+                m_document->m_simulation.FireTransition(transition);
+        } else {
+            FocusProperties();
+        }
+        return true;
+    }
+    int direction = 0;
+    if (key == Qt::Key_Right || key == Qt::Key_Down)
+        direction = 1;
+    else if (key == Qt::Key_Left || key == Qt::Key_Up)
+        direction = -1;
+    if (direction == 0)
+        return false;
+    CKDrawObject* next = NextNode(direction);
+    if (!next)
+        return false;
+    FocusNode(next);
+    return true;
+}
+
+CKDrawObject* CTessellorView::NextNode(int direction) const
+{
+    std::vector<CKDrawObject*> nodes;
+    for (CKDrawObject* object : m_document->m_objects)
+        if (CKSheetAccessible::IsNode(object))
+            nodes.push_back(object);
+    if (nodes.empty())
+        return nullptr;
+    const DrawObjectList& selection = m_selectTool->GetSelection();
+    const auto current = selection.empty() ? nodes.end() : std::find(nodes.begin(), nodes.end(), selection.back());
+    if (current == nodes.end())
+        return direction > 0 ? nodes.front() : nodes.back();
+    const auto index = (current - nodes.begin() + direction + ptrdiff_t(nodes.size())) % ptrdiff_t(nodes.size());
+    return nodes[size_t(index)];
+}
+
+void CTessellorView::FocusNode(CKDrawObject* object)
+{
+    if (!object)
+        return;
+    // In the token game nothing is selected; the node is only brought into view and announced.
+    if (!IsSimulationOn())
+        m_selectTool->SelectList({object});
+    EnsureVisible(BoundsWithExtras(object));
+    if (!hasFocus())
+        setFocus(Qt::OtherFocusReason);
+    if (CKSheetAccessible* sheet = CKSheetAccessible::Of(this)) {
+        if (QAccessibleInterface* child = sheet->ChildFor(object)) {
+            QAccessibleEvent focus(child, QAccessible::Focus);
+            QAccessible::updateAccessibility(&focus);
+        }
+    }
+}
+
+// ---- Token game on the sheet ----------------------------------------------------------------
+
+CKTransition* CTessellorView::TransitionAt(Point point) const
+{
+    const auto& objects = m_document->m_objects;
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+        if ((*it)->IsKindOf(RUNTIME_CLASS(CKTransition)) && (*it)->HitTest(point))
+            return static_cast<CKTransition*>(*it);
+    return nullptr;
+}
+
+bool CTessellorView::CanFireNow(const CKTransition& transition) const
+{
+    const CKSimulation& simulation = m_document->m_simulation;
+    return simulation.IsRunning() && simulation.m_mode == CKSimulation::ModeIdle && transition.m_remaining <= 0 &&
+           CKFireCheck::ArcsAllow(transition);
+}
+
+bool CTessellorView::FireTransitionAt(Point point)
+{
+    CKTransition* transition = TransitionAt(point);
+    return transition && CanFireNow(*transition) && m_document->m_simulation.FireTransition(transition);
+}
+
+QString CTessellorView::FireHint(const CKTransition& transition) const
+{
+    const QString name = transition.m_name;
+    const QStringList reasons = CKFireCheck::BlockingReasons(transition);
+    if (!reasons.isEmpty())
+        return tr("%1 cannot fire:\n%2").arg(name, reasons.join(QLatin1Char('\n')));
+    if (transition.m_remaining > 0)
+        return tr("%1 waits: %2 ms left on its timer").arg(name).arg(int(transition.m_remaining));
+    if (m_document->m_simulation.m_mode != CKSimulation::ModeIdle)
+        return tr("%1 can fire (pause the run to fire it by a click)").arg(name);
+    return tr("%1 can fire: click to fire it").arg(name);
+}
+
+void CTessellorView::DrawFireableMarks(QPainter& g) const
+{
+    if (!IsSimulationOn())
+        return;
+    // A green frame around each transition whose arcs allow it to fire now.
+    QPen pen(QColor(0x1b, 0x9e, 0x3e), 3);
+    pen.setCosmetic(true);
+    g.save();
+    g.setPen(pen);
+    g.setBrush(Qt::NoBrush);
+    const bool clipped = g.hasClipping();
+    const QRectF clip = g.clipBoundingRect();
+    for (CKDrawObject* object : m_document->m_objects) {
+        if (!object->IsKindOf(RUNTIME_CLASS(CKTransition)))
+            continue;
+        auto* transition = static_cast<CKTransition*>(object);
+        const QRectF box = transition->GetBox().ToQRectF().adjusted(-3, -3, 3, 3);
+        if ((!clipped || clip.intersects(box)) && CKFireCheck::ArcsAllow(*transition))
+            g.drawRect(box);
+    }
+    g.restore();
+}
+
+bool CTessellorView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && m_document && IsSimulationOn()) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (CKTransition* transition = TransitionAt(DeviceToLogical(help->pos())))
+            QToolTip::showText(help->globalPos(), FireHint(*transition), viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return CZoomView::viewportEvent(event);
 }
 
 // ---- Cursor ---------------------------------------------------------------------------------
@@ -595,6 +871,9 @@ void CTessellorView::ShowPreview(const CKPropertyValue& value)
         object->SetProperties(values);
         InvalidateLogicalRect(before.Union(BoundsWithExtras(object)));
     }
+    // A preview is no step of the history: the document learns of the change here.
+    if (m_document)
+        m_document->NoteChanged(m_selectTool->GetSelection());
 }
 
 void CTessellorView::EndPreview()
@@ -607,6 +886,8 @@ void CTessellorView::EndPreview()
         selection[i]->SetProperties(m_previewStore[i]);
         InvalidateLogicalRect(before.Union(BoundsWithExtras(selection[i])));
     }
+    if (m_document)
+        m_document->NoteChanged(selection);
     // The saved values are spent: a later end without a preview must not write them again.
     m_previewStore.clear();
 }

@@ -26,7 +26,12 @@ class CNetObjectTool;
 class CObject;
 class CSelectTool;
 class CShapeTool;
+class CKDrawObject;
+class CKTransition;
+class QKeyEvent;
 class CTessellorDoc;
+class QAction;
+class QMenu;
 class QPainter;
 class QPrinter;
 
@@ -75,6 +80,17 @@ public:
     // Forgets the values saved by BeginPreview (the selection or its values changed for good).
     void ClearPreviewStore() { m_previewStore.clear(); }
 
+    // The token game on the sheet: the transition under a logical point (top-most first), whether
+    // a click fires it now, the hint that says why it can or cannot fire, and firing it by a click.
+    CKTransition* TransitionAt(Point point) const;
+    bool CanFireNow(const CKTransition& transition) const;
+    QString FireHint(const CKTransition& transition) const;
+    bool FireTransitionAt(Point point);
+
+    // Selects a place, transition or arc, brings it into view, takes the keyboard focus and
+    // tells screen readers (the keyboard walk through the net ends here).
+    void FocusNode(CKDrawObject* object);
+
     // The cursor for the current mouse position, selection and tool.
     QCursor GetCursor() const;
 
@@ -96,8 +112,19 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    Rect ContentBounds() const override;
 
 private:
+    // Arrow keys walk from node to node, Enter fires (token game) or goes to the properties,
+    // Shift+F10 opens the context menu; true when the key was one of them.
+    bool OnNavigationKey(QKeyEvent* event);
+    CKDrawObject* NextNode(int direction) const;
+    QAction* AddMenuCommand(QMenu& menu, int id, const QString& text);
+    void FillContextMenu(QMenu& menu, CKTransition* fireable);
+    // Brings the selection's Format category forward with the keyboard in its first field.
+    void FocusProperties();
+    void DrawFireableMarks(QPainter& g) const;
     void OnCancel();
     void OnSelectAll();
     void OnDelete();

@@ -57,7 +57,8 @@ void CZoomView::LogicalToClient(Rect& rect) const
 
 bool CZoomView::IsZoomCommand(int id)
 {
-    return id == ID_VIEW_ZOOMIN || id == ID_VIEW_ZOOMOUT || id == ID_VIEW_ZOOMOFF || id == ID_VIEW_ZOOMTOFIT;
+    return id == ID_VIEW_ZOOMIN || id == ID_VIEW_ZOOMOUT || id == ID_VIEW_ZOOMOFF || id == ID_VIEW_ZOOMTOFIT ||
+           id == ID_VIEW_ZOOMTONET;
 }
 
 bool CZoomView::OnCommand(int id)
@@ -67,6 +68,7 @@ bool CZoomView::OnCommand(int id)
     case ID_VIEW_ZOOMOUT: OnZoomOut(); return true;
     case ID_VIEW_ZOOMOFF: OnZoomOff(); return true;
     case ID_VIEW_ZOOMTOFIT: OnZoomToFit(); return true;
+    case ID_VIEW_ZOOMTONET: OnZoomToContent(); return true;
     default: return false;
     }
 }
@@ -103,6 +105,20 @@ void CZoomView::OnZoomToFit()
 {
     m_zoomMode = ZoomModeNone;
     ZoomToFit();
+}
+
+void CZoomView::OnZoomToContent()
+{
+    m_zoomMode = ZoomModeNone;
+    Rect content = ContentBounds();
+    if (content.IsEmpty()) {
+        ZoomToFit();
+        return;
+    }
+    content = content.Inflated(ContentMargin, ContentMargin);
+    // Fitting works on client pixels: at 100 % first, so that the rectangle maps one to one.
+    SetZoomPercent(100);
+    ZoomToDeviceRect(QRect(LogicalToDevice(Point(content.x, content.y)), LogicalToDevice(Point(content.Right(), content.Bottom()))));
 }
 
 void CZoomView::ZoomModeButtonDown(QPoint client)

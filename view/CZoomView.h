@@ -39,11 +39,17 @@ public:
     void OnZoomOut();
     void OnZoomOff();
     void OnZoomToFit();
+    // Fits what lies on the sheet with a margin (the whole sheet when nothing does).
+    void OnZoomToContent();
+    static constexpr int ContentMargin = 20;
 
     const QCursor& GetZoomInCursor() const { return m_zoomInCursor; }
     const QCursor& GetZoomOutCursor() const { return m_zoomOutCursor; }
 
 protected:
+    // The bounds of what lies on the sheet, for fitting the content; empty when nothing does.
+    virtual Rect ContentBounds() const { return Rect(); }
+
     // Left press while a zoom mode is on: starts the zoom-in band or zooms out.
     void ZoomModeButtonDown(QPoint client);
     // True while a zoom-in band is being dragged; the band follows the moves and the release.

@@ -48,6 +48,7 @@ enum Command : int {
     ID_VIEW_ZOOMOFF = 32797,
     ID_VIEW_ZOOMOUT = 32798,
     ID_VIEW_ZOOMTOFIT = 478,
+    ID_VIEW_ZOOMTONET = 33004, // fit the net's objects, not the sheet, with a margin
 };
 
 // Object values (500..525) and toggles (600..617): the property ids of the selected objects.

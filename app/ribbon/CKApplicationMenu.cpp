@@ -1,5 +1,8 @@
 #include "app/ribbon/CKApplicationMenu.h"
 
+#include "app/ribbon/CKAccessibleMenuItem.h"
+
+#include <QAccessible>
 #include <QAction>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -11,11 +14,13 @@
 namespace {
 constexpr int RecentWidth = 300;
 constexpr int CommandWidth = 190;
+constexpr int RecentMargin = 48; // the entry's icon and padding
 }
 
 CKApplicationMenu::CKApplicationMenu(QWidget* parent)
     : QFrame(parent, Qt::Popup), m_commands(new QVBoxLayout), m_recent(new QVBoxLayout), m_bottom(new QVBoxLayout)
 {
+    CKAccessibleMenuItem::InstallFactory();
     setObjectName(QStringLiteral("applicationMenu"));
     setAccessibleName(tr("File"));
     setFrameShape(QFrame::StyledPanel);
@@ -51,6 +56,9 @@ QToolButton* CKApplicationMenu::MakeButton(QAction* action, int iconSide)
     button->setFocusPolicy(Qt::StrongFocus);
     button->setObjectName(QStringLiteral("menu%1").arg(action->data().toInt()));
     connect(button, &QToolButton::triggered, this, [this] { hide(); });
+    // An entry shows while its command does (places of recent documents not used yet do not).
+    button->setHidden(!action->isVisible());
+    connect(action, &QAction::changed, button, [button, action] { button->setHidden(!action->isVisible()); });
     return button;
 }
 
@@ -84,6 +92,16 @@ void CKApplicationMenu::AddRecentFile(QAction* action)
 {
     QToolButton* button = MakeButton(action, 16);
     m_recent->insertWidget(m_recent->count() - 1, button);
+    // A long path is cut in its middle so that the column keeps its width and the file name
+    // stays readable; the whole path is the entry's tooltip and the name screen readers give.
+    const auto fit = [button, action] {
+        const QString path = action->iconText();
+        button->setText(button->fontMetrics().elidedText(path, Qt::ElideMiddle, RecentWidth - RecentMargin));
+        button->setToolTip(path);
+        button->setAccessibleName(path);
+    };
+    fit();
+    connect(action, &QAction::changed, button, fit);
 }
 
 void CKApplicationMenu::SetExit(QAction* action)
@@ -113,9 +131,19 @@ void CKApplicationMenu::Popup(QWidget* button)
 void CKApplicationMenu::showEvent(QShowEvent* event)
 {
     QFrame::showEvent(event);
+    // Screen readers learn of a popup menu when it opens and closes, as with any menu.
+    QAccessibleEvent opened(this, QAccessible::PopupMenuStart);
+    QAccessible::updateAccessibility(&opened);
     const std::vector<QToolButton*> buttons = Buttons();
     if (!buttons.empty())
         buttons.front()->setFocus(Qt::PopupFocusReason);
+}
+
+void CKApplicationMenu::hideEvent(QHideEvent* event)
+{
+    QFrame::hideEvent(event);
+    QAccessibleEvent closed(this, QAccessible::PopupMenuEnd);
+    QAccessible::updateAccessibility(&closed);
 }
 
 void CKApplicationMenu::keyPressEvent(QKeyEvent* event)
@@ -128,7 +156,8 @@ void CKApplicationMenu::keyPressEvent(QKeyEvent* event)
     const QString typed = event->text().toLower();
     if (!typed.isEmpty() && typed.at(0).isLetterOrNumber()) {
         for (QToolButton* button : Buttons()) {
-            const QString text = button->text().toLower();
+            // The entry shows its command's text without the mark; the command's text has it.
+            const QString text = (button->defaultAction() ? button->defaultAction()->text() : button->text()).toLower();
             const int amp = text.indexOf(QLatin1Char('&'));
             if (amp >= 0 && amp + 1 < text.size() && text.at(amp + 1) == typed.at(0)) {
                 hide();

@@ -61,6 +61,44 @@ const std::unordered_map<int, Texts>& Table()
     return table;
 }
 
+// The keyboard shortcuts of the commands: the usual keys of desktop editors beside the
+// program's own (Ctrl+Insert copies, Shift+Delete cuts, Shift+Insert pastes). Delete and Esc are
+// not listed: the focused window handles them as keys, each its own way.
+const std::unordered_map<int, QList<QKeySequence>>& KeyTable()
+{
+    using K = QKeySequence;
+    static const std::unordered_map<int, QList<QKeySequence>> table = {
+        {AppId::ID_FILE_NEW, {K(Qt::CTRL | Qt::Key_N)}},
+        {AppId::ID_FILE_OPEN, {K(Qt::CTRL | Qt::Key_O)}},
+        {AppId::ID_FILE_SAVE, {K(Qt::CTRL | Qt::Key_S)}},
+        {AppId::ID_FILE_SAVE_AS, {K(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}},
+        {AppId::ID_FILE_PRINT, {K(Qt::CTRL | Qt::Key_P)}},
+        {ID_EDIT_UNDO, {K(Qt::CTRL | Qt::Key_Z)}},
+        {ID_EDIT_REDO, {K(Qt::CTRL | Qt::Key_Y), K(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}},
+        {ViewIds::ID_EDIT_CUT, {K(Qt::CTRL | Qt::Key_X), K(Qt::SHIFT | Qt::Key_Delete)}},
+        {AppId::ID_EDIT_COPY, {K(Qt::CTRL | Qt::Key_Insert)}},
+        {ViewIds::ID_EDIT_PASTE, {K(Qt::CTRL | Qt::Key_V), K(Qt::SHIFT | Qt::Key_Insert)}},
+        {ViewIds::ID_EDIT_SELECT_ALL, {K(Qt::CTRL | Qt::Key_A)}},
+        {AppId::ID_VIEW_ANALYSISWND, {K(Qt::ALT | Qt::SHIFT | Qt::Key_A)}},
+        {AppId::ID_VIEW_STATISTICSWND, {K(Qt::ALT | Qt::SHIFT | Qt::Key_S)}},
+        {AppId::ID_VIEW_FULLSCREEN, {K(Qt::Key_F11)}},
+        {AppId::ID_NEXT_PANE, {K(Qt::Key_F6)}},
+        {AppId::ID_PREV_PANE, {K(Qt::SHIFT | Qt::Key_F6)}},
+    };
+    return table;
+}
+
+// The key shown for commands the focused window handles as a key.
+QString KeyText(int id)
+{
+    if (id == AppId::ID_EDIT_CLEAR)
+        return QKeySequence(Qt::Key_Delete).toString(QKeySequence::NativeText);
+    if (id == ViewIds::ID_CANCEL)
+        return QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText);
+    const QList<QKeySequence> keys = CKCommandStrings::Shortcuts(id);
+    return keys.isEmpty() ? QString() : keys.front().toString(QKeySequence::NativeText);
+}
+
 QString Translated(const char* text)
 {
     return text ? QCoreApplication::translate("CKCommandStrings", text) : QString();
@@ -86,17 +124,29 @@ QString Title(int id)
     return found != Table().end() ? Translated(found->second.title) : QString();
 }
 
+QList<QKeySequence> Shortcuts(int id)
+{
+    const auto found = KeyTable().find(id);
+    return found != KeyTable().end() ? found->second : QList<QKeySequence>();
+}
+
 QString ToolTip(int id, const QString& controlText)
 {
     QString title = Title(id);
     if (title.isEmpty())
         title = QString(controlText).remove(QLatin1Char('&'));
     const QString prompt = Prompt(id);
-    if (prompt.isEmpty() || prompt == title)
+    const QString key = KeyText(id);
+    if (key.isEmpty() && (prompt.isEmpty() || prompt == title))
         return title;
-    if (title.isEmpty())
+    if (key.isEmpty() && title.isEmpty())
         return prompt;
-    return QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), prompt.toHtmlEscaped());
+    QString tip = QStringLiteral("<b>%1</b>").arg(title.toHtmlEscaped());
+    if (!key.isEmpty())
+        tip += QStringLiteral(" (%1)").arg(key.toHtmlEscaped());
+    if (!prompt.isEmpty() && prompt != title)
+        tip += QStringLiteral("<br>%1").arg(prompt.toHtmlEscaped());
+    return tip;
 }
 
 } // namespace CKCommandStrings

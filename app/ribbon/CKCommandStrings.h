@@ -3,13 +3,18 @@
 // text.
 #pragma once
 
+#include <QKeySequence>
+#include <QList>
 #include <QString>
 
 namespace CKCommandStrings {
 
 QString Prompt(int id);
 QString Title(int id);
-// The tooltip of a control: the title (or the control's text) and the prompt under it.
+// The keys of a command, the first one the one shown; empty for a command without keys.
+QList<QKeySequence> Shortcuts(int id);
+// The tooltip of a control: the title (or the control's text) with the command's first key, and
+// the prompt under it.
 QString ToolTip(int id, const QString& controlText);
 
 } // namespace CKCommandStrings

@@ -143,9 +143,7 @@ void CKKeyTips::PlaceLabels()
             continue;
         QRect area = tip.target->rect();
         if (tip.category) {
-            const auto& categories = m_ribbon->GetCategories();
-            const int index = int(std::find(categories.begin(), categories.end(), tip.category) - categories.begin());
-            area = m_ribbon->GetTabBar()->tabRect(index);
+            area = m_ribbon->GetTabBar()->tabRect(m_ribbon->GetTabIndex(tip.category));
         }
         auto* label = new QLabel(tip.keys.toUpper(), window);
         label->setObjectName(QStringLiteral("keyTip"));

@@ -1,5 +1,6 @@
 #include "app/ribbon/CKRibbonBar.h"
 
+#include "app/ribbon/CKApplicationMenu.h"
 #include "app/ribbon/CKKeyTips.h"
 #include "app/ribbon/CKRibbonButton.h"
 #include "app/ribbon/CKRibbonCategory.h"
@@ -14,6 +15,7 @@
 #include "model/ModelIds.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -78,8 +80,8 @@ CKRibbonBar::CKRibbonBar(std::function<void(int)> sendCommand, std::function<voi
     layout->addWidget(m_pages);
 
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
-        if (index >= 0 && index < int(m_categories.size()))
-            m_pages->setCurrentWidget(m_categories[size_t(index)]);
+        if (CKRibbonCategory* category = CategoryAtTab(index))
+            m_pages->setCurrentWidget(category);
         if (m_stateOf)
             UpdateStates(m_stateOf);
     });
@@ -106,26 +108,25 @@ CKRibbonCategory* CKRibbonBar::AddCategory(const QString& name, const QString& k
 {
     auto* category = new CKRibbonCategory(name, keyTip, contextId, m_pages);
     m_pages->addWidget(category);
-    const int index = m_tabs->addTab(name);
-    m_categories.push_back(category);
-    if (band.isValid())
-        m_tabs->SetTabBand(index, band);
-    if (!caption.isEmpty()) {
+    if (!caption.isEmpty())
         category->setAccessibleName(caption);
-        m_tabs->setTabToolTip(index, caption);
-        m_tabs->setAccessibleTabName(index, QStringLiteral("%1 (%2)").arg(QString(name).remove(QLatin1Char('&')), caption));
-    }
-    if (contextId != 0)
-        m_tabs->setTabVisible(index, false);
+    m_categories.push_back(category);
+    m_tabLooks.push_back({name, band, caption, false});
+    // A contextual category gets its tab when its tools show it.
+    if (contextId == 0)
+        InsertTab(m_categories.size() - 1);
     return category;
 }
 
-void CKRibbonBar::SetApplicationButton(QToolButton* button)
+void CKRibbonBar::SetApplicationButton(QToolButton* button, CKApplicationMenu* menu)
 {
     m_appButton = button;
+    m_appMenu = menu;
     button->setParent(this);
     button->setObjectName(QStringLiteral("appButton"));
     m_tabRow->insertWidget(0, button);
+    // Both belong to the ribbon, so the connection lasts as long as they do.
+    connect(button, &QToolButton::clicked, menu, [menu, button] { menu->Popup(button); });
 }
 
 void CKRibbonBar::AddQuickAccess(QWidget* element, int id)
@@ -314,17 +315,74 @@ void CKRibbonBar::ShowEditCopies(int id, const QString& text, QWidget* source)
 
 // ---- Categories -------------------------------------------------------------------------------
 
+int CKRibbonBar::GetTabIndex(const CKRibbonCategory* category) const
+{
+    int index = 0;
+    for (size_t i = 0; i < m_categories.size(); ++i) {
+        if (m_categories[i] == category)
+            return m_tabLooks[i].shown ? index : -1;
+        if (m_tabLooks[i].shown)
+            ++index;
+    }
+    return -1;
+}
+
+CKRibbonCategory* CKRibbonBar::CategoryAtTab(int index) const
+{
+    if (index < 0)
+        return nullptr;
+    for (size_t i = 0; i < m_categories.size(); ++i)
+        if (m_tabLooks[i].shown && index-- == 0)
+            return m_categories[i];
+    return nullptr;
+}
+
+void CKRibbonBar::InsertTab(size_t category)
+{
+    TabLook& look = m_tabLooks[category];
+    look.shown = true;
+    const int index = GetTabIndex(m_categories[category]);
+    m_tabs->insertTab(index, look.name);
+    if (look.band.isValid())
+        m_tabs->SetTabBand(index, look.band);
+    if (!look.caption.isEmpty()) {
+        m_tabs->setTabToolTip(index, look.caption);
+        m_tabs->setAccessibleTabName(index, QStringLiteral("%1 (%2)").arg(QString(look.name).remove(QLatin1Char('&')), look.caption));
+    }
+    DescribeTabsAfresh();
+}
+
+void CKRibbonBar::RemoveTab(size_t category)
+{
+    const int index = GetTabIndex(m_categories[category]);
+    if (index < 0)
+        return;
+    m_tabLooks[category].shown = false;
+    m_tabs->removeTab(index);
+    DescribeTabsAfresh();
+}
+
+void CKRibbonBar::DescribeTabsAfresh()
+{
+    // Qt's description of a tab bar keeps an entry for every tab index it has described, also
+    // after that tab is gone, and goes on listing it. A fresh description lists the tabs there
+    // are; screen readers are told the row changed.
+    if (QAccessibleInterface* described = QAccessible::queryAccessibleInterface(m_tabs))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(described));
+    QAccessibleEvent changed(m_tabs, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&changed);
+}
+
 CKRibbonCategory* CKRibbonBar::GetActiveCategory() const
 {
-    const int index = m_tabs->currentIndex();
-    return index >= 0 && index < int(m_categories.size()) ? m_categories[size_t(index)] : nullptr;
+    return CategoryAtTab(m_tabs->currentIndex());
 }
 
 void CKRibbonBar::SetActiveCategory(CKRibbonCategory* category)
 {
-    const auto found = std::find(m_categories.begin(), m_categories.end(), category);
-    if (found != m_categories.end())
-        m_tabs->setCurrentIndex(int(found - m_categories.begin()));
+    const int index = GetTabIndex(category);
+    if (index >= 0)
+        m_tabs->setCurrentIndex(index);
 }
 
 CKRibbonCategory* CKRibbonBar::FindContextCategory(int contextId) const
@@ -337,31 +395,41 @@ CKRibbonCategory* CKRibbonBar::FindContextCategory(int contextId) const
 
 bool CKRibbonBar::IsCategoryVisible(const CKRibbonCategory* category) const
 {
-    const auto found = std::find(m_categories.begin(), m_categories.end(), category);
-    return found != m_categories.end() && m_tabs->isTabVisible(int(found - m_categories.begin()));
+    return category && GetTabIndex(category) >= 0;
 }
 
 bool CKRibbonBar::HideContextCategories()
 {
     bool wasShown = false;
     CKRibbonCategory* active = GetActiveCategory();
+    // A hidden category has no tab at all, so neither the tab row nor screen readers show it.
     for (size_t i = 0; i < m_categories.size(); ++i) {
-        if (m_categories[i]->GetContextId() == 0 || !m_tabs->isTabVisible(int(i)))
+        if (m_categories[i]->GetContextId() == 0 || !m_tabLooks[i].shown)
             continue;
         wasShown = true;
-        m_tabs->setTabVisible(int(i), false);
+        RemoveTab(i);
     }
-    // The page of a hidden category gives way to the first one.
-    if (active && active->GetContextId() != 0)
+    // The page of a hidden category gives way to the first one. A selection that changes within
+    // one kind of object hides the categories and shows them again at once: the category that
+    // was active then comes back to the front, so the user stays where they were working.
+    if (active && active->GetContextId() != 0) {
         m_tabs->setCurrentIndex(0);
+        m_pages->setCurrentWidget(m_categories.front());
+        m_hiddenActiveContext = active->GetContextId();
+        QTimer::singleShot(0, this, [this] { m_hiddenActiveContext = 0; });
+    }
     return wasShown;
 }
 
 void CKRibbonBar::ShowContextCategory(int contextId)
 {
     for (size_t i = 0; i < m_categories.size(); ++i)
-        if (m_categories[i]->GetContextId() == contextId)
-            m_tabs->setTabVisible(int(i), true);
+        if (m_categories[i]->GetContextId() == contextId && !m_tabLooks[i].shown)
+            InsertTab(i);
+    if (contextId != 0 && contextId == m_hiddenActiveContext) {
+        m_hiddenActiveContext = 0;
+        SetActiveCategory(FindContextCategory(contextId));
+    }
 }
 
 void CKRibbonBar::ActivateContextCategory(int contextId)
@@ -369,6 +437,28 @@ void CKRibbonBar::ActivateContextCategory(int contextId)
     ShowContextCategory(contextId);
     if (!m_minimized)
         SetActiveCategory(FindContextCategory(contextId));
+}
+
+bool CKRibbonBar::FocusContextCategory(int contextId)
+{
+    CKRibbonCategory* category = FindContextCategory(contextId);
+    if (!category)
+        return false;
+    if (m_minimized)
+        SetMinimized(false);
+    ShowContextCategory(contextId);
+    SetActiveCategory(category);
+    // The first text field in the category's own tab order.
+    for (QWidget* widget = category->nextInFocusChain(); widget && widget != category;
+         widget = widget->nextInFocusChain()) {
+        if (!category->isAncestorOf(widget) || !widget->isVisibleTo(category) || !widget->isEnabled())
+            continue;
+        if (qobject_cast<QLineEdit*>(widget)) {
+            widget->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool CKRibbonBar::IsContextCategoryVisible(int contextId) const

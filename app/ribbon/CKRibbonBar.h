@@ -19,6 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
+class CKApplicationMenu;
 class CKKeyTips;
 class CKRibbonCategory;
 class CKRibbonTabBar;
@@ -40,8 +41,8 @@ public:
     // tab's tooltip and the name screen readers give the tab.
     CKRibbonCategory* AddCategory(const QString& name, const QString& keyTip, int contextId = 0,
                                   const QColor& band = QColor(), const QString& caption = QString());
-    // The application button and what it opens.
-    void SetApplicationButton(QToolButton* button);
+    // The application button and the menu a click on it opens.
+    void SetApplicationButton(QToolButton* button, CKApplicationMenu* menu);
     void AddQuickAccess(QWidget* element, int id);
     // The ribbon is complete: buttons added to the quick access toolbar from now on are the user's.
     void FinishBuilding() { m_building = false; }
@@ -67,7 +68,10 @@ public:
     CKRibbonCategory* FindContextCategory(int contextId) const;
     bool IsCategoryVisible(const CKRibbonCategory* category) const;
     CKRibbonTabBar* GetTabBar() const { return m_tabs; }
+    // The index of the category's tab; -1 while the category is hidden (it has no tab then).
+    int GetTabIndex(const CKRibbonCategory* category) const;
     QToolButton* GetApplicationButton() const { return m_appButton; }
+    CKApplicationMenu* GetApplicationMenu() const { return m_appMenu; }
     bool IsMinimized() const { return m_minimized; }
     void SetMinimized(bool minimized);
     CKKeyTips* GetKeyTips() const { return m_keyTips; }
@@ -94,6 +98,7 @@ public:
     void ShowContextCategory(int contextId) override;
     void ActivateContextCategory(int contextId) override;
     bool IsContextCategoryVisible(int contextId) const override;
+    bool FocusContextCategory(int contextId) override;
 
     // The gallery item of a value of this id, and the value of an item (the fill styles and line
     // weights are not numbered by their item).
@@ -104,6 +109,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What a category's tab shows, kept while the tab is away.
+    struct TabLook {
+        QString name;
+        QColor band;
+        QString caption;
+        bool shown;
+    };
+
+    CKRibbonCategory* CategoryAtTab(int index) const;
+    void InsertTab(size_t category);
+    void RemoveTab(size_t category);
+    void DescribeTabsAfresh();
     void ShowValue(QWidget* element, const CKPropertyValue& value);
     bool IsShown(const Element& element) const;
     void OnCommand(int id);
@@ -118,16 +135,21 @@ private:
     QHBoxLayout* m_quickAccess;
     QHBoxLayout* m_tabRow;
     QToolButton* m_appButton = nullptr;
+    CKApplicationMenu* m_appMenu = nullptr;
     CKRibbonTabBar* m_tabs;
     QStackedWidget* m_pages;
     CKKeyTips* m_keyTips;
     std::vector<CKRibbonCategory*> m_categories; // in tab order
+    std::vector<TabLook> m_tabLooks;             // one per category
     std::vector<Element> m_elements;
     // Elements by id, filled when a value of the id is first shown.
     std::unordered_map<int, std::vector<QWidget*>> m_cache;
     // The drop-down lists of the font and size boxes, whose closing ends a preview.
     std::unordered_map<QObject*, QWidget*> m_comboViews;
     bool m_minimized = false;
+    // The contextual category that was in front when the categories were last hidden, until
+    // control returns to the event loop; 0 when none.
+    int m_hiddenActiveContext = 0;
     bool m_peeking = false; // minimised, with a page shown for one command
     bool m_toggling = false; // a double click on a tab is being handled
     bool m_building = true;  // the builder is still adding the toolbar's own buttons

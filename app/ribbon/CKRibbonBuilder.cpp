@@ -153,9 +153,8 @@ void CKRibbonBuilder::BuildApplicationButton()
     button->setToolTip(T("File"));
     button->setAccessibleName(T("File"));
     button->setFocusPolicy(Qt::TabFocus);
-    m_ribbon->SetApplicationButton(button);
-
     m_appMenu = new CKApplicationMenu(m_ribbon);
+    m_ribbon->SetApplicationButton(button, m_appMenu);
     const auto add = [this](int id, const char* picture) {
         QAction* action = m_action(id);
         action->setIcon(Picture(QLatin1String(picture)));
@@ -185,12 +184,14 @@ void CKRibbonBuilder::BuildApplicationButton()
     add(ID_FILE_EXPORT_PICTURE, "export-picture");
     m_appMenu->AddSeparator();
     add(ID_FILE_CLOSE, "close");
-    for (int id = ID_FILE_MRU_FIRST; id < ID_FILE_MRU_FIRST + RecentFileCount; ++id)
-        m_appMenu->AddRecentFile(m_action(id));
+    for (int id = ID_FILE_MRU_FIRST; id < ID_FILE_MRU_FIRST + RecentFileCount; ++id) {
+        QAction* recent = m_action(id);
+        recent->setIcon(Picture(QStringLiteral("recent")));
+        m_appMenu->AddRecentFile(recent);
+    }
     QAction* exit = m_action(ID_APP_EXIT);
     exit->setIcon(Picture(QStringLiteral("exit")));
     m_appMenu->SetExit(exit);
-    QObject::connect(button, &QToolButton::clicked, m_appMenu, [this, button] { m_appMenu->Popup(button); });
 }
 
 void CKRibbonBuilder::BuildQuickAccess()
@@ -276,6 +277,8 @@ void CKRibbonBuilder::BuildView()
     show->AddSmall(Check(ID_VIEW_OUTPUTWND, T("Output Window")));
     show->AddSmall(Check(ID_VIEW_LABELS, T("Show Label")));
     show->AddSmall(Button(ID_VIEW_ANALYSISWND, T("Analysis"), QStringLiteral("analysis"), Size::Small));
+    show->AddSmall(Button(ID_VIEW_HISTORYWND, T("History"), QStringLiteral("history"), Size::Small));
+    show->AddSmall(Button(ID_VIEW_STATISTICSWND, T("Statistics"), QStringLiteral("statistics"), Size::Small));
 
     CKRibbonPanel* window = m_category->AddPanel(T("Window"), QStringLiteral("zw"), Picture(QStringLiteral("new-window")));
     window->AddLarge(Button(ID_WINDOW_NEW, T("New"), QStringLiteral("new-window"), Size::Large, QStringLiteral("n")));
@@ -316,6 +319,7 @@ void CKRibbonBuilder::BuildView()
     zoom->AddLarge(Button(ID_VIEW_ZOOMOUT, T("Zoom out"), QStringLiteral("zoom-out"), Size::Large, QString(), true));
     zoom->AddLarge(Button(ID_VIEW_ZOOMOFF, T("Zoom off"), QStringLiteral("zoom-off"), Size::Large));
     zoom->AddLarge(Button(ID_VIEW_ZOOMTOFIT, T("Fit to window"), QStringLiteral("zoom-fit"), Size::Large));
+    zoom->AddLarge(Button(ID_VIEW_ZOOMTONET, T("Fit to net"), QStringLiteral("zoom-fit"), Size::Large));
 }
 
 void CKRibbonBuilder::BuildProperties()

@@ -1,11 +1,17 @@
 // The analysis pane on the offscreen platform: a run with its answers, showing and replaying a
-// deadlock on the net, a cancelled run, a refused net, and a picture of the pane.
+// deadlock on the net, a cancelled run, a refused net, runs that outlive a switch of documents,
+// and a picture of the pane.
 #include "WindowPictureTest.h"
 #include "WindowTestSupport.h"
 
 #include "app/CAnalysisPane.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <QDir>
 #include <QDockWidget>
@@ -73,6 +79,58 @@ protected:
     CAnalysisPane pane;
 };
 
+// Holds workers until opened. A watchdog opens it after a minute so that a test whose interface
+// thread waits for a held worker fails instead of hanging; `forced` tells that it did.
+class Gate {
+public:
+    Gate()
+        : m_watchdog([this] {
+              std::unique_lock lock(m_mutex);
+              if (!m_changed.wait_for(lock, std::chrono::minutes(1), [this] { return m_open; })) {
+                  m_forced = true;
+                  m_open = true;
+                  m_changed.notify_all();
+              }
+          })
+    {
+    }
+    ~Gate()
+    {
+        Open();
+        m_watchdog.join();
+    }
+    void Wait()
+    {
+        std::unique_lock lock(m_mutex);
+        m_waiting = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_open; });
+    }
+    void Open()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    bool Waiting()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_waiting;
+    }
+    bool Forced()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_forced;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = false;
+    bool m_waiting = false;
+    bool m_forced = false;
+    std::thread m_watchdog;
+};
 
 } // namespace
 
@@ -159,6 +217,90 @@ TEST_F(AnalysisPane, RefusesAnArcWeightBelowOne)
     EXPECT_FALSE(pane.Start());
     EXPECT_FALSE(pane.IsRunning());
     EXPECT_TRUE(pane.StatusText().contains("has weight 0"));
+}
+
+TEST_F(AnalysisPane, ALateRunOfAnEarlierDocumentIsDroppedAndNeverWaitedFor)
+{
+    // The first document: P1 -> T1 -> P2 with two tokens, three states when complete.
+    CKTransition* t1 = Transition("T1");
+    Arc(Place("P1", 2), t1);
+    Arc(t1, Place("P2", 0));
+    // The second: one marked place and nothing to fire, one state.
+    CTessellorDoc other;
+    other.OnNewDocument();
+    auto* q = new CKPosition;
+    q->m_name = "Q";
+    q->m_tokens = q->m_initialTokens = 1;
+    other.AddObjects({q});
+
+    Gate gate;
+    pane.SetWorkerHook([&gate](uint64_t run, const std::atomic<bool>&) {
+        if (run == 1)
+            gate.Wait();
+    });
+    pane.SetDocument(&doc);
+    ASSERT_TRUE(pane.Start());
+    ASSERT_TRUE(ProcessUntil([&gate] { return gate.Waiting(); }));
+
+    // Switching while the first run is held returns at once, and a run of the other document
+    // starts and finishes beside it.
+    pane.SetDocument(&other);
+    EXPECT_FALSE(pane.IsRunning());
+    EXPECT_EQ(pane.BackgroundRuns(), 1);
+    ASSERT_TRUE(pane.Start());
+    ASSERT_TRUE(ProcessUntil([this] { return pane.LastResult() != nullptr && !pane.IsRunning(); }));
+    EXPECT_EQ(Value("Most tokens in a place"), "Q: 1");
+
+    // Back on the first document a new run answers for it while the first is still held.
+    pane.SetDocument(&doc);
+    ASSERT_TRUE(pane.Start());
+    ASSERT_TRUE(ProcessUntil([this] { return pane.LastResult() != nullptr && !pane.IsRunning(); }));
+    EXPECT_EQ(pane.LastRun(), 3u);
+    const QString status = pane.StatusText();
+
+    // The first run, cancelled by the switch, ends now; its answer is never shown, not even
+    // for its own document.
+    gate.Open();
+    ASSERT_TRUE(ProcessUntil([this] { return pane.BackgroundRuns() == 0; }));
+    EXPECT_FALSE(gate.Forced()) << "the interface waited for a held worker";
+    EXPECT_EQ(Value("States"), "3");
+    EXPECT_EQ(Value("Complete"), "yes");
+    EXPECT_EQ(Value("Most tokens in a place"), "P1: 2, P2: 2");
+    EXPECT_EQ(pane.StatusText(), status);
+    auto* deadlocks = pane.findChild<QListWidget*>();
+    ASSERT_EQ(deadlocks->count(), 1);
+    EXPECT_EQ(deadlocks->item(0)->text(), "Deadlock 1 after 2 firings: P2: 2");
+}
+
+TEST(AnalysisPaneLifetime, ClosingWaitsOnlyForCancelledRuns)
+{
+    // Runs held until they are cancelled: the pane goes with one let go and one current, and
+    // both end (the sanitizer builds see any leak or race).
+    CTessellorDoc first;
+    first.OnNewDocument();
+    CTessellorDoc second;
+    second.OnNewDocument();
+    for (CTessellorDoc* doc : {&first, &second}) {
+        auto* place = new CKPosition;
+        place->m_name = "P";
+        doc->AddObjects({place});
+    }
+    std::atomic<int> held{0};
+    {
+        CAnalysisPane pane;
+        pane.SetWorkerHook([&held](uint64_t, const std::atomic<bool>& cancel) {
+            ++held;
+            while (!cancel)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        pane.SetDocument(&first);
+        ASSERT_TRUE(pane.Start());
+        pane.SetDocument(&second);
+        ASSERT_TRUE(pane.Start());
+        ASSERT_TRUE(ProcessUntil([&held] { return held == 2; }));
+        EXPECT_EQ(pane.BackgroundRuns(), 1);
+        EXPECT_TRUE(pane.IsRunning());
+    }
 }
 
 namespace {

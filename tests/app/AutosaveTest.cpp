@@ -1,27 +1,33 @@
 // Recovery copies: written for modified documents only and never over the user's file, removed on
 // saving, closing and a clean end; the copies of a session killed outright are offered at the
-// next start with the edits they had, damaged copies are reported and set aside, and the copies
-// of a program still running are left alone.
+// next start with the edits they had (even where no lock can be made), damaged copies are
+// reported and set aside, and the copies of a program still running are left alone. Failed
+// writes are retried and reported once; a restored copy stays until its successor is written.
 #include "WindowTestSupport.h"
 
 #include "app/CKAutosave.h"
 #include "app/CKMultiDocTemplate.h"
 #include "app/CKRecoveryDialog.h"
+#include "app/COutputWndTab.h"
 #include "support/ProcessUntil.h"
 #include "support/TestFiles.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QStatusBar>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +68,37 @@ class AutosaveTest : public ::testing::Test {
 protected:
     QTemporaryDir m_dir;
     QString Folder() const { return m_dir.filePath("recovery"); }
+
+    // Leaves the copy of a modified SmallNet in the folder, as a session killed outright does:
+    // with its lock file, whose process (a short-lived child) no longer runs.
+    void LeaveCrashedSession()
+    {
+        {
+            CKMultiDocTemplate documents;
+            CTessellorDoc* doc = documents.CreateNewDocument();
+            SmallNet net(*doc);
+            doc->SetPathName(m_dir.filePath("net.tlr"));
+            doc->SetModifiedFlag(true);
+            CKAutosave autosave(&documents, Folder());
+            ASSERT_EQ(autosave.SaveNow(), 1);
+            autosave.WaitForWrites();
+        }
+        const QStringList copies = FilesIn(Folder(), "*.tlr");
+        ASSERT_EQ(copies.size(), 1);
+        QProcess child;
+        child.start("true", {});
+        ASSERT_TRUE(child.waitForStarted());
+        const qint64 pid = child.processId();
+        ASSERT_TRUE(child.waitForFinished());
+        const QString session = copies.front().left(copies.front().lastIndexOf('-'));
+        ASSERT_TRUE(WriteFile(QDir(Folder()).filePath(session + ".lock"),
+                              QStringLiteral("%1\nTessellor\n%2\n").arg(pid).arg(QSysInfo::machineHostName()).toUtf8()));
+    }
+};
+
+struct Report {
+    QString message;
+    const CTessellorDoc* document;
 };
 
 } // namespace
@@ -166,6 +203,146 @@ TEST_F(AutosaveTest, CopiesOfAnEndedSessionAreOfferedAndDamagedOnesSetAside)
     EXPECT_TRUE(CKAutosave::FindRecoverable(Folder(), damaged).empty());
     EXPECT_TRUE(damaged.isEmpty());
     EXPECT_EQ(FilesIn(Folder(), "*.damaged").size(), 2);
+}
+
+TEST_F(AutosaveTest, AFailedCopyIsRetriedAndReportedOnceAndItsDescriptionWaits)
+{
+    CKMultiDocTemplate documents;
+    CTessellorDoc* doc = documents.CreateNewDocument();
+    SmallNet net(*doc);
+    doc->SetModifiedFlag(true);
+    CKAutosave autosave(&documents, Folder());
+    std::vector<Report> reports;
+    autosave.SetReporter([&reports](const QString& message, const CTessellorDoc* document) {
+        reports.push_back({message, document});
+    });
+    EXPECT_TRUE(reports.empty());
+    // Room for the description but not for the copy.
+    const qint64 copySize = doc->SaveToBytes().size();
+    ASSERT_GT(copySize, 512);
+    {
+        FileSizeLimit limit(rlim_t(copySize - 1));
+        ASSERT_TRUE(limit.IsActive());
+        EXPECT_EQ(autosave.SaveNow(), 1);
+        // The worker's outcome reaches the interface thread by itself.
+        ASSERT_TRUE(ProcessUntil([&reports] { return !reports.empty(); }));
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_TRUE(reports[0].message.contains("File too large")) << reports[0].message.toStdString();
+        EXPECT_EQ(reports[0].document, doc);
+        autosave.WaitForWrites();
+        EXPECT_EQ(FilesIn(Folder()).filter(QRegularExpression("\\.(tlr|json)|^\\.")), QStringList());
+        // The unchanged document is tried again at the next interval, without a second report.
+        EXPECT_EQ(autosave.SaveNow(), 1);
+        autosave.WaitForWrites();
+        EXPECT_EQ(reports.size(), 1u);
+    }
+    EXPECT_EQ(autosave.SaveNow(), 1);
+    autosave.WaitForWrites();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[1].message, "Recovery copies are written again.");
+    ASSERT_EQ(FilesIn(Folder(), "*.tlr").size(), 1);
+    EXPECT_EQ(FilesIn(Folder(), "*.json").size(), 1);
+    EXPECT_EQ(autosave.SaveNow(), 0);
+
+    // A later failure is a new problem, reported again; the complete copy and its description
+    // from before stay as they were.
+    const QString copy = QDir(Folder()).filePath(FilesIn(Folder(), "*.tlr").front());
+    const QByteArray before = ReadFile(copy);
+    doc->BeginEdit("Move", {net.m_objects.back()});
+    doc->DeleteObjects({net.m_objects.back()});
+    doc->EndEdit();
+    {
+        FileSizeLimit limit(64);
+        EXPECT_EQ(autosave.SaveNow(), 1);
+        autosave.WaitForWrites();
+    }
+    EXPECT_EQ(reports.size(), 3u);
+    EXPECT_EQ(ReadFile(copy), before);
+    EXPECT_EQ(FilesIn(Folder(), "*.json").size(), 1);
+}
+
+TEST_F(AutosaveTest, WithoutALockNothingIsCopiedAndTheWindowSaysSoOnce)
+{
+    // The recovery folder cannot be made: its parent is a regular file (root ignores modes).
+    ASSERT_TRUE(WriteFile(m_dir.filePath("blocked"), "file"));
+    const QString folder = m_dir.filePath("blocked/recovery");
+    SettingsSandbox settings;
+    RecoveryApp app(folder);
+    ASSERT_TRUE(app.InitInstance({}));
+    CKAutosave* autosave = app.GetAutosave();
+    EXPECT_FALSE(autosave->HasLock());
+    const QString message = app.Frame()->statusBar()->currentMessage();
+    EXPECT_TRUE(message.startsWith("Recovery copies cannot be kept")) << message.toStdString();
+    CTessellorDoc* doc = app.GetDocTemplate()->GetDocuments().front().get();
+    doc->SetModifiedFlag(true);
+    app.Frame()->statusBar()->clearMessage();
+    EXPECT_EQ(autosave->SaveNow(), 0);
+    EXPECT_NE(app.Frame()->statusBar()->currentMessage(), message); // said once only
+
+    // Once the folder can be made, the next interval takes the lock and copies; the window says
+    // so in the status bar and in the document's output tab.
+    ASSERT_TRUE(QFile::remove(m_dir.filePath("blocked")));
+    EXPECT_EQ(autosave->SaveNow(), 1);
+    autosave->WaitForWrites();
+    EXPECT_TRUE(autosave->HasLock());
+    EXPECT_EQ(FilesIn(folder, "*.tlr").size(), 1);
+    EXPECT_EQ(app.Frame()->statusBar()->currentMessage(), "Recovery copies are written again.");
+    auto* tab = dynamic_cast<COutputWndTab*>(doc->GetOutputTab());
+    ASSERT_NE(tab, nullptr);
+    EXPECT_TRUE(tab->GetText().contains("Recovery copies are written again."));
+}
+
+TEST_F(AutosaveTest, ARestoredCopyStaysUntilTheNewSessionHasWrittenItsOwn)
+{
+    LeaveCrashedSession();
+    const QString crashed = FilesIn(Folder(), "*.tlr").front();
+    SettingsSandbox settings;
+    RecoveryApp app(Folder());
+    app.m_answers = {CKRecoveryDialog::Restore};
+    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_EQ(app.GetDocTemplate()->GetDocuments().size(), 1u);
+
+    // Before this session's first copy the restored net is still on disk, now held by this
+    // session: a crash at this point loses nothing, and no other program offers it meanwhile.
+    QStringList copies = FilesIn(Folder(), "*.tlr");
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_NE(copies.front(), crashed);
+    CTessellorDoc onDisk;
+    ASSERT_TRUE(onDisk.OnOpenDocument(QDir(Folder()).filePath(copies.front())));
+    EXPECT_TRUE(HasPlace(onDisk, "P1"));
+    EXPECT_EQ(FilesIn(Folder(), "*.json").size(), 1);
+    QStringList damaged;
+    EXPECT_TRUE(CKAutosave::FindRecoverable(Folder(), damaged).empty());
+
+    // This session's own copy replaces it.
+    EXPECT_EQ(app.GetAutosave()->SaveNow(), 1);
+    app.GetAutosave()->WaitForWrites();
+    EXPECT_EQ(FilesIn(Folder(), "*.tlr"), copies);
+    EXPECT_EQ(FilesIn(Folder(), "*.json").size(), 1);
+}
+
+TEST_F(AutosaveTest, ACrashedSessionIsOfferedWhereNoLockCanBeMade)
+{
+    LeaveCrashedSession();
+    const QStringList before = FilesIn(Folder(), "*.tlr");
+    SettingsSandbox settings;
+    RecoveryApp app(Folder());
+    app.m_answers = {CKRecoveryDialog::Restore};
+    {
+        // No lock file fits: this session cannot write its own, nor replace the stale one.
+        FileSizeLimit limit(8);
+        ASSERT_TRUE(limit.IsActive());
+        ASSERT_TRUE(app.InitInstance({}));
+        EXPECT_FALSE(app.GetAutosave()->HasLock());
+    }
+    ASSERT_EQ(app.m_offered.size(), 1u);
+    EXPECT_EQ(app.m_offered.front().originalPath, m_dir.filePath("net.tlr"));
+    const auto& docs = app.GetDocTemplate()->GetDocuments();
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_TRUE(HasPlace(*docs.front(), "P1"));
+    EXPECT_TRUE(app.Frame()->statusBar()->currentMessage().startsWith("Recovery copies cannot be kept"));
+    // Without a lock of its own this session cannot take the copy over: it stays where it was.
+    EXPECT_EQ(FilesIn(Folder(), "*.tlr"), before);
 }
 
 TEST_F(AutosaveTest, TheDialogOffersRestoreOrDiscardForEachCopy)

@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDataStream>
 #include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
@@ -31,6 +32,7 @@
 #include <QMimeData>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabBar>
@@ -374,6 +376,66 @@ TEST_F(FrameTest, DamagedSettingsAreIgnoredAndReplaced)
     QSettings reread(path, QSettings::IniFormat);
     EXPECT_EQ(reread.status(), QSettings::NoError);
     EXPECT_TRUE(reread.contains(QStringLiteral("Workspace/Geometry")));
+}
+
+namespace {
+
+// A saved window geometry as the window stores it: the frame and normal rectangles, the screen,
+// the maximized and full-screen flags, the screen's width and the client rectangle.
+QByteArray SavedGeometry(const QRect& rect)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_4_0);
+    stream << quint32(0x1D9D0CB) << quint16(3) << quint16(0) << rect << rect << qint32(0) << quint8(0) << quint8(0)
+           << qint32(QGuiApplication::primaryScreen()->geometry().width()) << rect;
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(FrameTest, ASavedGeometryIsUsedOnlyWhenItFitsAScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize defaultSize = [] {
+        TestApp app;
+        EXPECT_TRUE(app.InitInstance({}));
+        return app.Frame()->size();
+    }();
+    struct Case {
+        const char* name;
+        QRect saved;
+        bool used;
+    };
+    const Case cases[] = {
+        {"fits", QRect(screen.topLeft() + QPoint(20, 30), QSize(640, 480)), true},
+        {"huge", QRect(0, 0, 120000, 90000), false},
+        {"inverted", QRect(QPoint(900, 700), QPoint(100, 50)), false},
+        {"off every screen", QRect(screen.right() + 5000, screen.bottom() + 5000, 640, 480), false},
+        {"tiny", QRect(screen.topLeft(), QSize(12, 8)), false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        {
+            QSettings settings(m_settings.FilePath(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("Workspace/Geometry"), SavedGeometry(test.saved));
+        }
+        TestApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        TestFrame& frame = *app.Frame();
+        Settle();
+        EXPECT_TRUE(frame.isVisible());
+        if (test.used) {
+            EXPECT_EQ(frame.geometry(), test.saved);
+        } else {
+            EXPECT_EQ(frame.size(), defaultSize);
+            EXPECT_FALSE(frame.isMaximized());
+        }
+        // The view paints a window of that size, not of the saved one.
+        CTessellorView* view = frame.GetActiveView();
+        ASSERT_NE(view, nullptr);
+        EXPECT_LE(view->width(), std::max(defaultSize.width(), screen.width()));
+    }
 }
 
 TEST_F(FrameTest, CommandLineOpensEveryFileAndFailsOnlyWhenNoneOpens)

@@ -587,6 +587,7 @@ TEST_F(RibbonTest, EveryControlHasANameARoleAndAKey)
         EXPECT_TRUE(widget->focusPolicy() & Qt::TabFocus) << element.id;
     }
     // The categories are page tabs; the palettes and galleries are lists of named items.
+    Ribbon()->ShowContextCategory(ViewIds::ID_CONTEXT_SHAPE_TOOLS);
     QAccessibleInterface* tabs = QAccessible::queryAccessibleInterface(Ribbon()->GetTabBar());
     EXPECT_EQ(tabs->role(), QAccessible::PageTabList);
     EXPECT_EQ(tabs->child(0)->role(), QAccessible::PageTab);

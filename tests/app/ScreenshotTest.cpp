@@ -29,6 +29,7 @@
 #include <QPixmap>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -173,6 +174,28 @@ TEST_F(WindowScreenshots, TheRibbon)
     frame.resize(700, 600);
     frame.UpdateCommandStates();
     EXPECT_TRUE(Save(frame, QStringLiteral("ribbon-narrow.png")));
+}
+
+// The application menu as the File button opens it, with two recent documents; the picture's
+// name carries the scale (QT_SCALE_FACTOR=2 gives application-menu-200.png).
+TEST_F(WindowScreenshots, ApplicationMenuOpenedByTheFileButton)
+{
+    TestFrame& frame = Frame();
+    QTemporaryDir dir;
+    for (const QString& name : {QStringLiteral("traffic light.tlr"), QStringLiteral("producer consumer.tlr")}) {
+        CTessellorDoc* doc = frame.GetActiveDocument();
+        SmallNet net(*doc);
+        ASSERT_TRUE(frame.SaveDocument(doc, dir.filePath(name)));
+        frame.NewDocument();
+    }
+    frame.UpdateCommandStates();
+    CKRibbonBar* ribbon = frame.GetRibbonBar();
+    QTest::mouseClick(ribbon->GetApplicationButton(), Qt::LeftButton);
+    CKApplicationMenu* menu = ribbon->GetApplicationMenu();
+    ASSERT_TRUE(ProcessUntil([menu] { return menu->isVisible(); }));
+    const int percent = qRound(frame.devicePixelRatioF() * 100);
+    EXPECT_TRUE(SaveWithPopup(frame, *menu, QStringLiteral("application-menu-%1.png").arg(percent)));
+    menu->close();
 }
 
 } // namespace

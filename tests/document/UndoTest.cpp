@@ -423,6 +423,43 @@ void UndoAndRedoAll(CTessellorDoc& doc, const std::vector<std::string>& dumps)
     EXPECT_FALSE(doc.Redo());
 }
 
+// The document's spatial queries must answer as a walk of the whole list does: the top-most
+// object under points (random ones, and the centres of objects, which hit), and the objects whose
+// bounds with extras meet random areas, in drawing order.
+void ExpectIndexLikeWalk(CTessellorDoc& doc, Rng& rng)
+{
+    const DrawObjectList all(doc.m_objects.begin(), doc.m_objects.end());
+    std::vector<Point> points;
+    for (int i = 0; i < 20; ++i)
+        points.emplace_back(Pick(rng, -50, 1000), Pick(rng, -50, 1000));
+    for (int i = 0; i < 20 && !all.empty(); ++i) {
+        Rect bounds;
+        PickOf(rng, all)->GetBounds(bounds, false);
+        points.push_back(QPoint(bounds.x + bounds.width / 2, bounds.y + bounds.height / 2));
+    }
+    for (const Point& point : points) {
+        CKDrawObject* walked = nullptr;
+        for (auto it = all.rbegin(); it != all.rend() && !walked; ++it)
+            if ((*it)->HitTest(point))
+                walked = *it;
+        ASSERT_EQ(doc.ObjectAt(point), walked) << point.x() << "," << point.y();
+    }
+    for (int i = 0; i < 10; ++i) {
+        const int left = Pick(rng, -50, 1000), top = Pick(rng, -50, 1000);
+        const int right = left + Pick(rng, 0, 300), bottom = top + Pick(rng, 0, 300);
+        DrawObjectList walked;
+        for (CKDrawObject* object : all) {
+            Rect b;
+            object->GetBounds(b, true);
+            const int64_t x2 = int64_t(b.x) + b.width, y2 = int64_t(b.y) + b.height;
+            if (std::min<int64_t>(b.x, x2) <= right && std::max<int64_t>(b.x, x2) >= left &&
+                std::min<int64_t>(b.y, y2) <= bottom && std::max<int64_t>(b.y, y2) >= top)
+                walked.push_back(object);
+        }
+        ASSERT_EQ(doc.ObjectsMeeting(left, top, right, bottom), walked) << left << "," << top;
+    }
+}
+
 class UndoTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -669,4 +706,54 @@ TEST_F(UndoTest, LoadingAndClearingStartAFreshHistory)
     EXPECT_FALSE(doc.GetUndoStack()->canUndo());
     EXPECT_FALSE(doc.IsModified());
     EXPECT_TRUE(doc.m_removedObjects.empty());
+}
+
+TEST_F(UndoTest, TheSpatialIndexAnswersLikeAWalkThroughEditsUndoAndRedo)
+{
+    BuildStartNet(doc);
+    Rng rng(23);
+    ExpectIndexLikeWalk(doc, rng);
+    int steps = 0;
+    while (steps < 200) {
+        if (RandomEdit(doc, rng, ribbon))
+            ++steps;
+        ASSERT_NO_FATAL_FAILURE(ExpectIndexLikeWalk(doc, rng)) << "after edit " << steps;
+    }
+    while (doc.Undo())
+        ASSERT_NO_FATAL_FAILURE(ExpectIndexLikeWalk(doc, rng)) << "undoing, " << doc.GetUndoStack()->index();
+    while (doc.Redo())
+        ASSERT_NO_FATAL_FAILURE(ExpectIndexLikeWalk(doc, rng)) << "redoing, " << doc.GetUndoStack()->index();
+}
+
+TEST_F(UndoTest, TheSpatialIndexFollowsAGestureStepByStepAndAListChangedBehindIt)
+{
+    BuildStartNet(doc);
+    Rng rng(2323);
+    // A move gesture asks for hits at every step while its edit is open.
+    const std::vector<CKPosition*> places = ObjectsOf<CKPosition>(doc);
+    doc.BeginEdit("Move", {places.front()});
+    for (int i = 0; i < 10; ++i) {
+        MoveBy(places.front(), Point(37, -11));
+        ASSERT_NO_FATAL_FAILURE(ExpectIndexLikeWalk(doc, rng)) << "step " << i;
+    }
+    doc.EndEdit();
+    ASSERT_NO_FATAL_FAILURE(ExpectIndexLikeWalk(doc, rng));
+    // An arc created and dragged across members, as the arc tool does.
+    doc.BeginEdit("Create Arc");
+    const DrawObjectList arc = NewArc(doc, places.front(), places.back());
+    doc.AddObjects(arc);
+    for (CKTransition* transition : ObjectsOf<CKTransition>(doc)) {
+        static_cast<CKConnector*>(arc.back())->SetTarget(transition, true);
+        static_cast<CKConnector*>(arc.back())->UpdateEnds();
+        ASSERT_NO_FATAL_FAILURE(ExpectIndexLikeWalk(doc, rng));
+    }
+    doc.EndEdit();
+    ASSERT_NO_FATAL_FAILURE(ExpectIndexLikeWalk(doc, rng));
+    // Objects put into the list directly are found all the same.
+    auto* rect = new CKRect(Point(700, 700), CKRect::Rectangle);
+    rect->MoveHandle(Point(760, 740), 0);
+    doc.m_objects.push_back(rect);
+    doc.m_objectPositions[rect] = std::prev(doc.m_objects.end());
+    EXPECT_EQ(doc.ObjectAt(Point(730, 720)), rect);
+    ASSERT_NO_FATAL_FAILURE(ExpectIndexLikeWalk(doc, rng));
 }

@@ -3,6 +3,7 @@
 // pictures.
 #include "render/CKGridPainter.h"
 #include "render/CKSheetPainter.h"
+#include "render/CKFillMask.h"
 #include "render/CKVertexReducer.h"
 
 #include "document/CTessellorDoc.h"
@@ -167,6 +168,39 @@ TEST(VertexReducer, LeavesOrdinaryPathsAloneAndThinsDenseOnes)
     EXPECT_FALSE(out.empty());
 }
 
+// The alternate rule sampled at pixel centres: a square, a square with a hole (its connecting
+// edge is walked there and back), and a triangle whose corners lie far beyond the int range.
+TEST(FillMask, MarksThePixelCentresInsideByTheAlternateRule)
+{
+    struct Case {
+        const char* name;
+        std::vector<QPointF> points;
+        int inside;
+        QPoint in;
+        QPoint out;
+    };
+    const std::vector<Case> cases = {
+        {"square", {{2, 2}, {6, 2}, {6, 6}, {2, 6}}, 16, {2, 2}, {6, 6}},
+        {"hole",
+         {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {3, 3}, {3, 7}, {7, 7}, {7, 3}, {3, 3}},
+         84, {1, 1}, {5, 5}},
+        {"huge", {{-3e10, -3e10}, {3e10, -3e10}, {0, 3e10}}, 100, {9, 9}, {-1, -1}},
+    };
+    for (const Case& c : cases) {
+        const QImage mask = CKFillMask::OddEven(c.points, QSize(10, 10));
+        ASSERT_EQ(mask.format(), QImage::Format_Alpha8) << c.name;
+        int inside = 0;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                inside += mask.constScanLine(y)[x] == 255;
+        EXPECT_EQ(inside, c.inside) << c.name;
+        EXPECT_EQ(mask.constScanLine(c.in.y())[c.in.x()], 255) << c.name;
+        if (c.out.x() >= 0) {
+            EXPECT_EQ(mask.constScanLine(c.out.y())[c.out.x()], 0) << c.name;
+        }
+    }
+}
+
 class SheetPainterTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -262,6 +296,37 @@ TEST_F(SheetPainterTest, DensePolygonIsPaintedAsBeforeAndKeepsItsVertices)
         for (int x = 0; x < full.width(); ++x)
             differing += painted.pixel(x, y) != full.pixel(x, y);
     EXPECT_LT(differing, 400 * 400 / 100) << "pixels that differ";
+}
+
+// A filled polygon whose every edge crosses the painted area: its 20 000 edges zigzag between the
+// left and the right side over the upper half of the area only. It is filled (Qt's own rasteriser
+// gives up on it and fills nothing) and the lower half stays paper.
+TEST_F(SheetPainterTest, PolygonWhoseEdgesCrossTheSheetIsFilledWhereItLies)
+{
+    constexpr int Side = 2000;
+    std::vector<Point> zigzag;
+    uint32_t random = 7;
+    for (int i = 0; i < 20000; ++i) {
+        random = random * 1103515245u + 12345u;
+        zigzag.emplace_back(i % 2 ? Side - 1 : 0, 10 + int((random >> 8) % (Side / 2 - 20)));
+    }
+    m_doc.m_sheetWidth = Side;
+    m_doc.m_sheetHeight = Side;
+    const QImage paper = Paint(QRectF(0, 0, Side, Side));
+    CKPoly* poly = AddPolygon(zigzag);
+    poly->m_fillStyle = CKRect::SolidFill;
+    poly->m_fillColor = 0xFF0000FF;
+    poly->m_noLine = true;
+    const QImage painted = Paint(QRectF(0, 0, Side, Side));
+    EXPECT_EQ(poly->m_points, zigzag);
+
+    int blue = 0;
+    for (int y = 100; y < Side / 2 - 100; y += 10)
+        for (int x = 100; x < Side - 100; x += 10)
+            blue += qBlue(painted.pixel(x, y)) > 200 && qRed(painted.pixel(x, y)) < 100;
+    EXPECT_GT(blue, (Side / 2 - 200) / 10 * (Side - 200) / 10 / 5) << "filled samples in the upper half";
+    for (const QPoint at : {QPoint(10, Side - 10), QPoint(Side / 2, Side * 3 / 4), QPoint(Side - 10, Side - 10)})
+        EXPECT_EQ(painted.pixel(at), paper.pixel(at)) << at.x() << "," << at.y();
 }
 
 TEST_F(SheetPainterTest, SvgHasOneGroupPerPlaceAndTextAsText)

@@ -487,4 +487,32 @@ TEST_F(StepTest, ExtremeValuesSaturateInsteadOfOverflowing)
                                              .arg(int64_t(kMin) + 3 * int64_t(kMax))));
 }
 
+// A fast step has its own firing loop; it saturates as the interactive step does, including a
+// transition whose weights together exceed the int range.
+TEST_F(StepTest, FastStepsSaturateAsInteractiveOnes)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    CKPosition* full = m_net.Place("Full", kMax - 1, kMax);
+    full->m_counter = kMax - 1;
+    CKTransition* fill = m_net.Transition("Fill");
+    fill->m_counter = kMax;
+    m_net.Arc(fill, full, 1);
+    CKPosition* first = m_net.Place("First", kMax, kMax);
+    CKPosition* second = m_net.Place("Second", kMax, kMax);
+    CKTransition* heavy = m_net.Transition("Heavy");
+    heavy->m_counter = -5;
+    m_net.Arc(first, heavy, kMax);
+    m_net.Arc(second, heavy, kMax);
+    Begin();
+    bool done = false;
+    EXPECT_TRUE(m_sim->Step(true, done));
+    m_sim->Stop(); // hands the marking of the fast run to the objects
+    EXPECT_EQ(full->m_tokens, kMax);
+    EXPECT_EQ(full->m_counter, kMax);
+    EXPECT_EQ(fill->m_counter, kMax); // took nothing
+    EXPECT_EQ(first->m_tokens, 0);
+    EXPECT_EQ(second->m_tokens, 0);
+    EXPECT_EQ(heavy->m_counter, kMax); // -5 + 2 * kMax, saturated
+}
+
 } // namespace
