@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 
+#include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
 #include <absl/hash/hash.h>
 
@@ -242,12 +243,14 @@ std::vector<std::vector<int64_t>> CKInvariants::Incidence(const CKAnalysisNet& n
     return matrix;
 }
 
-CKInvariants::Result CKInvariants::Solve(const std::vector<std::vector<int64_t>>& matrix, size_t columns,
-                                         const Limits& limits)
+namespace {
+
+// The algorithm on a matrix without repeated rows.
+CKInvariants::Result SolveDistinct(const std::vector<std::vector<int64_t>>& matrix, size_t columns,
+                                   const CKInvariants::Limits& limits, QElapsedTimer& timer)
 {
-    QElapsedTimer timer;
-    timer.start();
-    Result result;
+    using Invariant = CKInvariants::Invariant;
+    CKInvariants::Result result;
     const size_t n = matrix.size();
     const size_t words = (n + 63) / 64;
     std::vector<Row> rows;
@@ -366,6 +369,61 @@ CKInvariants::Result CKInvariants::Solve(const std::vector<std::vector<int64_t>>
             KeepMinimal(result.invariants, words);
     } catch (const std::bad_alloc&) {
         // Out of memory: the invariants finished so far are kept.
+        result.complete = false;
+    }
+    return result;
+}
+
+} // namespace
+
+// Rows that repeat (transitions with the same token changes, places with the same arcs) are
+// solved once: a minimal invariant holds at most one row of each repeated set, as any other of
+// the set could stand in for it with a smaller support, so each invariant of the distinct rows
+// stands for one invariant per choice of a row from each set it holds.
+CKInvariants::Result CKInvariants::Solve(const std::vector<std::vector<int64_t>>& matrix, size_t columns,
+                                         const Limits& limits)
+{
+    QElapsedTimer timer;
+    timer.start();
+    Result result;
+    try {
+        std::vector<std::vector<int64_t>> distinct;
+        std::vector<std::vector<int>> copies; // per distinct row, the rows equal to it
+        absl::flat_hash_map<std::vector<int64_t>, int> index;
+        for (size_t r = 0; r < matrix.size(); ++r) {
+            const std::vector<int64_t> row(matrix[r].begin(), matrix[r].begin() + std::ptrdiff_t(columns));
+            auto [it, added] = index.emplace(row, int(distinct.size()));
+            if (added) {
+                distinct.push_back(row);
+                copies.emplace_back();
+            }
+            copies[size_t(it->second)].push_back(int(r));
+        }
+        const Result reduced = SolveDistinct(distinct, columns, limits, timer);
+        result.complete = reduced.complete;
+        for (const Invariant& invariant : reduced.invariants) {
+            // Every choice of one copy per distinct row, like counting with mixed digits.
+            std::vector<size_t> choice(invariant.size(), 0);
+            for (;;) {
+                if (result.invariants.size() >= limits.maxRows) {
+                    result.complete = false;
+                    break;
+                }
+                Invariant expanded;
+                for (size_t i = 0; i < invariant.size(); ++i)
+                    expanded.emplace_back(copies[size_t(invariant[i].first)][choice[i]], invariant[i].second);
+                std::sort(expanded.begin(), expanded.end());
+                result.invariants.push_back(std::move(expanded));
+                size_t i = 0;
+                while (i < choice.size() && ++choice[i] == copies[size_t(invariant[i].first)].size())
+                    choice[i++] = 0;
+                if (i == choice.size())
+                    break;
+            }
+            if (!result.complete && result.invariants.size() >= limits.maxRows)
+                break;
+        }
+    } catch (const std::bad_alloc&) {
         result.complete = false;
     }
     std::sort(result.invariants.begin(), result.invariants.end());
