@@ -647,7 +647,7 @@ private:
                 result.stop = CKStateSpace::Stop::StateLimit;
                 break;
             }
-            if (m_peakMemory > m_maxMemory) {
+            if (m_peakMemory > m_maxMemory && next < m_location.size()) {
                 result.stop = CKStateSpace::Stop::MemoryLimit;
                 break;
             }

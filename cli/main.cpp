@@ -22,7 +22,7 @@ const char* const kUsage =
     "                       run the token game on the net in FILE and print its reports\n"
     "  render FILE OUT.png|OUT.svg|OUT.pdf [--zoom PERCENT]\n"
     "                       draw the whole sheet of the net into a picture, by the extension\n"
-    "  analyse FILE [--max-states N] [--threads N]\n"
+    "  analyse FILE [--max-states N] [--max-memory MB] [--threads N]\n"
     "                       explore every reachable marking and print the answers as JSON\n"
     "  import IN.pnml OUT   read a PNML place/transition net, write it as a net file\n"
     "  export IN OUT.pnml   write the net in IN as a PNML place/transition net\n"
