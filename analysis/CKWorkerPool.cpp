@@ -1,22 +1,7 @@
-// The workers wait for the next task briefly spinning, then asleep on a condition variable.
+// The workers wait for the next task on a condition variable; the task and its progress are
+// kept under one mutex.
 #include "analysis/CKWorkerPool.h"
 
-namespace {
-
-// Spins before sleeping: the phases of a search follow each other within microseconds, while a
-// wake-up through the kernel costs several.
-constexpr int kSpins = 256;
-
-inline void Relax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
-
-} // namespace
 
 CKWorkerPool::CKWorkerPool(int threads) : m_threads(threads < 1 ? 1 : threads)
 {
@@ -42,7 +27,6 @@ CKWorkerPool::~CKWorkerPool()
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;
-        m_generation.fetch_add(1, std::memory_order_release);
     }
     m_wake.notify_all();
     for (std::thread& worker : m_workers)
@@ -51,13 +35,13 @@ CKWorkerPool::~CKWorkerPool()
 
 void CKWorkerPool::Dispatch(void (*call)(void*, int), void* context, int count)
 {
-    m_call = call;
-    m_context = context;
-    m_count = count;
-    m_pending.store(count - 1, std::memory_order_relaxed);
     {
         std::lock_guard lock(m_mutex);
-        m_generation.fetch_add(1, std::memory_order_release);
+        m_call = call;
+        m_context = context;
+        m_count = count;
+        m_pending = count - 1;
+        ++m_generation;
     }
     m_wake.notify_all();
 
@@ -67,12 +51,10 @@ void CKWorkerPool::Dispatch(void (*call)(void*, int), void* context, int count)
     } catch (...) {
         own = std::current_exception();
     }
-    for (int spin = 0; spin < kSpins && m_pending.load(std::memory_order_acquire) != 0; ++spin)
-        Relax();
     std::exception_ptr error;
     {
         std::unique_lock lock(m_mutex);
-        m_done.wait(lock, [this] { return m_pending.load(std::memory_order_acquire) == 0; });
+        m_done.wait(lock, [this] { return m_pending == 0; });
         error = m_error;
         m_error = nullptr;
     }
@@ -86,27 +68,29 @@ void CKWorkerPool::Work(int k)
 {
     uint64_t seen = 0;
     for (;;) {
-        for (int spin = 0; spin < kSpins && m_generation.load(std::memory_order_acquire) == seen; ++spin)
-            Relax();
+        void (*call)(void*, int) = nullptr;
+        void* context = nullptr;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [&] { return m_stop || m_generation.load(std::memory_order_acquire) != seen; });
+            m_wake.wait(lock, [&] { return m_stop || m_generation != seen; });
             if (m_stop)
                 return;
-            seen = m_generation.load(std::memory_order_acquire);
+            seen = m_generation;
+            if (k >= m_count)
+                continue;
+            call = m_call;
+            context = m_context;
         }
-        if (k >= m_count)
-            continue;
+        std::exception_ptr error;
         try {
-            m_call(m_context, k);
+            call(context, k);
         } catch (...) {
-            std::lock_guard lock(m_mutex);
-            if (!m_error)
-                m_error = std::current_exception();
+            error = std::current_exception();
         }
-        if (m_pending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_mutex);
+        if (error && !m_error)
+            m_error = error;
+        if (--m_pending == 0)
             m_done.notify_all();
-        }
     }
 }

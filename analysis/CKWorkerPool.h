@@ -6,12 +6,12 @@
 // caught there and thrown again on the calling thread once all workers have finished.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 class CKWorkerPool {
@@ -48,11 +48,11 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_done;
-    // Raised once per task; a worker runs the task when the generation moves past the one it saw.
-    std::atomic<uint64_t> m_generation{0};
-    std::atomic<int> m_pending{0};
-    bool m_stop = false; // guarded by m_mutex
-    // The task; written before the generation is raised and read after it, so never raced.
+    // Everything below is guarded by m_mutex. The generation moves on once per task; a worker
+    // runs the task when the generation moves past the one it saw.
+    uint64_t m_generation = 0;
+    int m_pending = 0; // workers still running the task, the calling thread not counted
+    bool m_stop = false;
     void (*m_call)(void*, int) = nullptr;
     void* m_context = nullptr;
     int m_count = 0;
