@@ -6,6 +6,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <climits>
+
+#include <sys/resource.h>
+
 namespace {
 
 struct CliRun {
@@ -14,9 +18,15 @@ struct CliRun {
     QByteArray err;
 };
 
-CliRun RunCli(const QStringList& args)
+// addressSpace: a limit in bytes on the tool's address space, 0 for none.
+CliRun RunCli(const QStringList& args, rlim_t addressSpace = 0)
 {
     QProcess process;
+    if (addressSpace)
+        process.setChildProcessModifier([addressSpace] {
+            const rlimit limit{addressSpace, addressSpace};
+            setrlimit(RLIMIT_AS, &limit);
+        });
     process.start(QStringLiteral(TESSELLOR_CLI), QStringList{QStringLiteral("analyse")} + args);
     CliRun run;
     if (!process.waitForFinished(120000))
@@ -73,6 +83,7 @@ TEST(AnalyseCommand, UsageAndFileErrors)
                                  {"a.tlr", "--max-states", "0"},
                                  {"a.tlr", "--max-states"},
                                  {"a.tlr", "--threads", "x"},
+                                 {"a.tlr", "--max-memory", "0"},
                                  {"a.tlr", "--frobnicate"}};
     for (const QStringList& args : usage) {
         const CliRun run = RunCli(args);
@@ -98,4 +109,31 @@ TEST(AnalyseCommand, UsageAndFileErrors)
     EXPECT_EQ(weight.err.count('\n'), 1);
     EXPECT_TRUE(weight.err.contains("from P1 to T1 has weight 0")) << weight.err.toStdString();
     EXPECT_TRUE(weight.out.isEmpty());
+}
+
+// A net only the largest capacity bounds: a memory limit, given or met, ends the search with an
+// incomplete answer, and the coverability check still names the place.
+TEST(AnalyseCommand, MemoryLimitsEndInAnIncompleteAnswer)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("counter.tlr"));
+    AnalysisTestNet n;
+    n.Fire("T", {}, {n.Place("P", 0, INT_MAX)});
+    ASSERT_TRUE(n.m_doc.OnSaveDocument(path));
+
+    std::vector<std::pair<QStringList, rlim_t>> runs = {{{path, QStringLiteral("--max-memory"), QStringLiteral("16")}, 0}};
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // The sanitizers reserve more address space than the limit allows.
+    runs.push_back({{path}, rlim_t(300) << 20});
+#endif
+    for (const auto& [args, limit] : runs) {
+        SCOPED_TRACE(args.join(' ').toStdString() + " " + std::to_string(limit));
+        const CliRun run = RunCli(args, limit);
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        const QJsonObject json = QJsonDocument::fromJson(run.out).object();
+        EXPECT_EQ(json["complete"], false);
+        EXPECT_GT(json["states"].toInteger(), 1000);
+        EXPECT_EQ(json["bounded"], false);
+        EXPECT_EQ(json["unboundedPlace"], "P");
+    }
 }
