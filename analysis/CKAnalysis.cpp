@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 
+#include <algorithm>
+
 std::optional<bool> CKAnalysis::Result::Deadlock() const
 {
     if (space.deadlockCount > 0)
@@ -41,15 +43,6 @@ CKAnalysis::Result CKAnalysis::Run(const CKAnalysisNet& net, const Options& opti
     timer.start();
     Result result;
     result.space = CKStateSpace::Explore(net, options.stateSpace);
-    if (result.space.complete) {
-        // Every reachable marking was stored, so there are finitely many.
-        result.bounded = true;
-    } else if (!(options.stateSpace.cancel && options.stateSpace.cancel->load())) {
-        const CKCoverability::Result coverability =
-            CKCoverability::Check(net, options.maxCoverabilityNodes, options.stateSpace.cancel);
-        result.bounded = coverability.bounded;
-        result.unboundedPlace = coverability.unboundedPlace;
-    }
     CKInvariants::Limits limits = options.invariants;
     if (!limits.cancel)
         limits.cancel = options.stateSpace.cancel;
@@ -59,6 +52,23 @@ CKAnalysis::Result CKAnalysis::Run(const CKAnalysisNet& net, const Options& opti
     for (const CKInvariants::Invariant& invariant : result.placeInvariants.invariants)
         for (const auto& [place, weight] : invariant)
             result.coveredByPlaceInvariants[size_t(place)] = true;
+    if (result.space.complete) {
+        // Every reachable marking was stored, so there are finitely many.
+        result.bounded = true;
+    } else if (!(options.stateSpace.cancel && options.stateSpace.cancel->load())) {
+        // The invariants found so far tell the coverability search which places cannot grow.
+        CKCoverability::Limits coverability;
+        coverability.maxNodes = options.maxCoverabilityNodes;
+        coverability.maxMilliseconds = options.maxCoverabilityMilliseconds;
+        coverability.maxMemory = options.maxCoverabilityMemory;
+        if (options.stateSpace.maxMemory > 0)
+            coverability.maxMemory = std::min(coverability.maxMemory, options.stateSpace.maxMemory);
+        coverability.cancel = options.stateSpace.cancel;
+        const CKCoverability::Result answer =
+            CKCoverability::Check(net, coverability, result.coveredByPlaceInvariants);
+        result.bounded = answer.bounded;
+        result.unboundedPlace = answer.unboundedPlace;
+    }
     result.seconds = double(timer.nsecsElapsed()) / 1e9;
     return result;
 }

@@ -18,6 +18,9 @@ public:
         CKStateSpace::Options stateSpace;
         CKInvariants::Limits invariants;
         uint64_t maxCoverabilityNodes = 200000;
+        int64_t maxCoverabilityMilliseconds = 5000;
+        // Bytes the coverability search may take; the state space's own limit when that is lower.
+        uint64_t maxCoverabilityMemory = uint64_t(512) << 20;
     };
 
     struct Result {

@@ -1,52 +1,31 @@
-// The coverability tree, built depth first, stopping at the first place found unbounded.
+// The coverability tree, built depth first over the distinct markings, stopping at the first
+// place found unbounded. No marking ever holds "many" tokens: the search ends at the first
+// acceleration.
 #include "analysis/CKCoverability.h"
 
 #include "simulation/CKFiringRule.h"
 
+#include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
 #include <absl/hash/hash.h>
 
-#include <limits>
-#include <string_view>
+#include <chrono>
+#include <new>
 #include <vector>
 
 namespace {
 
-constexpr int64_t kOmega = std::numeric_limits<int64_t>::max();
-
 struct Node {
     std::vector<int64_t> marking;
+    uint64_t key;       // hash of the tokens on the places the invariants hold
     int nextTransition;
 };
-
-bool Enabled(const CKAnalysisNet& net, int t, const std::vector<int64_t>& m)
-{
-    for (int i = net.m_inputBegin[t]; i < net.m_inputBegin[t + 1]; ++i) {
-        const CKAnalysisNet::Arc& arc = net.m_inputs[i];
-        if (CKFiringRule::InputBlocks(arc.kind, m[arc.place], arc.weight))
-            return false;
-    }
-    for (int i = net.m_outputBegin[t]; i < net.m_outputBegin[t + 1]; ++i) {
-        const CKAnalysisNet::Arc& arc = net.m_outputs[i];
-        const int64_t held = m[arc.place];
-        if (held == kOmega) {
-            // Unlimited tokens: an inhibitor arc out of the transition blocks, others find room.
-            if (arc.kind == CKConnector::Inhibitor)
-                return false;
-            continue;
-        }
-        if (CKFiringRule::OutputBlocks(arc.kind, held, net.m_capacity[arc.place], arc.weight))
-            return false;
-    }
-    return true;
-}
 
 std::vector<int64_t> Fire(const CKAnalysisNet& net, int t, std::vector<int64_t> m)
 {
     for (int i = net.m_deltaBegin[t]; i < net.m_deltaBegin[t + 1]; ++i) {
         const CKAnalysisNet::Arc& delta = net.m_deltas[i];
-        if (m[delta.place] != kOmega)
-            m[delta.place] += delta.weight;
+        m[delta.place] += delta.weight;
     }
     return m;
 }
@@ -56,48 +35,95 @@ std::vector<int64_t> Fire(const CKAnalysisNet& net, int t, std::vector<int64_t> 
 CKCoverability::Result CKCoverability::Check(const CKAnalysisNet& net, uint64_t maxNodes,
                                              const std::atomic<bool>* cancel)
 {
+    Limits limits;
+    limits.maxNodes = maxNodes;
+    limits.cancel = cancel;
+    return Check(net, limits);
+}
+
+CKCoverability::Result CKCoverability::Check(const CKAnalysisNet& net, const Limits& limits,
+                                             const std::vector<bool>& covered)
+{
     Result result;
     const int places = net.PlaceCount();
     const int transitions = net.TransitionCount();
-    std::vector<Node> path; // the current branch of the tree, root first
-    absl::flat_hash_set<std::vector<int64_t>> seen;
-    path.push_back({net.m_initial, 0});
-    seen.insert(net.m_initial);
-    result.nodes = 1;
+    std::vector<int> held;  // places some invariant holds
+    std::vector<int> loose; // the others, the only ones that can grow without bound
+    for (int p = 0; p < places; ++p)
+        (size_t(p) < covered.size() && covered[size_t(p)] ? held : loose).push_back(p);
+    if (loose.empty()) {
+        result.bounded = true;
+        return result;
+    }
 
-    while (!path.empty()) {
-        Node& node = path.back();
-        if (node.nextTransition >= transitions) {
-            path.pop_back();
-            continue;
-        }
-        const int t = node.nextTransition++;
-        if (!Enabled(net, t, node.marking))
-            continue;
-        std::vector<int64_t> next = Fire(net, t, node.marking);
-        // Accelerate against every ancestor the new marking covers.
-        for (const Node& ancestor : path) {
-            bool covers = true;
-            bool larger = false;
-            for (int p = 0; p < places && covers; ++p) {
-                covers = next[p] >= ancestor.marking[p];
-                larger = larger || next[p] > ancestor.marking[p];
-            }
-            if (!covers || !larger)
+    uint64_t maxNodes = limits.maxNodes;
+    if (limits.maxMemory > 0)
+        maxNodes = std::min<uint64_t>(maxNodes, limits.maxMemory / (uint64_t(places) * 16 + 96));
+    const auto start = std::chrono::steady_clock::now();
+    auto keyOf = [&held](const std::vector<int64_t>& m) {
+        uint64_t h = 0x9e3779b97f4a7c15ull;
+        for (int p : held)
+            h = (h ^ uint64_t(m[size_t(p)])) * 0xff51afd7ed558ccdull;
+        return h ^ (h >> 29);
+    };
+
+    try {
+        std::vector<Node> path; // the current branch of the tree, root first
+        // The path's nodes by key, each list in path order.
+        absl::flat_hash_map<uint64_t, std::vector<uint32_t>> onPath;
+        absl::flat_hash_set<std::vector<int64_t>> seen;
+        const uint64_t rootKey = keyOf(net.m_initial);
+        path.push_back({net.m_initial, rootKey, 0});
+        onPath[rootKey].push_back(0);
+        seen.insert(net.m_initial);
+        result.nodes = 1;
+
+        while (!path.empty()) {
+            Node& node = path.back();
+            if (node.nextTransition >= transitions) {
+                std::vector<uint32_t>& same = onPath[node.key];
+                same.pop_back();
+                if (same.empty())
+                    onPath.erase(node.key);
+                path.pop_back();
                 continue;
-            for (int p = 0; p < places; ++p) {
-                if (next[p] > ancestor.marking[p]) {
-                    result.bounded = false;
-                    result.unboundedPlace = p;
-                    return result;
+            }
+            const int t = node.nextTransition++;
+            if (!net.Enabled(t, node.marking.data()))
+                continue;
+            std::vector<int64_t> next = Fire(net, t, node.marking);
+            const uint64_t key = keyOf(next);
+            // Accelerate against the first ancestor the new marking covers with more tokens.
+            if (auto it = onPath.find(key); it != onPath.end()) {
+                for (uint32_t index : it->second) {
+                    const std::vector<int64_t>& ancestor = path[index].marking;
+                    bool covers = true;
+                    int larger = -1;
+                    for (int p = 0; p < places && covers; ++p) {
+                        covers = next[size_t(p)] >= ancestor[size_t(p)];
+                        if (larger < 0 && next[size_t(p)] > ancestor[size_t(p)])
+                            larger = p;
+                    }
+                    if (covers && larger >= 0) {
+                        result.bounded = false;
+                        result.unboundedPlace = larger;
+                        return result;
+                    }
                 }
             }
+            if (!seen.insert(next).second)
+                continue;
+            if (++result.nodes > maxNodes || (limits.cancel && limits.cancel->load(std::memory_order_relaxed)))
+                return result;
+            if ((result.nodes & 0xFF) == 0 &&
+                std::chrono::steady_clock::now() - start > std::chrono::milliseconds(limits.maxMilliseconds))
+                return result;
+            onPath[key].push_back(uint32_t(path.size()));
+            path.push_back({std::move(next), key, 0});
         }
-        if (!seen.insert(next).second)
-            continue;
-        if (++result.nodes > maxNodes || (cancel && cancel->load(std::memory_order_relaxed)))
-            return result;
-        path.push_back({std::move(next), 0});
+    } catch (const std::bad_alloc&) {
+        // Out of memory: the answer stays open.
+        return result;
     }
     result.bounded = true;
     return result;

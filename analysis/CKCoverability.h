@@ -1,11 +1,16 @@
 // Whether the net is bounded: a Karp-Miller coverability search. Whenever a marking covers one
 // of its ancestors and holds more tokens somewhere, repeating the firings between the two can
-// raise those places without limit; they are set to "many" (omega) and the search goes on.
+// raise those places without limit, and the search stops with that place found unbounded.
 //
 // The token game caps every place at its capacity, so "unbounded" here means that repeating
-// firings raises the place until only its capacity stops it: an omega place is taken to have
-// room for every arc. Inhibitor arcs make the answer an approximation, as for any such search
-// (a place that grows may later block the repetition itself).
+// firings raises the place until only its capacity stops it. Inhibitor arcs make the answer an
+// approximation, as for any such search (a place that grows may later block the repetition
+// itself).
+//
+// Places held by a semi-positive P-invariant keep their weighted sum on every firing, so they
+// are bounded, and a marking can only cover an ancestor that holds exactly its tokens on all of
+// them: when the invariants hold every place the net is bounded without a search, and otherwise
+// a new marking is compared only with the ancestors that agree with it on the held places.
 #pragma once
 
 #include "analysis/CKAnalysisNet.h"
@@ -13,14 +18,25 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class CKCoverability {
 public:
+    struct Limits {
+        uint64_t maxNodes = 200000;
+        int64_t maxMilliseconds = 5000;
+        // Bytes the visited markings may take; 0 for no limit beyond the nodes.
+        uint64_t maxMemory = 0;
+        const std::atomic<bool>* cancel = nullptr;
+    };
+
     struct Result {
-        std::optional<bool> bounded; // empty when the node limit or a cancel ended the search
-        int unboundedPlace = -1;      // a place found unbounded, or -1
+        std::optional<bool> bounded; // empty when a limit or a cancel ended the search
+        int unboundedPlace = -1;     // a place found unbounded, or -1
         uint64_t nodes = 0;
     };
 
+    // covered: per place, whether some semi-positive P-invariant holds it (empty: none known).
+    static Result Check(const CKAnalysisNet& net, const Limits& limits, const std::vector<bool>& covered = {});
     static Result Check(const CKAnalysisNet& net, uint64_t maxNodes, const std::atomic<bool>* cancel = nullptr);
 };

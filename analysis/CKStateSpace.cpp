@@ -1,17 +1,24 @@
 // The breadth-first search over markings and the analysis of its graph.
 #include "analysis/CKStateSpace.h"
 
+#include "analysis/CKWorkerPool.h"
+
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
+#include <system_error>
 #include <thread>
+#include <type_traits>
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -19,9 +26,12 @@ namespace {
 constexpr int kShardBits = 6;
 constexpr uint32_t kShards = 1u << kShardBits;
 constexpr uint32_t kBlockBits = 12; // markings per arena block: 4096
+constexpr uint32_t kSmallBlocks = 7; // blocks of 64 up to 2048 markings before the first whole one
 // Markings expanded between two inserting phases: few enough that the successors they produce
 // are still in the cache when they are inserted.
 constexpr uint32_t kBatch = 4096;
+// Frontiers narrower than this are expanded on the searching thread alone, one marking at a time.
+constexpr uint32_t kNarrow = 256;
 constexpr size_t kSlotsAhead = 40; // candidates between fetching the slots and the lookup
 constexpr size_t kCellsAhead = 20; // candidates between fetching the marking and the lookup
 constexpr size_t kFirstSlots = 256; // slots of a shard's table at the start
@@ -34,13 +44,26 @@ constexpr uint64_t kStateCeiling = (uint64_t(1) << 31);
 // fixed, so that hashing, comparing and copying a marking unroll to a few register moves.
 constexpr int kFixedWords = 8;
 
+// Half of the machine's memory, and under a limit on the address space half of the room the
+// process has left below it: the graph analysis after the search needs room of its own.
 uint64_t DefaultMemory()
 {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long size = sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || size <= 0)
-        return uint64_t(2) << 30;
-    return uint64_t(pages) * uint64_t(size) / 2;
+    uint64_t memory = pages <= 0 || size <= 0 ? uint64_t(2) << 30 : uint64_t(pages) * uint64_t(size) / 2;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        uint64_t used = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            unsigned long long vmPages = 0;
+            if (std::fscanf(statm, "%llu", &vmPages) == 1 && size > 0)
+                used = uint64_t(vmPages) * uint64_t(size);
+            std::fclose(statm);
+        }
+        const uint64_t room = uint64_t(limit.rlim_cur) > used ? uint64_t(limit.rlim_cur) - used : 0;
+        memory = std::min(memory, room / 2);
+    }
+    return std::max<uint64_t>(memory, 1);
 }
 
 template <class T>
@@ -51,17 +74,19 @@ uint64_t Bytes(const std::vector<T>& v)
 
 // A growing array kept in fixed chunks of 2 MB: growing never copies what is stored, at most one
 // chunk stands unused, where a doubling vector may hold twice what it needs, and each chunk may
-// be one large page.
+// be one large page. The first chunk starts small and doubles until it is whole, so that a small
+// search takes little room.
 template <class T>
 class Chunked {
 public:
     static constexpr uint32_t kBits = 21 - (sizeof(T) == 8 ? 3 : sizeof(T) == 4 ? 2 : sizeof(T) == 2 ? 1 : 0);
     static constexpr uint64_t kMask = (uint64_t(1) << kBits) - 1;
+    static constexpr uint64_t kChunk = uint64_t(1) << kBits;
 
     void push_back(T value)
     {
-        if ((m_size >> kBits) == m_chunks.size())
-            AddChunk();
+        if (m_size == m_capacity)
+            Reserve();
         m_chunks[size_t(m_size >> kBits)][m_size & kMask] = value;
         ++m_size;
     }
@@ -69,7 +94,7 @@ public:
     const T& operator[](uint64_t i) const { return m_chunks[size_t(i >> kBits)][i & kMask]; }
     T back() const { return (*this)[m_size - 1]; }
     uint64_t size() const { return m_size; }
-    uint64_t MemoryBytes() const { return m_chunks.size() * (sizeof(T) << kBits) + Bytes(m_chunks); }
+    uint64_t MemoryBytes() const { return m_capacity * sizeof(T) + Bytes(m_chunks); }
     void clear()
     {
         for (T* chunk : m_chunks)
@@ -77,6 +102,13 @@ public:
         m_chunks.clear();
         m_chunks.shrink_to_fit();
         m_size = 0;
+        m_capacity = 0;
+    }
+    void swap(Chunked& other)
+    {
+        m_chunks.swap(other.m_chunks);
+        std::swap(m_size, other.m_size);
+        std::swap(m_capacity, other.m_capacity);
     }
     Chunked() = default;
     Chunked(const Chunked&) = delete;
@@ -84,18 +116,42 @@ public:
     ~Chunked() { clear(); }
 
 private:
-    void AddChunk()
+    void Reserve()
     {
         constexpr size_t kBytes = sizeof(T) << kBits;
+        if (m_capacity < kChunk) {
+            const uint64_t capacity = std::min<uint64_t>(kChunk, std::max<uint64_t>(1024, m_capacity * 2));
+            void* p = capacity == kChunk ? std::aligned_alloc(kBytes, kBytes) : std::malloc(capacity * sizeof(T));
+            if (!p)
+                throw std::bad_alloc();
+            if (capacity == kChunk)
+                madvise(p, kBytes, MADV_HUGEPAGE);
+            if (m_chunks.empty()) {
+                try {
+                    m_chunks.push_back(nullptr);
+                } catch (...) {
+                    std::free(p);
+                    throw;
+                }
+            } else {
+                std::memcpy(p, m_chunks[0], m_size * sizeof(T));
+                std::free(m_chunks[0]);
+            }
+            m_chunks[0] = static_cast<T*>(p);
+            m_capacity = capacity;
+            return;
+        }
         m_chunks.reserve(m_chunks.size() + 1);
         void* p = std::aligned_alloc(kBytes, kBytes);
         if (!p)
             throw std::bad_alloc();
         madvise(p, kBytes, MADV_HUGEPAGE);
         m_chunks.push_back(static_cast<T*>(p));
+        m_capacity += kChunk;
     }
     std::vector<T*> m_chunks;
     uint64_t m_size = 0;
+    uint64_t m_capacity = 0;
 };
 
 // Hands out blocks carved from 2 MB pages that are kept until the search ends. Stored markings
@@ -204,6 +260,9 @@ public:
         m_maxStates = std::clamp<uint64_t>(options.maxStates, 1, kStateCeiling);
         m_maxMemory = options.maxMemory ? options.maxMemory : DefaultMemory();
         m_work.resize(size_t(m_threads));
+        m_scratch.assign(Stride(), Cell(0));
+        if constexpr (!std::is_same_v<Cell, int64_t>)
+            m_checkWidth = net.UpperTokenBound() > int64_t(std::numeric_limits<Cell>::max());
         for (int k = 0; k < m_threads; ++k)
             m_arenas.push_back(std::make_unique<Arena>());
         for (uint32_t s = 0; s < kShards; ++s) {
@@ -212,18 +271,56 @@ public:
         }
     }
 
+    // Searches until the end or a limit, and answers; or stops early when a count outgrew the
+    // cells (see NeedsWider), leaving the search to be taken over by a wider explorer.
     CKStateSpace::Result Run()
+    {
+        CKStateSpace::Result result = Started();
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            m_pool = std::make_unique<CKWorkerPool>(m_threads);
+            Search(result);
+        } catch (const std::bad_alloc&) {
+            // Memory ran out before the estimate caught it: keep what was found, and give the
+            // batch's buffers back for the summary.
+            result.complete = false;
+            result.stop = CKStateSpace::Stop::MemoryLimit;
+            m_needsWider = false;
+            for (Work& work : m_work)
+                work = Work();
+        } catch (const std::system_error&) {
+            // The workers could not be started.
+            result.complete = false;
+            result.stop = CKStateSpace::Stop::MemoryLimit;
+            m_needsWider = false;
+        }
+        m_searchSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (m_needsWider)
+            return result;
+        return Conclude(result);
+    }
+
+    // A result with nothing found yet.
+    CKStateSpace::Result Started() const
     {
         CKStateSpace::Result result;
         result.bytesPerPlace = int(sizeof(Cell));
         result.fires.assign(size_t(m_transitions), false);
+        return result;
+    }
+
+    // The summary of what the search found: deadlocks, token maxima, and the graph's analysis
+    // when the search is complete.
+    CKStateSpace::Result Conclude(CKStateSpace::Result result)
+    {
+        result.searchSeconds = m_searchSeconds;
         try {
-            const auto start = std::chrono::steady_clock::now();
-            Search(result);
-            result.searchSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (!m_pool) {
+                m_threads = 1;
+                m_pool = std::make_unique<CKWorkerPool>(1);
+            }
             Summarise(result);
-        } catch (const std::bad_alloc&) {
-            // Memory ran out before the estimate caught it: keep what was found.
+        } catch (const std::exception&) {
             result.complete = false;
             result.stop = CKStateSpace::Stop::MemoryLimit;
             result.live.reset();
@@ -235,6 +332,47 @@ public:
         result.memoryBytes = m_peakMemory;
         return result;
     }
+
+    // A count went past what the cells hold; the search stopped before storing it.
+    bool NeedsWider() const { return m_needsWider; }
+
+    // Takes over the search of a narrower explorer that stopped for a count its cells could not
+    // hold: its markings are stored again at this width, in their numbering, and the graph, the
+    // deadlocks and the place where the search stopped are moved over.
+    template <class Narrow>
+    void Adopt(Narrow& narrow)
+    {
+        const uint32_t n = uint32_t(narrow.m_location.size());
+        for (uint32_t dense = 0; dense < n; ++dense) {
+            const auto* from = narrow.CellsAt(narrow.m_location[dense]);
+            for (int p = 0; p < m_places; ++p)
+                m_scratch[size_t(p)] = Cell(from[p]);
+            const size_t hash = HashOf(m_scratch.data());
+            const uint32_t s = ShardOf(hash);
+            Shard& shard = *m_shards[s];
+            size_t where = 0;
+            shard.Find(m_scratch.data(), hash, where);
+            const uint32_t local = shard.Add(m_scratch.data(), hash, where);
+            shard.denseOf.push_back(dense);
+            m_location.push_back((local << kShardBits) | s);
+        }
+        m_parent.swap(narrow.m_parent);
+        m_edgeBegin.swap(narrow.m_edgeBegin);
+        m_edgeTarget.swap(narrow.m_edgeTarget);
+        m_deadlocks = std::move(narrow.m_deadlocks);
+        m_fires = std::move(narrow.m_fires);
+        m_expanded = narrow.m_expanded;
+        m_stored = n;
+        m_searchSeconds = narrow.m_searchSeconds;
+        m_peakMemory = std::max(narrow.m_peakMemory, narrow.MemoryBytes() + MemoryBytes());
+    }
+
+    const CKAnalysisNet& Net() const { return m_net; }
+    const CKStateSpace::Options& Options() const { return m_options; }
+
+private:
+    template <class, int>
+    friend class Explorer;
 
 private:
     // A shard's markings and the open-addressing table that finds them. A slot holds a
@@ -248,15 +386,37 @@ private:
         static constexpr uint64_t kEmpty = ~uint64_t(0);
 
         explicit Shard(const Explorer* explorer) : owner(explorer) { Allocate(kFirstSlots); }
+        // A shard's first markings go into small blocks (64, 64, 128, ... 2048: 4096 in all),
+        // the later ones into blocks of 4096, so that a small search takes little room in its
+        // many shards.
+        static uint32_t BlockOf(uint32_t local)
+        {
+            if (local >> kBlockBits)
+                return kSmallBlocks - 1 + (local >> kBlockBits);
+            return local < 64 ? 0 : uint32_t(std::bit_width(local)) - 6;
+        }
+        static uint32_t BlockStart(uint32_t block)
+        {
+            return block == 0 ? 0 : block < kSmallBlocks ? 32u << block : (block - kSmallBlocks + 1) << kBlockBits;
+        }
+        static uint32_t BlockSize(uint32_t block)
+        {
+            return block == 0 ? 64 : block < kSmallBlocks ? 32u << block : 1u << kBlockBits;
+        }
         const Cell* Cells(uint32_t local) const
         {
-            return blocks[local >> kBlockBits] + size_t(local & ((1u << kBlockBits) - 1)) * owner->Stride();
+            if (local >> kBlockBits)
+                return blocks[kSmallBlocks - 1 + (local >> kBlockBits)] +
+                       size_t(local & ((1u << kBlockBits) - 1)) * owner->Stride();
+            const uint32_t block = BlockOf(local);
+            return blocks[block] + size_t(local - BlockStart(block)) * owner->Stride();
         }
         Cell* Append()
         {
-            if ((count >> kBlockBits) >= blocks.size())
+            const uint32_t block = BlockOf(count);
+            if (block >= blocks.size())
                 blocks.push_back(static_cast<Cell*>(
-                    arena->Take((size_t(1) << kBlockBits) * std::max<size_t>(owner->Stride(), 1) * sizeof(Cell))));
+                    arena->Take(size_t(BlockSize(block)) * std::max<size_t>(owner->Stride(), 1) * sizeof(Cell))));
             return const_cast<Cell*>(Cells(count++));
         }
         static uint32_t Tag(size_t hash) { return uint32_t(uint64_t(hash) >> 32); }
@@ -362,6 +522,7 @@ private:
         std::vector<uint32_t> deadlocks;
         std::vector<uint8_t> fires;
         bool failed = false;
+        bool wider = false; // a successor did not fit the cells
     };
 
     size_t Words() const { return kWords > 0 ? size_t(kWords) : m_words; }
@@ -403,23 +564,11 @@ private:
         return m_shards[location & (kShards - 1)]->Cells(location >> kShardBits);
     }
 
-    // Runs body(k) for k in [0, threads) on as many threads; the calling thread takes k = 0.
+    // Runs body(k) for k in [0, threads) on the search's workers; the calling thread takes k = 0.
     template <class Body>
     void Parallel(Body&& body, int threads = 0)
     {
-        if (threads <= 0)
-            threads = m_threads;
-        if (threads == 1) {
-            body(0);
-            return;
-        }
-        std::vector<std::thread> pool;
-        pool.reserve(size_t(threads - 1));
-        for (int k = 1; k < threads; ++k)
-            pool.emplace_back([&body, k] { body(k); });
-        body(0);
-        for (std::thread& thread : pool)
-            thread.join();
+        m_pool->Run(std::forward<Body>(body), threads);
     }
 
     uint64_t MemoryBytes() const
@@ -440,40 +589,65 @@ private:
 
     void Search(CKStateSpace::Result& result)
     {
-        // The padding after the last place stays zero in every stored marking.
-        std::vector<Cell> initial(Stride(), Cell(0));
-        for (int p = 0; p < m_places; ++p)
-            initial[size_t(p)] = static_cast<Cell>(m_net.m_initial[size_t(p)]);
-        const size_t hash = HashOf(initial.data());
-        Shard& shard = *m_shards[ShardOf(hash)];
-        size_t where = 0;
-        shard.Find(initial.data(), hash, where);
-        shard.Add(initial.data(), hash, where);
-        shard.denseOf.push_back(0);
-        m_location.push_back(ShardOf(hash));
-        m_parent.push_back(kNone);
-        m_edgeBegin.push_back(0);
-        m_stored = 1;
+        if (m_location.size() == 0) {
+            // The padding after the last place stays zero in every stored marking.
+            std::vector<Cell> initial(Stride(), Cell(0));
+            for (int p = 0; p < m_places; ++p)
+                initial[size_t(p)] = static_cast<Cell>(m_net.m_initial[size_t(p)]);
+            const size_t hash = HashOf(initial.data());
+            Shard& shard = *m_shards[ShardOf(hash)];
+            size_t where = 0;
+            shard.Find(initial.data(), hash, where);
+            shard.Add(initial.data(), hash, where);
+            shard.denseOf.push_back(0);
+            m_location.push_back(ShardOf(hash));
+            m_parent.push_back(kNone);
+            m_edgeBegin.push_back(0);
+            m_stored = 1;
+        }
 
         auto lastReport = std::chrono::steady_clock::now();
-        uint32_t next = 0;
+        // After a change of width the search goes on where the narrower one stopped.
+        uint32_t next = m_expanded;
         while (next < m_location.size()) {
             if (m_options.cancel && m_options.cancel->load(std::memory_order_relaxed)) {
                 result.stop = CKStateSpace::Stop::Cancelled;
                 return;
             }
-            const uint32_t end = uint32_t(std::min<uint64_t>(m_location.size(), uint64_t(next) + kBatch));
-            Expand(next, end);
-            Insert();
-            Link(next, end);
-            next = end;
+            if (m_location.size() - next < kNarrow) {
+                // A narrow frontier is not worth handing to the workers: its markings are
+                // expanded here one at a time, each successor stored at once.
+                for (uint32_t done = 0; done < kBatch && next < m_location.size() && m_location.size() - next < kNarrow &&
+                                        !m_limitReached.load(std::memory_order_relaxed);
+                     ++done) {
+                    if (!ExpandOne(next)) {
+                        m_needsWider = true;
+                        m_expanded = next;
+                        return;
+                    }
+                    ++next;
+                }
+            } else {
+                const uint32_t end = uint32_t(std::min<uint64_t>(m_location.size(), uint64_t(next) + kBatch));
+                Expand(next, end);
+                if (m_needsWider) {
+                    // The batch is dropped; a wider explorer expands it again.
+                    for (Work& work : m_work)
+                        work.deadlocks.clear();
+                    m_expanded = next;
+                    return;
+                }
+                Insert();
+                Link(next, end);
+                next = end;
+            }
             m_expanded = next;
             m_peakMemory = std::max(m_peakMemory, MemoryBytes());
             if (m_limitReached.load()) {
                 result.stop = CKStateSpace::Stop::StateLimit;
                 break;
             }
-            if (m_peakMemory > m_maxMemory) {
+            if (m_peakMemory > m_maxMemory && next < m_location.size()) {
                 result.stop = CKStateSpace::Stop::MemoryLimit;
                 break;
             }
@@ -486,6 +660,71 @@ private:
         result.complete = result.stop == CKStateSpace::Stop::None;
         if (m_options.progress)
             m_options.progress(m_location.size(), m_edgeTarget.size());
+    }
+
+    // Writes the marking after transition t fired over cells; false when a count went past
+    // what a cell holds (the cells are then wrong).
+    bool FireInto(int t, Cell* cells) const
+    {
+        if (!m_checkWidth) {
+            m_net.Fire(t, cells, cells);
+            return true;
+        }
+        bool fits = true;
+        for (int i = m_net.m_deltaBegin[t], end = m_net.m_deltaBegin[t + 1]; i < end; ++i) {
+            const CKAnalysisNet::Arc& delta = m_net.m_deltas[i];
+            const int64_t value = int64_t(cells[delta.place]) + delta.weight;
+            fits = fits && value <= int64_t(std::numeric_limits<Cell>::max());
+            cells[delta.place] = static_cast<Cell>(value);
+        }
+        return fits;
+    }
+
+    // Fires every enabled transition of one marking and stores its successors at once, in the
+    // order the batches would number them. False, with nothing stored, when a successor does
+    // not fit the cells.
+    bool ExpandOne(uint32_t source)
+    {
+        const Cell* marking = CellsAt(m_location[source]);
+        m_successors.clear();
+        m_fired.clear();
+        for (int t = 0; t < m_transitions; ++t) {
+            if (!m_net.Enabled(t, marking))
+                continue;
+            Cell* next = m_successors.Grow(Stride());
+            Copy(next, marking);
+            if (!FireInto(t, next))
+                return false;
+            m_fired.push_back(t);
+        }
+        for (size_t i = 0; i < m_fired.size(); ++i) {
+            const Cell* next = m_successors.data() + i * Stride();
+            m_fires[size_t(m_fired[i])] = 1;
+            const size_t hash = HashOf(next);
+            const uint32_t s = ShardOf(hash);
+            Shard& shard = *m_shards[s];
+            size_t where = 0;
+            uint32_t local = shard.Find(next, hash, where);
+            uint32_t dense = 0;
+            if (local == kNone) {
+                if (m_limitReached.load(std::memory_order_relaxed))
+                    continue;
+                local = shard.Add(next, hash, where);
+                dense = uint32_t(m_location.size());
+                shard.denseOf.push_back(dense);
+                m_location.push_back((local << kShardBits) | s);
+                m_parent.push_back(source);
+                if (m_stored.fetch_add(1, std::memory_order_relaxed) + 1 >= m_maxStates)
+                    m_limitReached.store(true, std::memory_order_relaxed);
+            } else {
+                dense = shard.denseOf[local];
+            }
+            m_edgeTarget.push_back(dense);
+        }
+        if (m_fired.empty())
+            m_deadlocks.push_back(source);
+        m_edgeBegin.push_back(m_edgeTarget.size());
+        return true;
     }
 
     // Fires every enabled transition of the markings [begin, end), each thread a slice.
@@ -513,7 +752,10 @@ private:
                         work.fires[size_t(t)] = 1;
                         Cell* target = work.cells.Grow(Stride());
                         Copy(target, marking);
-                        m_net.Fire(t, target, target);
+                        if (!FireInto(t, target)) {
+                            work.wider = true;
+                            return;
+                        }
                         const size_t hash = HashOf(target);
                         work.byThread[ShardOf(hash) % uint32_t(m_threads)].push_back(uint32_t(work.candidates.size()));
                         work.candidates.push_back({hash, source, kNone, kNone, false});
@@ -525,9 +767,13 @@ private:
                 work.failed = true;
             }
         });
-        for (Work& work : m_work)
+        for (Work& work : m_work) {
             if (work.failed)
                 throw std::bad_alloc();
+            if (work.wider)
+                m_needsWider = true;
+            work.wider = false;
+        }
     }
 
     // Each thread looks up or adds the candidates that fall in its shards. Lookups mostly miss
@@ -672,6 +918,8 @@ private:
                 m_deadlocks.push_back(state);
         }
         std::sort(m_deadlocks.begin(), m_deadlocks.end());
+        // A marking expanded when memory ran out may have been counted twice.
+        m_deadlocks.erase(std::unique(m_deadlocks.begin(), m_deadlocks.end()), m_deadlocks.end());
         result.deadlockCount = m_deadlocks.size();
         for (size_t i = 0; i < m_deadlocks.size() && int(i) < m_options.maxDeadlocks; ++i)
             result.deadlocks.push_back({MarkingOf(m_deadlocks[i]), TraceTo(m_deadlocks[i])});
@@ -1026,6 +1274,13 @@ private:
     uint64_t m_maxStates = 0;
     uint64_t m_maxMemory = 0;
     uint64_t m_peakMemory = 0;
+    std::unique_ptr<CKWorkerPool> m_pool;
+    std::vector<Cell> m_scratch;     // a marking being stored again by Adopt
+    CellBuffer<Cell> m_successors;   // the successors of the marking ExpandOne expands
+    std::vector<int> m_fired;        // and the transitions that gave them
+    bool m_checkWidth = false;       // some count may outgrow the cells
+    bool m_needsWider = false;
+    double m_searchSeconds = 0;
     std::vector<std::unique_ptr<Arena>> m_arenas; // one per thread, for the shards it fills
     std::vector<std::unique_ptr<Shard>> m_shards;
     std::vector<Work> m_work;
@@ -1045,35 +1300,69 @@ private:
 };
 
 template <class Cell>
-CKStateSpace::Result Run(const CKAnalysisNet& net, const CKStateSpace::Options& options)
+using WiderCell = std::conditional_t<sizeof(Cell) == 1, uint16_t, std::conditional_t<sizeof(Cell) == 2, uint32_t, int64_t>>;
+
+// Runs the search, and when a count outgrows the cells hands it over to an explorer of the next
+// width, freeing the narrower one's store before going on.
+template <class Cell, int kWords>
+CKStateSpace::Result Finish(std::unique_ptr<Explorer<Cell, kWords>> explorer)
 {
-    return Explorer<Cell, 0>(net, options).Run();
+    CKStateSpace::Result result = explorer->Run();
+    if constexpr (!std::is_same_v<Cell, int64_t>) {
+        if (explorer->NeedsWider()) {
+            std::unique_ptr<Explorer<WiderCell<Cell>, 0>> wider;
+            try {
+                wider = std::make_unique<Explorer<WiderCell<Cell>, 0>>(explorer->Net(), explorer->Options());
+                wider->Adopt(*explorer);
+            } catch (const std::bad_alloc&) {
+                // No room for the wider store: the narrower one's findings are the answer.
+                wider.reset();
+                result = explorer->Started();
+                result.stop = CKStateSpace::Stop::MemoryLimit;
+                return explorer->Conclude(result);
+            }
+            explorer.reset();
+            return Finish(std::move(wider));
+        }
+    }
+    return result;
+}
+
+template <class Cell>
+CKStateSpace::Result Start(const CKAnalysisNet& net, const CKStateSpace::Options& options)
+{
+    return Finish(std::make_unique<Explorer<Cell, 0>>(net, options));
 }
 
 // Byte markings of up to kFixedWords words take the search with their word count fixed.
 template <int kWords>
-CKStateSpace::Result RunBytes(const CKAnalysisNet& net, const CKStateSpace::Options& options, int words)
+CKStateSpace::Result StartBytes(const CKAnalysisNet& net, const CKStateSpace::Options& options, int words)
 {
     if constexpr (kWords > kFixedWords) {
-        return Explorer<uint8_t, 0>(net, options).Run();
+        return Start<uint8_t>(net, options);
     } else {
         if (words == kWords)
-            return Explorer<uint8_t, kWords>(net, options).Run();
-        return RunBytes<kWords + 1>(net, options, words);
+            return Finish(std::make_unique<Explorer<uint8_t, kWords>>(net, options));
+        return StartBytes<kWords + 1>(net, options, words);
     }
 }
 
 } // namespace
 
+// Markings start at the width the initial marking needs and grow when a count outgrows it, up
+// to what the net's capacities allow; places that may go below zero take eight bytes throughout.
 CKStateSpace::Result CKStateSpace::Explore(const CKAnalysisNet& net, const Options& options)
 {
-    const int64_t low = net.LowerTokenBound();
-    const int64_t high = net.UpperTokenBound();
-    if (low >= 0 && high <= std::numeric_limits<uint8_t>::max())
-        return RunBytes<1>(net, options, (net.PlaceCount() + 7) / 8);
-    if (low >= 0 && high <= std::numeric_limits<uint16_t>::max())
-        return Run<uint16_t>(net, options);
-    if (low >= 0 && high <= std::numeric_limits<uint32_t>::max())
-        return Run<uint32_t>(net, options);
-    return Run<int64_t>(net, options);
+    if (net.LowerTokenBound() < 0)
+        return Start<int64_t>(net, options);
+    int64_t high = 0;
+    for (int64_t tokens : net.m_initial)
+        high = std::max(high, tokens);
+    if (high <= std::numeric_limits<uint8_t>::max())
+        return StartBytes<1>(net, options, (net.PlaceCount() + 7) / 8);
+    if (high <= std::numeric_limits<uint16_t>::max())
+        return Start<uint16_t>(net, options);
+    if (high <= std::numeric_limits<uint32_t>::max())
+        return Start<uint32_t>(net, options);
+    return Start<int64_t>(net, options);
 }

@@ -6,65 +6,19 @@
 // Cycles/k: k independent two-place cycles with one token each, 2^k markings of k*2 one-byte
 // places. Mixed: five two-place and seven five-place cycles, 2^5 * 5^7 = 2.5 million markings.
 // Ring/m/n: n tokens moving around a ring of m places, C(n+m-1, m-1) markings.
-#include "analysis/CKStateSpace.h"
-#include "model/CKConnector.h"
-#include "model/CKPosition.h"
-#include "model/CKTransition.h"
+// Invariants: the P- and T-invariants of Peterson's lock for 3 and 4 processes (36 places and 54
+// transitions; 68 and 244), of 30 philosophers and of the kanban line. Unbounded: the whole
+// analysis of a one-place counter with the default options (ten million markings, then the
+// coverability check). Coverability: the check alone on the kanban line with an unbounded
+// producer added.
+#include "AnalysisNets.h"
+#include "analysis/CKAnalysis.h"
 
 #include <benchmark/benchmark.h>
 
-
-#include <list>
-#include <memory>
-#include <vector>
-
 namespace {
 
-class Generated {
-public:
-    ~Generated()
-    {
-        for (CKDrawObject* object : m_objects)
-            delete object;
-    }
-    CKPosition* Place(int tokens, int capacity)
-    {
-        auto* place = new CKPosition;
-        place->m_name = QStringLiteral("P%1").arg(m_objects.size());
-        place->m_tokens = tokens;
-        place->m_capacity = capacity;
-        m_objects.push_back(place);
-        return place;
-    }
-    void Move(CKPosition* from, CKPosition* to)
-    {
-        auto* t = new CKTransition;
-        t->m_name = QStringLiteral("T%1").arg(m_objects.size());
-        m_objects.push_back(t);
-        for (auto [source, target] : {std::pair<CKNetMember*, CKNetMember*>{from, t}, {t, to}}) {
-            auto* arc = new CKConnector(Point(0, 0));
-            arc->SetSource(source, true);
-            arc->SetTarget(target, true);
-            m_objects.push_back(arc);
-        }
-    }
-    // A cycle of the given length holding tokens in its first place.
-    void Cycle(int length, int tokens)
-    {
-        std::vector<CKPosition*> places;
-        for (int i = 0; i < length; ++i)
-            places.push_back(Place(i == 0 ? tokens : 0, tokens));
-        for (int i = 0; i < length; ++i)
-            Move(places[size_t(i)], places[size_t((i + 1) % length)]);
-    }
-    CKAnalysisNet Net() const
-    {
-        CKAnalysisNet net;
-        net.Build(m_objects);
-        return net;
-    }
-    std::list<CKDrawObject*> m_objects;
-};
+using Generated = GeneratedNet;
 
 void Explore(benchmark::State& state, const CKAnalysisNet& net)
 {
@@ -109,6 +63,67 @@ void BM_Ring(benchmark::State& state)
     Explore(state, g.Net());
 }
 BENCHMARK(BM_Ring)->Args({2, 8, 12})->Args({2, 9, 19})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
+
+void BM_Invariants(benchmark::State& state)
+{
+    Generated g;
+    const int which = int(state.range(0));
+    if (which < 2)
+        g.Peterson(3 + which);
+    else if (which == 2)
+        g.Philosophers(30);
+    else
+        g.Kanban(5);
+    const CKAnalysisNet net = g.Net();
+    CKInvariants::Result places;
+    CKInvariants::Result transitions;
+    for (auto _ : state) {
+        places = CKInvariants::PlaceInvariants(net, {});
+        transitions = CKInvariants::TransitionInvariants(net, {});
+    }
+    state.SetLabel(which < 2 ? "Peterson" : which == 2 ? "Philosophers" : "Kanban");
+    state.counters["places"] = net.PlaceCount();
+    state.counters["transitions"] = net.TransitionCount();
+    state.counters["p"] = double(places.invariants.size());
+    state.counters["t"] = double(transitions.invariants.size());
+    state.counters["complete"] = places.complete && transitions.complete;
+}
+BENCHMARK(BM_Invariants)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_Unbounded(benchmark::State& state)
+{
+    Generated g;
+    g.Counter();
+    const CKAnalysisNet net = g.Net();
+    CKAnalysis::Options options;
+    options.stateSpace.threads = int(state.range(0));
+    CKAnalysis::Result result;
+    for (auto _ : state)
+        result = CKAnalysis::Run(net, options);
+    state.counters["states"] = double(result.space.states);
+    state.counters["bounded"] = result.bounded.value_or(true);
+    state.counters["bytes/place"] = result.space.bytesPerPlace;
+}
+BENCHMARK(BM_Unbounded)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
+
+void BM_Coverability(benchmark::State& state)
+{
+    Generated g;
+    g.Kanban(int(state.range(0)));
+    g.Counter();
+    const CKAnalysisNet net = g.Net();
+    const CKInvariants::Result invariants = CKInvariants::PlaceInvariants(net, {});
+    std::vector<bool> covered(size_t(net.PlaceCount()), false);
+    for (const CKInvariants::Invariant& invariant : invariants.invariants)
+        for (const auto& [place, weight] : invariant)
+            covered[size_t(place)] = true;
+    CKCoverability::Result result;
+    for (auto _ : state)
+        result = CKCoverability::Check(net, CKCoverability::Limits{}, covered);
+    state.counters["nodes"] = double(result.nodes);
+    state.counters["bounded"] = result.bounded.value_or(true);
+}
+BENCHMARK(BM_Coverability)->Arg(5)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 } // namespace
 

@@ -1,7 +1,10 @@
 // The "analyse" subcommand: explores every reachable marking of a net, checks boundedness and
 // computes the invariants, and prints the answers as one JSON object on standard output.
 //
-//   analyse FILE [--max-states N] [--threads N]
+//   analyse FILE [--max-states N] [--max-memory MB] [--threads N]
+//
+// A limit on states or memory ends the search early; the answers are then those the explored
+// part proves, with "complete" false.
 #include "analysis/CKAnalysis.h"
 #include "cli/Commands.h"
 #include "document/CTessellorDoc.h"
@@ -24,6 +27,10 @@ int RunAnalyse(const QStringList& args)
             if (!number(1, value))
                 return UsageError(QStringLiteral("--max-states needs a positive number"));
             options.stateSpace.maxStates = quint64(value);
+        } else if (arg == QLatin1String("--max-memory")) {
+            if (!number(1, value) || value > (qint64(1) << 40))
+                return UsageError(QStringLiteral("--max-memory needs a number of megabytes from 1 to 2^40"));
+            options.stateSpace.maxMemory = quint64(value) << 20;
         } else if (arg == QLatin1String("--threads")) {
             if (!number(1, value) || value > 64)
                 return UsageError(QStringLiteral("--threads needs a number from 1 to 64"));

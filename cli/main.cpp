@@ -23,7 +23,7 @@ const char* const kUsage =
     "                       run the token game on the net in FILE and print its reports\n"
     "  render FILE OUT.png|OUT.svg|OUT.pdf [--zoom PERCENT]\n"
     "                       draw the whole sheet of the net into a picture, by the extension\n"
-    "  analyse FILE [--max-states N] [--threads N]\n"
+    "  analyse FILE [--max-states N] [--max-memory MB] [--threads N]\n"
     "                       explore every reachable marking and print the answers as JSON\n"
     "  stats FILE --runs N --steps K [--time-limit MS] [--seed S] [--threads T] [--csv]\n"
     "                       make N independent runs of K steps (run i seeded with S + i) and print\n"

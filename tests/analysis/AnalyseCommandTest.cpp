@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+#include <climits>
+
 TEST(AnalyseCommand, PrintsEveryAnswerAsOneJsonObject)
 {
     QTemporaryDir dir;
@@ -17,8 +19,8 @@ TEST(AnalyseCommand, PrintsEveryAnswerAsOneJsonObject)
     n.Fire("T2", {p2}, {p1});
     ASSERT_TRUE(n.m_doc.OnSaveDocument(path));
 
-    const CliRun run = RunCli({QStringLiteral("analyse"), path, QStringLiteral("--max-states"), QStringLiteral("100"),
-                               QStringLiteral("--threads"), QStringLiteral("2")});
+    const CliRun run = RunCli({QStringLiteral("analyse"), path, QStringLiteral("--max-states"),
+                               QStringLiteral("100"), QStringLiteral("--threads"), QStringLiteral("2")});
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_TRUE(run.err.isEmpty());
     QJsonParseError error;
@@ -50,6 +52,7 @@ TEST(AnalyseCommand, UsageAndFileErrors)
                                  {"a.tlr", "--max-states", "0"},
                                  {"a.tlr", "--max-states"},
                                  {"a.tlr", "--threads", "x"},
+                                 {"a.tlr", "--max-memory", "0"},
                                  {"a.tlr", "--frobnicate"}};
     for (const QStringList& args : usage) {
         const CliRun run = RunCli(QStringList{QStringLiteral("analyse")} + args);
@@ -75,4 +78,32 @@ TEST(AnalyseCommand, UsageAndFileErrors)
     EXPECT_EQ(weight.err.count('\n'), 1);
     EXPECT_TRUE(weight.err.contains("from P1 to T1 has weight 0")) << weight.err.toStdString();
     EXPECT_TRUE(weight.out.isEmpty());
+}
+
+// A net only the largest capacity bounds: a memory limit, given or met, ends the search with an
+// incomplete answer, and the coverability check still names the place.
+TEST(AnalyseCommand, MemoryLimitsEndInAnIncompleteAnswer)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("counter.tlr"));
+    AnalysisTestNet n;
+    n.Fire("T", {}, {n.Place("P", 0, INT_MAX)});
+    ASSERT_TRUE(n.m_doc.OnSaveDocument(path));
+
+    std::vector<std::pair<QStringList, rlim_t>> runs = {{{path, QStringLiteral("--max-memory"), QStringLiteral("16")}, 0}};
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // The sanitizers reserve more address space than the limit allows.
+    runs.push_back({{path}, rlim_t(300) << 20});
+#endif
+    for (const auto& [args, limit] : runs) {
+        SCOPED_TRACE(args.join(' ').toStdString() + " " + std::to_string(limit));
+        const CliRun run =
+            RunCli(QStringList{QStringLiteral("analyse")} + args, WithAddressSpaceLimit(limit));
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        const QJsonObject json = QJsonDocument::fromJson(run.out).object();
+        EXPECT_EQ(json["complete"], false);
+        EXPECT_GT(json["states"].toInteger(), 1000);
+        EXPECT_EQ(json["bounded"], false);
+        EXPECT_EQ(json["unboundedPlace"], "P");
+    }
 }

@@ -1,6 +1,11 @@
 // Invariants beyond the hand-worked nets: the cap on their number, and weighted solutions.
 #include "AnalysisTestNet.h"
 
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <set>
+
 namespace {
 
 bool IsPlaceInvariant(const CKInvariants::Invariant& invariant, const std::vector<std::vector<int64_t>>& incidence)
@@ -49,4 +54,93 @@ TEST(Invariants, OverflowIsDroppedAndReported)
     const CKInvariants::Result result = CKInvariants::Solve(matrix, 1, {});
     EXPECT_FALSE(result.complete);
     EXPECT_TRUE(result.invariants.empty());
+}
+
+namespace {
+
+// The plain Farkas algorithm: every pair of rows of opposite sign combined, each column in turn,
+// rows whose support holds another's dropped after every column.
+std::set<CKInvariants::Invariant> PlainFarkas(const std::vector<std::vector<int64_t>>& matrix, size_t columns)
+{
+    struct Row {
+        std::vector<int64_t> values; // matrix part, then one weight per original row
+        std::set<size_t> support;
+    };
+    const size_t n = matrix.size();
+    std::vector<Row> rows;
+    for (size_t i = 0; i < n; ++i) {
+        Row row{matrix[i], {i}};
+        row.values.resize(columns + n, 0);
+        row.values[columns + i] = 1;
+        rows.push_back(row);
+    }
+    for (size_t c = 0; c < columns; ++c) {
+        std::vector<Row> next;
+        for (const Row& row : rows)
+            if (row.values[c] == 0)
+                next.push_back(row);
+        for (const Row& a : rows)
+            for (const Row& b : rows) {
+                if (a.values[c] <= 0 || b.values[c] >= 0)
+                    continue;
+                Row row{std::vector<int64_t>(columns + n), a.support};
+                row.support.insert(b.support.begin(), b.support.end());
+                int64_t g = 0;
+                for (size_t k = 0; k < columns + n; ++k) {
+                    row.values[k] = -b.values[c] * a.values[k] + a.values[c] * b.values[k];
+                    g = std::gcd(g, row.values[k]);
+                }
+                for (int64_t& v : row.values)
+                    v /= std::abs(g);
+                next.push_back(row);
+            }
+        std::vector<Row> kept;
+        for (size_t i = 0; i < next.size(); ++i) {
+            bool minimal = true;
+            for (size_t j = 0; j < next.size() && minimal; ++j) {
+                const bool inside = std::includes(next[i].support.begin(), next[i].support.end(),
+                                                  next[j].support.begin(), next[j].support.end());
+                if (i != j && inside && (next[i].support != next[j].support || j < i))
+                    minimal = false;
+            }
+            if (minimal)
+                kept.push_back(next[i]);
+        }
+        rows = kept;
+    }
+    std::set<CKInvariants::Invariant> invariants;
+    for (const Row& row : rows) {
+        CKInvariants::Invariant invariant;
+        for (size_t i = 0; i < n; ++i)
+            if (row.values[columns + i] != 0)
+                invariant.emplace_back(int(i), row.values[columns + i]);
+        invariants.insert(invariant);
+    }
+    return invariants;
+}
+
+} // namespace
+
+// Small random matrices, with repeated rows and zero rows among them: the same minimal
+// invariants as the plain algorithm finds.
+TEST(Invariants, SameAsThePlainAlgorithm)
+{
+    std::mt19937 random(19);
+    for (int round = 0; round < 300; ++round) {
+        const size_t rows = 2 + random() % 7;
+        const size_t columns = 1 + random() % 5;
+        std::vector<std::vector<int64_t>> matrix(rows, std::vector<int64_t>(columns));
+        for (auto& row : matrix)
+            for (int64_t& v : row)
+                v = int64_t(random() % 5) - 2;
+        if (rows > 3)
+            matrix[rows - 1] = matrix[0]; // a repeated row
+        if (round % 7 == 0)
+            std::fill(matrix[1].begin(), matrix[1].end(), 0);
+        SCOPED_TRACE(round);
+        const CKInvariants::Result result = CKInvariants::Solve(matrix, columns, {});
+        EXPECT_TRUE(result.complete);
+        EXPECT_EQ(std::set<CKInvariants::Invariant>(result.invariants.begin(), result.invariants.end()),
+                  PlainFarkas(matrix, columns));
+    }
 }

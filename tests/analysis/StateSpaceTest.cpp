@@ -389,20 +389,62 @@ TEST(AnalysisNet, RefusesArcWeightsBelowOneAsTheTokenGameDoes)
     }
 }
 
-TEST(AnalysisNet, MarkingCellsFollowTheTokenBounds)
+// Markings start at one byte a place and widen when a count outgrows the cells; places that
+// can go below zero take eight bytes.
+TEST(AnalysisNet, MarkingCellsFollowTheReachedCounts)
 {
     struct Row {
         int initial;
         int capacity;
+        uint64_t maxStates;
         int bytes;
     };
-    const Row rows[] = {{1, 255, 1}, {1, 256, 2}, {300, 1, 2}, {1, 70000, 4}, {-1, 5, 8}};
+    const Row rows[] = {{1, 255, 1000, 1}, {1, 70000, 10, 1}, {1, 70000, 300, 2},
+                        {300, 1, 10, 2},   {1, 70000, 70000, 4}, {-1, 5, 10, 8}};
     for (const Row& row : rows) {
         AnalysisTestNet n;
         auto* p = n.Place("P", row.initial, row.capacity);
         n.Fire("T", {}, {p});
         CKStateSpace::Options options;
-        options.maxStates = 10;
-        EXPECT_EQ(CKStateSpace::Explore(n.Net(), options).bytesPerPlace, row.bytes) << row.initial << " " << row.capacity;
+        options.maxStates = row.maxStates;
+        const CKStateSpace::Result result = CKStateSpace::Explore(n.Net(), options);
+        SCOPED_TRACE(std::to_string(row.initial) + " " + std::to_string(row.capacity) + " " +
+                     std::to_string(row.maxStates));
+        EXPECT_EQ(result.bytesPerPlace, row.bytes);
+        const int64_t last = std::min<int64_t>(row.capacity, row.initial + int64_t(row.maxStates) - 1);
+        EXPECT_EQ(result.maxTokensInPlace, std::vector<int64_t>{std::max<int64_t>(last, row.initial)});
+    }
+}
+
+// A counter that passes 255 beside six independent cycles: the markings are widened in the
+// middle of batches on several threads, and the graph comes out whole.
+TEST(StateSpace, WideningKeepsTheGraph)
+{
+    AnalysisTestNet n;
+    auto* counter = n.Place("C", 0, 300);
+    n.Fire("count", {}, {counter});
+    for (int i = 0; i < 6; ++i) {
+        auto* a = n.Place(QStringLiteral("a%1").arg(i), 1, 1);
+        auto* b = n.Place(QStringLiteral("b%1").arg(i), 0, 1);
+        n.Fire(QStringLiteral("go%1").arg(i), {a}, {b});
+        n.Fire(QStringLiteral("back%1").arg(i), {b}, {a});
+    }
+    const CKAnalysisNet net = n.Net();
+    for (int threads : {1, 2}) {
+        SCOPED_TRACE(threads);
+        CKStateSpace::Options options;
+        options.threads = threads;
+        const CKStateSpace::Result result = CKStateSpace::Explore(net, options);
+        ASSERT_TRUE(result.complete);
+        EXPECT_EQ(result.bytesPerPlace, 2);
+        EXPECT_EQ(result.states, 301u * 64u);
+        EXPECT_EQ(result.edges, 301u * 64u * 6u + 300u * 64u);
+        EXPECT_EQ(result.maxTokensInPlace[0], 300);
+        EXPECT_EQ(result.maxTokensPerMarking, 306);
+        EXPECT_EQ(result.deadlockCount, 0u);
+        EXPECT_EQ(result.reversible, false);
+        EXPECT_EQ(result.live, false);
+        EXPECT_FALSE(result.liveTransitions[0]);
+        EXPECT_TRUE(result.liveTransitions[1]);
     }
 }

@@ -1,0 +1,268 @@
+// The floor of the state-space search: a plain single-core explorer, breadth first, markings
+// packed one byte per place in one growing array, found again through an open-addressing table
+// of state numbers. It counts states, edges and deadlocks and nothing else. The benchmarks run
+// it beside the whole analysis (`CKAnalysis::Run`) and the search alone on the same generated
+// nets, and the program ends with a table of the CPU time and memory ratios against the floor
+// (analysis on one thread, and the search's wall time on two threads against one).
+//
+// Pass --no-ratios to skip the table.
+#include "AnalysisNets.h"
+#include "analysis/CKAnalysis.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class PlainExplorer {
+public:
+    struct Counts {
+        uint64_t states = 0;
+        uint64_t edges = 0;
+        uint64_t deadlocks = 0;
+        uint64_t bytes = 0; // markings and table at their largest
+        bool overflow = false; // a place went past 255 tokens: the counts are wrong
+    };
+
+    explicit PlainExplorer(const CKAnalysisNet& net) : m_net(net), m_places(size_t(net.PlaceCount())) {}
+
+    Counts Run()
+    {
+        Counts counts;
+        m_markings.clear();
+        m_table.assign(1024, 0);
+        m_count = 0;
+        std::vector<uint8_t> next(m_places);
+        for (size_t p = 0; p < m_places; ++p)
+            next[p] = uint8_t(m_net.m_initial[p]);
+        Insert(next.data());
+        for (uint64_t s = 0; s < m_count; ++s) {
+            bool any = false;
+            for (int t = 0; t < m_net.TransitionCount(); ++t) {
+                const uint8_t* marking = m_markings.data() + s * m_places;
+                if (!m_net.Enabled(t, marking))
+                    continue;
+                any = true;
+                std::memcpy(next.data(), marking, m_places);
+                for (int i = m_net.m_deltaBegin[t]; i < m_net.m_deltaBegin[t + 1]; ++i) {
+                    const CKAnalysisNet::Arc& delta = m_net.m_deltas[i];
+                    const int64_t value = int64_t(next[size_t(delta.place)]) + delta.weight;
+                    counts.overflow = counts.overflow || value > 255;
+                    next[size_t(delta.place)] = uint8_t(value);
+                }
+                Insert(next.data());
+                ++counts.edges;
+            }
+            counts.deadlocks += !any;
+        }
+        counts.states = m_count;
+        counts.bytes = m_markings.capacity() + m_table.capacity() * sizeof(uint32_t);
+        return counts;
+    }
+
+private:
+    uint64_t Hash(const uint8_t* cells) const
+    {
+        uint64_t h = 0x9e3779b97f4a7c15ull;
+        size_t i = 0;
+        for (; i + 8 <= m_places; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, cells + i, 8);
+            h = (h ^ word) * 0xff51afd7ed558ccdull;
+            h ^= h >> 32;
+        }
+        for (; i < m_places; ++i)
+            h = (h ^ cells[i]) * 0x100000001b3ull;
+        return h ^ (h >> 29);
+    }
+    // Slots hold state number + 1; at most half of them are in use.
+    void Insert(const uint8_t* cells)
+    {
+        size_t mask = m_table.size() - 1;
+        for (size_t i = Hash(cells) & mask;; i = (i + 1) & mask) {
+            const uint32_t slot = m_table[i];
+            if (slot == 0) {
+                m_table[i] = uint32_t(++m_count);
+                m_markings.insert(m_markings.end(), cells, cells + m_places);
+                break;
+            }
+            if (std::memcmp(m_markings.data() + (slot - 1) * m_places, cells, m_places) == 0)
+                return;
+        }
+        if (m_count * 2 > m_table.size()) {
+            std::vector<uint32_t> old(m_table.size() * 2, 0);
+            old.swap(m_table);
+            mask = m_table.size() - 1;
+            for (uint32_t slot : old) {
+                if (slot == 0)
+                    continue;
+                size_t i = Hash(m_markings.data() + (slot - 1) * m_places) & mask;
+                while (m_table[i] != 0)
+                    i = (i + 1) & mask;
+                m_table[i] = slot;
+            }
+        }
+    }
+
+    const CKAnalysisNet& m_net;
+    const size_t m_places;
+    std::vector<uint8_t> m_markings;
+    std::vector<uint32_t> m_table;
+    uint64_t m_count = 0;
+};
+
+struct NamedNet {
+    const char* name;
+    std::function<void(GeneratedNet&)> build;
+};
+
+const NamedNet kNets[] = {
+    {"Kanban-3", [](GeneratedNet& g) { g.Kanban(3); }},
+    {"Kanban-4", [](GeneratedNet& g) { g.Kanban(4); }},
+    {"Kanban-5", [](GeneratedNet& g) { g.Kanban(5); }},
+    {"Philosophers-10", [](GeneratedNet& g) { g.Philosophers(10); }},
+    {"Cycles-18", [](GeneratedNet& g) {
+         for (int i = 0; i < 18; ++i)
+             g.Cycle(2, 1);
+     }},
+    {"Ring-9-19", [](GeneratedNet& g) { g.Cycle(9, 19); }},
+};
+
+CKAnalysisNet NetOf(int index)
+{
+    GeneratedNet g;
+    kNets[index].build(g);
+    return g.Net();
+}
+
+double CpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+double WallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void BM_Floor(benchmark::State& state)
+{
+    const CKAnalysisNet net = NetOf(int(state.range(0)));
+    state.SetLabel(kNets[state.range(0)].name);
+    PlainExplorer explorer(net);
+    PlainExplorer::Counts counts;
+    for (auto _ : state)
+        counts = explorer.Run();
+    state.counters["states"] = double(counts.states);
+    state.counters["edges"] = double(counts.edges);
+    state.counters["bytes/state"] = double(counts.bytes) / double(counts.states);
+}
+
+// The whole analysis as `analyse` runs it: search, graph, coverability when needed, invariants.
+void BM_Analyse(benchmark::State& state)
+{
+    const CKAnalysisNet net = NetOf(int(state.range(0)));
+    state.SetLabel(kNets[state.range(0)].name);
+    CKAnalysis::Options options;
+    options.stateSpace.threads = int(state.range(1));
+    CKAnalysis::Result result;
+    for (auto _ : state)
+        result = CKAnalysis::Run(net, options);
+    state.counters["states"] = double(result.space.states);
+    state.counters["bytes/state"] = double(result.space.memoryBytes) / double(result.space.states);
+    state.counters["bytes/place"] = result.space.bytesPerPlace;
+}
+
+const int kNetCount = int(sizeof kNets / sizeof kNets[0]);
+
+void NetArgs(benchmark::internal::Benchmark* b)
+{
+    for (int i = 0; i < kNetCount; ++i)
+        b->Args({i});
+}
+
+void NetThreadArgs(benchmark::internal::Benchmark* b)
+{
+    for (int i = 0; i < kNetCount; ++i)
+        for (int threads : {1, 2})
+            b->Args({i, threads});
+}
+
+BENCHMARK(BM_Floor)->Apply(NetArgs)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);
+BENCHMARK(BM_Analyse)->Apply(NetThreadArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
+
+// One run of each on every net, CPU time and memory against the floor's.
+void PrintRatios()
+{
+    std::printf("\n%-16s %10s %9s %9s %9s %9s %9s %9s\n", "net", "states", "floor s", "cpu x1", "search x1",
+                "memory", "wall x2/x1", "cpu x2");
+    for (int i = 0; i < kNetCount; ++i) {
+        const CKAnalysisNet net = NetOf(i);
+        PlainExplorer explorer(net);
+        double cpu = CpuSeconds();
+        const PlainExplorer::Counts floor = explorer.Run();
+        const double floorCpu = CpuSeconds() - cpu;
+
+        CKAnalysis::Options options;
+        options.stateSpace.threads = 1;
+        cpu = CpuSeconds();
+        const CKAnalysis::Result one = CKAnalysis::Run(net, options);
+        const double oneCpu = CpuSeconds() - cpu;
+
+        cpu = CpuSeconds();
+        const CKStateSpace::Result search = CKStateSpace::Explore(net, options.stateSpace);
+        const double searchCpu = CpuSeconds() - cpu;
+
+        double wall = WallSeconds();
+        CKAnalysis::Run(net, options);
+        const double oneWall = WallSeconds() - wall;
+        options.stateSpace.threads = 2;
+        wall = WallSeconds();
+        cpu = CpuSeconds();
+        CKAnalysis::Run(net, options);
+        const double twoWall = WallSeconds() - wall;
+        const double twoCpu = CpuSeconds() - cpu;
+
+        std::printf("%-16s %10llu %9.3f %9.2f %9.2f %9.2f %9.2f %9.2f%s\n", kNets[i].name,
+                    static_cast<unsigned long long>(one.space.states), floorCpu, oneCpu / floorCpu,
+                    searchCpu / floorCpu, double(one.space.memoryBytes) / double(floor.bytes), twoWall / oneWall,
+                    twoCpu / floorCpu,
+                    floor.states != one.space.states || floor.edges != search.edges || floor.overflow
+                        ? "  (counts differ)"
+                        : "");
+    }
+    std::printf("cpu x1: whole analysis on one thread / floor; search x1: the search alone; memory: the\n"
+                "search's peak estimate / the floor's markings and table; wall x2/x1: whole analysis on two\n"
+                "threads against one; cpu x2: two threads' CPU / floor.\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool ratios = true;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-ratios") == 0)
+            ratios = false;
+        else
+            args.push_back(argv[i]);
+    }
+    int count = int(args.size());
+    ::benchmark::Initialize(&count, args.data());
+    ::benchmark::RunSpecifiedBenchmarks();
+    ::benchmark::Shutdown();
+    if (ratios)
+        PrintRatios();
+    return 0;
+}
