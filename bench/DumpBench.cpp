@@ -4,7 +4,7 @@
 // With --save-net=FILE (and optionally --net-objects=N, default 40000) the program writes the net
 // it measures into FILE and exits, so the tool itself can be timed on it.
 #include "BenchNet.h"
-#include "cli/NetJson.h"
+#include "document/CKNetJson.h"
 
 #include <QGuiApplication>
 
@@ -29,7 +29,7 @@ void BM_DumpNet(benchmark::State& state)
         state.SkipWithError("load failed");
     size_t bytes = 0;
     for (auto _ : state) {
-        const QByteArray text = NetJson(doc);
+        const QByteArray text = CKNetJson::Dump(doc);
         bytes = size_t(text.size());
         benchmark::DoNotOptimize(text.constData());
     }

@@ -1,6 +1,6 @@
 // The "dump" subcommand: prints a loaded net as JSON on standard output.
 #include "cli/Commands.h"
-#include "cli/NetJson.h"
+#include "document/CKNetJson.h"
 #include "document/CTessellorDoc.h"
 
 int RunDump(const QStringList& args)
@@ -10,6 +10,6 @@ int RunDump(const QStringList& args)
     CTessellorDoc document;
     if (!LoadNet(document, args[0]))
         return 1;
-    WriteOutput(NetJson(document));
+    WriteOutput(CKNetJson::Dump(document));
     return FinishOutput();
 }

@@ -339,6 +339,49 @@ void CTessellorDoc::NoteReorder(const DrawObjectList& objects)
     m_spatialIndex.OrderChanged();
 }
 
+void CTessellorDoc::Reorder(const DrawObjectList& objects, Order order)
+{
+    NoteReorder(objects);
+    // Splicing moves list nodes without invalidating iterators, so the map from object to list
+    // position stays valid throughout.
+    Rect moved;
+    auto moveOne = [&](CKDrawObject* object) {
+        if (!Contains(object))
+            return;
+        auto it = PositionOf(object);
+        switch (order) {
+        case Order::ToFront:
+            m_objects.splice(m_objects.end(), m_objects, it);
+            break;
+        case Order::Forward:
+            if (auto next = std::next(it); next != m_objects.end())
+                m_objects.splice(std::next(next), m_objects, it);
+            break;
+        case Order::Backward:
+            if (it != m_objects.begin())
+                m_objects.splice(std::prev(it), m_objects, it);
+            break;
+        case Order::ToBack:
+            m_objects.splice(m_objects.begin(), m_objects, it);
+            break;
+        }
+        Rect bounds;
+        moved = moved.Union(object->GetBounds(bounds, true));
+    };
+    // Objects going up move in list order, objects going down in reverse, so that the
+    // selection keeps its own order.
+    if (order == Order::ToFront || order == Order::Forward) {
+        for (CKDrawObject* object : objects)
+            moveOne(object);
+    } else {
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+            moveOne(*it);
+    }
+    SetModifiedFlag(true);
+    CKUpdateObject update(moved);
+    UpdateAllViews(nullptr, HintRedrawObject, &update);
+}
+
 void CTessellorDoc::SetEditName(const QString& name)
 {
     if (m_openEdit)

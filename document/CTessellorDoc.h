@@ -95,6 +95,9 @@ public:
     void TouchObjects(const DrawObjectList& objects);
     // The objects are about to move within the drawing order (arranging).
     void NoteReorder(const DrawObjectList& objects);
+    // Moves the objects within the drawing order, recorded in the open edit, and redraws them.
+    enum class Order { ToFront, Forward, Backward, ToBack };
+    void Reorder(const DrawObjectList& objects, Order order);
     // Renames the open step (a gesture knows what it did only when it ends).
     void SetEditName(const QString& name);
     // True when a step was pushed.

@@ -1,6 +1,7 @@
 // Copy and paste of net objects through the clipboard.
 #include "view/CKClipboardTool.h"
 
+#include "document/CKEditScope.h"
 #include "document/CTessellorDoc.h"
 #include "model/CKDrawObject.h"
 #include "platform/CArchive.h"
@@ -79,7 +80,7 @@ bool CKClipboardTool::Paste()
         return false;
     CArchive ar(CArchive::load, data->data(ClipboardFormat()));
     CTessellorDoc* document = m_view->GetDocument();
-    document->BeginEdit(QStringLiteral("Paste"), {}, m_view);
+    CKEditScope edit(document, QStringLiteral("Paste"), {}, m_view);
     bool pasted = true;
     try {
         SerializeSelection(ar);
@@ -89,7 +90,6 @@ bool CKClipboardTool::Paste()
         pasted = false;
     }
     // A block that could not be read added nothing, and the step is empty.
-    document->EndEdit();
     return pasted;
 }
 

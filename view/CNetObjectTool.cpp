@@ -1,6 +1,7 @@
 // Creation of places, transitions and arcs.
 #include "view/CNetObjectTool.h"
 
+#include "document/CKEditScope.h"
 #include "document/CTessellorDoc.h"
 #include "model/CKRibbonValues.h"
 #include "model/CKConnector.h"
@@ -51,16 +52,15 @@ void CNetObjectTool::OnLButtonDown(int keyFlags, QPoint clientPoint)
     const int tool = m_view->GetCurrentTool();
     CTessellorDoc* document = GetDocument();
     // The new object with its labels, its name's number and, for an arc, its drag are one step.
-    document->BeginEdit(tool == ViewIds::ID_TOOL_ARC          ? QStringLiteral("Create Arc")
-                        : tool == ViewIds::ID_TOOL_TRANSITION ? QStringLiteral("Create Transition")
-                                                              : QStringLiteral("Create Place"),
-                        {}, m_view);
+    CKEditScope edit(document,
+                     tool == ViewIds::ID_TOOL_ARC          ? QStringLiteral("Create Arc")
+                         : tool == ViewIds::ID_TOOL_TRANSITION ? QStringLiteral("Create Transition")
+                                                               : QStringLiteral("Create Place"),
+                     {}, m_view);
     std::vector<CKDrawObject*> objects =
         tool == ViewIds::ID_TOOL_ARC ? CreateArc(point) : CreateMember(tool, point);
-    if (objects.empty()) {
-        document->EndEdit();
+    if (objects.empty())
         return;
-    }
 
     document->AddObjects(objects, GetSender());
     m_object = objects.back();
@@ -71,15 +71,17 @@ void CNetObjectTool::OnLButtonDown(int keyFlags, QPoint clientPoint)
     if (auto* arc = dynamic_cast<CKConnector*>(m_object)) {
         const std::weak_ptr<void> life = Life();
         TrackArc(keyFlags, arc);
-        if (life.expired())
+        // A view that went away during the drag has closed the step on its way out.
+        if (life.expired()) {
+            edit.Release();
             return;
+        }
     }
     // The gesture may have been abandoned with the document's contents, or the arc deleted
     // while it was dragged: then there is nothing left to show.
     if (m_object && document->Contains(m_object))
         document->UpdateAllViews(nullptr, CTessellorDoc::HintRedrawObject, m_object);
     m_object = nullptr;
-    document->EndEdit();
 }
 
 void CNetObjectTool::AbandonGesture()

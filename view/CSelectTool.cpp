@@ -2,6 +2,7 @@
 #include "view/CSelectTool.h"
 
 #include "model/CKRibbonValues.h"
+#include "document/CKEditScope.h"
 #include "document/CTessellorDoc.h"
 #include "model/CKConnector.h"
 #include "model/CKLabel.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -143,8 +145,9 @@ void CSelectTool::OnLButtonDown(int keyFlags, QPoint clientPoint)
     CTessellorDoc* document = GetDocument();
     const bool editing = !m_view->IsSimulationOn();
     m_pointInserted = false;
+    std::optional<CKEditScope> edit;
     if (editing) {
-        document->BeginEdit(QString(), {}, m_view);
+        edit.emplace(document, QString(), DrawObjectList{}, m_view);
         ChooseMode(point);
         if (m_mode != ModeBand) {
             document->TouchObjects(m_selection);
@@ -157,10 +160,12 @@ void CSelectTool::OnLButtonDown(int keyFlags, QPoint clientPoint)
     else
         SelectByClickOrBand(keyFlags, point);
     // A view that went away during the gesture has closed the step on its way out.
-    if (life.expired())
+    if (life.expired()) {
+        if (edit)
+            edit->Release();
         return;
-    if (editing)
-        document->EndEdit();
+    }
+    edit.reset();
     UpdatePositionFields();
 }
 
@@ -507,7 +512,7 @@ bool CSelectTool::ApplyProperty(const CKPropertyValue& value)
     if (m_selection.empty())
         return false;
     CTessellorDoc* document = GetDocument();
-    document->BeginEdit(PropertyStepName(value.m_id), m_selection, m_view);
+    CKEditScope edit(document, PropertyStepName(value.m_id), m_selection, m_view);
     const PropertyList values{value};
     Rect changed;
     for (CKDrawObject* object : m_selection) {
@@ -522,7 +527,6 @@ bool CSelectTool::ApplyProperty(const CKPropertyValue& value)
     document->SetModifiedFlag(true);
     CKUpdateObject update(changed);
     document->UpdateAllViews(m_view, CTessellorDoc::HintRedrawObject, &update);
-    document->EndEdit();
     return true;
 }
 
@@ -551,9 +555,10 @@ void CSelectTool::DeleteSelection()
     DrawObjectList doomed = std::exchange(m_selection, {});
     CTessellorDoc* document = GetDocument();
     document->CollectWithLabels(doomed);
-    document->BeginEdit(QStringLiteral("Delete"), {}, m_view);
-    document->DeleteObjects(doomed);
-    document->EndEdit();
+    {
+        CKEditScope edit(document, QStringLiteral("Delete"), {}, m_view);
+        document->DeleteObjects(doomed);
+    }
     SelectionChanged();
 }
 

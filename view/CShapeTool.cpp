@@ -2,6 +2,7 @@
 #include "view/CShapeTool.h"
 
 #include "model/CKRibbonValues.h"
+#include "document/CKEditScope.h"
 #include "document/CTessellorDoc.h"
 #include "model/CKPoly.h"
 #include "model/CKText.h"
@@ -75,7 +76,7 @@ void CShapeTool::OnLButtonDown(int keyFlags, QPoint clientPoint)
     if (!m_object)
         return;
     // The new shape and its first drag are one step.
-    document->BeginEdit(StepName(m_view->GetCurrentTool()), {}, m_view);
+    CKEditScope edit(document, StepName(m_view->GetCurrentTool()), {}, m_view);
     document->AddObjects({m_object}, GetSender());
     select->Select(m_object);
     if (CKRibbonValues* ribbon = CKRibbonValues::Instance())
@@ -84,13 +85,11 @@ void CShapeTool::OnLButtonDown(int keyFlags, QPoint clientPoint)
     m_pressPoint = point;
     const std::weak_ptr<void> life = Life();
     const int result = Track(keyFlags, point, true);
-    if (life.expired())
+    // A view that went away during the drag has closed the step on its way out.
+    if (life.expired()) {
+        edit.Release();
         return;
-    // Ends the step when this function returns, after the shape got its final geometry.
-    struct StepEnd {
-        CTessellorDoc* document;
-        ~StepEnd() { document->EndEdit(); }
-    } stepEnd{document};
+    }
     // The gesture may have been abandoned with the document's contents, or the shape deleted
     // while it was dragged: then there is nothing left to finish.
     if (m_object && document->Contains(m_object)) {

@@ -1,6 +1,7 @@
 #include "view/CTessellorView.h"
 
 #include "model/CKRibbonValues.h"
+#include "document/CKEditScope.h"
 #include "document/CTessellorDoc.h"
 #include "model/CKConnector.h"
 #include "model/CKLabel.h"
@@ -331,9 +332,11 @@ void CTessellorView::mouseDoubleClickEvent(QMouseEvent* event)
     const int handle = object->HitTestHandle(point);
     if (handle != 0 && !IsSimulationOn()) {
         const Rect before = BoundsWithExtras(object);
-        m_document->BeginEdit(QStringLiteral("Remove Vertex"), {object}, this);
-        const bool removed = object->RemovePoint(handle);
-        m_document->EndEdit();
+        bool removed = false;
+        {
+            CKEditScope edit(m_document, QStringLiteral("Remove Vertex"), {object}, this);
+            removed = object->RemovePoint(handle);
+        }
         if (removed) {
             InvalidateLogicalRect(before.Union(BoundsWithExtras(object)));
             m_selectTool->UpdatePositionFields();
@@ -788,10 +791,9 @@ void CTessellorView::OnCopy()
 
 void CTessellorView::OnCut()
 {
-    m_document->BeginEdit(QStringLiteral("Cut"), {}, this);
+    CKEditScope edit(m_document, QStringLiteral("Cut"), {}, this);
     m_clipboardTool->Copy();
     m_selectTool->DeleteSelection();
-    m_document->EndEdit();
 }
 
 void CTessellorView::OnPaste()

@@ -1,43 +1,12 @@
 // tessellor-cli analyse run as a program: its JSON answer, and usage and file errors.
 #include "AnalysisTestNet.h"
+#include "support/CliRunner.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <climits>
-
-#include <sys/resource.h>
-
-namespace {
-
-struct CliRun {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// addressSpace: a limit in bytes on the tool's address space, 0 for none.
-CliRun RunCli(const QStringList& args, rlim_t addressSpace = 0)
-{
-    QProcess process;
-    if (addressSpace)
-        process.setChildProcessModifier([addressSpace] {
-            const rlimit limit{addressSpace, addressSpace};
-            setrlimit(RLIMIT_AS, &limit);
-        });
-    process.start(QStringLiteral(TESSELLOR_CLI), QStringList{QStringLiteral("analyse")} + args);
-    CliRun run;
-    if (!process.waitForFinished(120000))
-        return run;
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
-} // namespace
 
 TEST(AnalyseCommand, PrintsEveryAnswerAsOneJsonObject)
 {
@@ -50,8 +19,8 @@ TEST(AnalyseCommand, PrintsEveryAnswerAsOneJsonObject)
     n.Fire("T2", {p2}, {p1});
     ASSERT_TRUE(n.m_doc.OnSaveDocument(path));
 
-    const CliRun run = RunCli({path, QStringLiteral("--max-states"), QStringLiteral("100"), QStringLiteral("--threads"),
-                               QStringLiteral("2")});
+    const CliRun run = RunCli({QStringLiteral("analyse"), path, QStringLiteral("--max-states"),
+                               QStringLiteral("100"), QStringLiteral("--threads"), QStringLiteral("2")});
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_TRUE(run.err.isEmpty());
     QJsonParseError error;
@@ -86,14 +55,14 @@ TEST(AnalyseCommand, UsageAndFileErrors)
                                  {"a.tlr", "--max-memory", "0"},
                                  {"a.tlr", "--frobnicate"}};
     for (const QStringList& args : usage) {
-        const CliRun run = RunCli(args);
+        const CliRun run = RunCli(QStringList{QStringLiteral("analyse")} + args);
         EXPECT_EQ(run.status, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(run.err.contains("usage: tessellor-cli")) << args.join(' ').toStdString();
         EXPECT_TRUE(run.out.isEmpty());
     }
 
     QTemporaryDir dir;
-    const CliRun missing = RunCli({dir.filePath(QStringLiteral("missing.tlr"))});
+    const CliRun missing = RunCli({QStringLiteral("analyse"), dir.filePath(QStringLiteral("missing.tlr"))});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err.count('\n'), 1);
     EXPECT_TRUE(missing.out.isEmpty());
@@ -104,7 +73,7 @@ TEST(AnalyseCommand, UsageAndFileErrors)
     auto* t1 = n.Transition("T1");
     n.Arc(n.Place("P1", 1), t1, 0);
     ASSERT_TRUE(n.m_doc.OnSaveDocument(path));
-    const CliRun weight = RunCli({path});
+    const CliRun weight = RunCli({QStringLiteral("analyse"), path});
     EXPECT_EQ(weight.status, 1);
     EXPECT_EQ(weight.err.count('\n'), 1);
     EXPECT_TRUE(weight.err.contains("from P1 to T1 has weight 0")) << weight.err.toStdString();
@@ -128,7 +97,8 @@ TEST(AnalyseCommand, MemoryLimitsEndInAnIncompleteAnswer)
 #endif
     for (const auto& [args, limit] : runs) {
         SCOPED_TRACE(args.join(' ').toStdString() + " " + std::to_string(limit));
-        const CliRun run = RunCli(args, limit);
+        const CliRun run =
+            RunCli(QStringList{QStringLiteral("analyse")} + args, WithAddressSpaceLimit(limit));
         ASSERT_EQ(run.status, 0) << run.err.toStdString();
         const QJsonObject json = QJsonDocument::fromJson(run.out).object();
         EXPECT_EQ(json["complete"], false);

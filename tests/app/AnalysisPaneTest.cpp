@@ -162,7 +162,7 @@ TEST_F(AnalysisPane, RunsShowsAndReplaysTheDeadlock)
     EXPECT_EQ(deadlocks->item(0)->text(), "Deadlock 1 after 4 firings: P3: 2");
     EXPECT_EQ(deadlocks->item(0)->toolTip(), "Fired from the initial marking: T1, T1, T2, T2");
 
-    const QString folder = QDir::temp().filePath(QStringLiteral("tessellor-analysis"));
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/tessellor-analysis");
     QDir().mkpath(folder);
     EXPECT_TRUE(pane.grab().save(QDir(folder).filePath(QStringLiteral("analysis-pane.png"))));
 

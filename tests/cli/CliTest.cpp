@@ -1,5 +1,5 @@
 // tessellor-cli run as a program: usage, dump as JSON, convert, and damaged or missing files.
-#include "cli/CliTestSupport.h"
+#include "support/CliRunner.h"
 #include "document/DocumentTestSupport.h"
 
 #include "model/CKConnector.h"

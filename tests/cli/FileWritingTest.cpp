@@ -1,7 +1,7 @@
 // Every subcommand that writes a file replaces it only with complete contents: a write that fails
 // (a file-size limit, a full device, a folder in the way) leaves the earlier file as it was and
 // no temporary behind, and the tool says why in one line and exits with 1.
-#include "cli/CliTestSupport.h"
+#include "support/CliRunner.h"
 #include "document/CTessellorDoc.h"
 #include "model/CKPosition.h"
 

@@ -1,6 +1,6 @@
 // The "render" subcommand: a picture of the whole sheet in the format of the file's extension,
 // or one line and status 1 when the picture cannot be made.
-#include "cli/CliTestSupport.h"
+#include "support/CliRunner.h"
 #include "document/CTessellorDoc.h"
 
 #include <QFile>

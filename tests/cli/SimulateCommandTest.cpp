@@ -1,5 +1,5 @@
 // The command-line tool's "simulate" subcommand, run as a separate process on a saved net.
-#include "cli/CliTestSupport.h"
+#include "support/CliRunner.h"
 #include "document/CTessellorDoc.h"
 #include "model/CKConnector.h"
 #include "model/CKPosition.h"

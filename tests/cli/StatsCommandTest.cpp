@@ -1,6 +1,6 @@
 // The command-line tool's "stats" subcommand, run as a separate process on saved nets whose
 // answers are known by hand.
-#include "cli/CliTestSupport.h"
+#include "support/CliRunner.h"
 #include "document/CTessellorDoc.h"
 #include "model/CKConnector.h"
 #include "model/CKPosition.h"

@@ -3,8 +3,8 @@
 // deletions, the bounded history, settings and the token game.
 #include "DocumentTestSupport.h"
 
-#include "cli/NetJson.h"
 #include "document/CKEditStep.h"
+#include "document/CKNetJson.h"
 #include "model/CKConnector.h"
 #include "model/CKLabel.h"
 #include "model/CKPoly.h"
@@ -40,7 +40,7 @@ template <typename T> T* PickOf(Rng& rng, const std::vector<T*>& from)
 
 std::string Dump(const CTessellorDoc& doc)
 {
-    return NetJson(doc).toStdString();
+    return CKNetJson::Dump(doc).toStdString();
 }
 
 template <typename T> std::vector<T*> ObjectsOf(const CTessellorDoc& doc)

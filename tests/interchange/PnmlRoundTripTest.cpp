@@ -11,10 +11,10 @@
 #include "model/CKRect.h"
 #include "model/CKText.h"
 #include "model/CKTransition.h"
+#include "support/CliRunner.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -120,25 +120,6 @@ QByteArray WithoutOurData(const QByteArray& pnml)
     return out;
 }
 
-struct CliRun {
-    int status = -1;
-    QByteArray err;
-};
-
-CliRun RunCli(const QStringList& args, QByteArray* out = nullptr)
-{
-    QProcess process;
-    process.start(QStringLiteral(TESSELLOR_CLI), args);
-    CliRun run;
-    if (!process.waitForFinished(60000))
-        return run;
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.err = process.readAllStandardError();
-    if (out)
-        *out = process.readAllStandardOutput();
-    return run;
-}
-
 } // namespace
 
 TEST(PnmlRoundTrip, OurImportOfOurExportGivesTheSameNet)
@@ -208,9 +189,8 @@ TEST(PnmlRoundTrip, ToolImportsAndExportsWithWarningsOnStandardError)
     const CliRun reimported = RunCli({QStringLiteral("import"), pnml, again});
     EXPECT_EQ(reimported.status, 0);
     EXPECT_TRUE(reimported.err.isEmpty()) << reimported.err.toStdString();
-    QByteArray first, second;
-    RunCli({QStringLiteral("dump"), tlr}, &first);
-    RunCli({QStringLiteral("dump"), again}, &second);
+    const QByteArray first = RunCli({QStringLiteral("dump"), tlr}).out;
+    const QByteArray second = RunCli({QStringLiteral("dump"), again}).out;
     EXPECT_FALSE(first.isEmpty());
     EXPECT_EQ(first, second);
 }

@@ -25,11 +25,15 @@ struct LoopNet : TestNet {
     CKConnector* output;
 };
 
-TEST(RunControl, StatusTextAfterOnAndOff)
-{
+// A simulation of the loop net, with a notifier it is given where a test needs one.
+struct RunControlLoop : ::testing::Test {
     LoopNet net;
     TestNotifier notifier;
-    CKSimulation sim(&net);
+    CKSimulation sim{&net};
+};
+
+TEST_F(RunControlLoop, StatusTextAfterOnAndOff)
+{
     sim.SetNotifier(&notifier);
     EXPECT_EQ(sim.StatusText(), "OFFLINE S:0 T:0 ms");
     sim.OnCommand(CKSimulation::ID_SIM_ONOFF);
@@ -41,11 +45,9 @@ TEST(RunControl, StatusTextAfterOnAndOff)
     EXPECT_EQ(notifier.m_status, "OFFLINE S:2 T:0 ms");
 }
 
-TEST(RunControl, CommandStatesFollowTheModeAndTheSwitch)
+TEST_F(RunControlLoop, CommandStatesFollowTheModeAndTheSwitch)
 {
-    LoopNet net;
-    CKSimulation sim(&net);
-    auto state = [&sim](int id) { return sim.GetCommandState(id); };
+    auto state = [this](int id) { return sim.GetCommandState(id); };
     EXPECT_EQ(state(803), (CommandState{true, false, false}));
     for (int id : {804, 805, 806, 807})
         EXPECT_FALSE(state(id).enabled) << id;
@@ -72,13 +74,10 @@ TEST(RunControl, CommandStatesFollowTheModeAndTheSwitch)
     EXPECT_EQ(sim.m_mode, 0);
 }
 
-TEST(RunControl, LimitsComeFromTheRibbon)
+TEST_F(RunControlLoop, LimitsComeFromTheRibbon)
 {
-    LoopNet net;
-    CKSimulation sim(&net);
     sim.OnCommand(CKSimulation::ID_SIM_STEPLIMIT); // no ribbon: unchanged
     EXPECT_EQ(sim.m_stepLimit, 1000);
-    TestNotifier notifier;
     sim.SetNotifier(&notifier);
     FakeRibbonValues ribbon;
     ribbon.SetText(CKSimulation::ID_SIM_STEPLIMIT, "25");
@@ -107,10 +106,8 @@ TEST(RunControl, LimitsComeFromTheRibbon)
     EXPECT_EQ(sim.m_timeLimit, 0);
 }
 
-TEST(RunControl, SerializeStoresTheSevenValues)
+TEST_F(RunControlLoop, SerializeStoresTheSevenValues)
 {
-    LoopNet net;
-    CKSimulation sim(&net);
     sim.m_period = 250;
     sim.m_time = 7;
     sim.m_sampleTime = 3;
@@ -147,10 +144,8 @@ TEST(RunControl, SerializeStoresTheSevenValues)
     EXPECT_EQ(saturated.Data().mid(24, 4), QByteArray::fromHex("00000080"));
 }
 
-TEST(RunControl, RunPausesOnePeriodBeforeEveryStep)
+TEST_F(RunControlLoop, RunPausesOnePeriodBeforeEveryStep)
 {
-    LoopNet net;
-    CKSimulation sim(&net);
     sim.m_period = 300;
     // Each pause is recorded with the number of steps made before it.
     std::mutex mutex;
@@ -194,11 +189,8 @@ struct HeldRun {
     Gate m_gate;
 };
 
-TEST(RunControl, PauseDuringARunEndsAfterTheStepUnderWay)
+TEST_F(RunControlLoop, PauseDuringARunEndsAfterTheStepUnderWay)
 {
-    LoopNet net;
-    TestNotifier notifier;
-    CKSimulation sim(&net);
     sim.SetNotifier(&notifier);
     HeldRun run(sim);
     ASSERT_TRUE(ProcessUntil([&] { return run.m_gate.Arrived(); }));
@@ -218,11 +210,8 @@ TEST(RunControl, PauseDuringARunEndsAfterTheStepUnderWay)
     EXPECT_EQ(run.m_pauses, 3);
 }
 
-TEST(RunControl, StepDuringARunEndsTheRunAfterOneMoreStepOfEach)
+TEST_F(RunControlLoop, StepDuringARunEndsTheRunAfterOneMoreStepOfEach)
 {
-    LoopNet net;
-    TestNotifier notifier;
-    CKSimulation sim(&net);
     sim.SetNotifier(&notifier);
     HeldRun run(sim);
     ASSERT_TRUE(ProcessUntil([&] { return run.m_gate.Arrived(); }));
@@ -237,11 +226,8 @@ TEST(RunControl, StepDuringARunEndsTheRunAfterOneMoreStepOfEach)
     EXPECT_EQ(net.place->m_tokens, 1);
 }
 
-TEST(RunControl, LeavingRunFastRedrawsOnceAndKeepsTheLog)
+TEST_F(RunControlLoop, LeavingRunFastRedrawsOnceAndKeepsTheLog)
 {
-    LoopNet net;
-    TestNotifier notifier;
-    CKSimulation sim(&net);
     sim.SetNotifier(&notifier);
     sim.m_stepLimit = 1 << 30;
     sim.Start();
@@ -259,11 +245,8 @@ TEST(RunControl, LeavingRunFastRedrawsOnceAndKeepsTheLog)
     sim.Stop();
 }
 
-TEST(RunControl, FastRunEndsAtTheStepLimitWithItsErrorLine)
+TEST_F(RunControlLoop, FastRunEndsAtTheStepLimitWithItsErrorLine)
 {
-    LoopNet net;
-    TestNotifier notifier;
-    CKSimulation sim(&net);
     sim.SetNotifier(&notifier);
     sim.m_stepLimit = 5000;
     sim.Start();
@@ -274,13 +257,10 @@ TEST(RunControl, FastRunEndsAtTheStepLimitWithItsErrorLine)
     sim.Stop();
 }
 
-TEST(RunControl, FastRunFromAStepCountNearTheIntLimitStopsAtItsLimit)
+TEST_F(RunControlLoop, FastRunFromAStepCountNearTheIntLimitStopsAtItsLimit)
 {
     // A file may carry a step count just below the 32-bit limit, and the step-limit edit allows
     // 2147483647 itself.
-    LoopNet net;
-    TestNotifier notifier;
-    CKSimulation sim(&net);
     sim.SetNotifier(&notifier);
     QByteArray block = QByteArray::fromHex("01000000" "e8030000" "00000000" "01000000" "e8030000" "ffffff7f"
                                            "f8ffff7f"); // step count 2147483640, limit 2147483647
@@ -295,13 +275,10 @@ TEST(RunControl, FastRunFromAStepCountNearTheIntLimitStopsAtItsLimit)
     EXPECT_EQ(sim.StatusText(), "OFFLINE S:2147483648 T:0 ms");
 }
 
-TEST(RunControl, StopNeverWaitsForTheBlockedInterfaceThread)
+TEST_F(RunControlLoop, StopNeverWaitsForTheBlockedInterfaceThread)
 {
     // The worker finishes a step and sends its synchronous notifications while this thread, the
     // interface thread, handles no events but stops the simulation. A deadlock would hang here.
-    LoopNet net;
-    TestNotifier notifier;
-    CKSimulation sim(&net);
     sim.SetNotifier(&notifier);
     for (CKSimulation::StepPoint point : {CKSimulation::StepPoint::Consumed, CKSimulation::StepPoint::Finished}) {
         Gate gate;
@@ -375,11 +352,8 @@ TEST(RunControl, ResetDuringAFinishingStepDropsTheWholeStep)
     }
 }
 
-TEST(RunControl, AnimatedStepProducesAfterTheAnimation)
+TEST_F(RunControlLoop, AnimatedStepProducesAfterTheAnimation)
 {
-    LoopNet net;
-    TestNotifier notifier;
-    CKSimulation sim(&net);
     sim.SetNotifier(&notifier);
     sim.m_period = 500;
     bool sawTokensTaken = false;
@@ -472,11 +446,8 @@ TEST(RunControl, AnimationStatesMoveTheTokensAlongTheArcs)
     EXPECT_FALSE(CKTokenAnimation::TimerActive());
 }
 
-TEST(RunControl, ShortPeriodsDoNotAnimate)
+TEST_F(RunControlLoop, ShortPeriodsDoNotAnimate)
 {
-    LoopNet net;
-    TestNotifier notifier;
-    CKSimulation sim(&net);
     sim.SetNotifier(&notifier);
     sim.m_period = 499;
     sim.Start();
@@ -488,11 +459,8 @@ TEST(RunControl, ShortPeriodsDoNotAnimate)
     sim.Stop();
 }
 
-TEST(RunControl, StopDuringTheAnimationLeavesTheStepHalfDone)
+TEST_F(RunControlLoop, StopDuringTheAnimationLeavesTheStepHalfDone)
 {
-    LoopNet net;
-    TestNotifier notifier;
-    CKSimulation sim(&net);
     sim.SetNotifier(&notifier);
     sim.m_period = 3000;
     sim.Start();

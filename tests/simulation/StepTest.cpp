@@ -315,14 +315,33 @@ TEST_F(StepTest, FastStepShowsOnlyItsErrorLines)
     EXPECT_NE(before, m_sim->m_log);
 }
 
-// Places P1 -> {T1, T3}, P2 -> {T2, T4}, P3 -> {T3, T4}, one token each. When T3 and T4 win
-// at P1 and P2 they are not looked at again at P3; only one of them may take P3's token.
-TEST_F(StepTest, SurvivorsOfSeparateConflictsNeverOverdrawASharedPlace)
+// Runs one step on a fresh net for each of 64 seeds. The build function makes the net and returns
+// the checks on the step's outcome, which answer whether the two rival survivors both won their
+// own conflicts. The result is how many seeds got there.
+template <typename Build> int SeededSurvivorRuns(Build build)
 {
     int bothWon = 0;
     for (uint64_t seed = 0; seed < 64; ++seed) {
         SCOPED_TRACE(seed);
         TestNet net;
+        const auto check = build(net);
+        CKSimulation sim(&net);
+        sim.Seed(seed);
+        sim.Start();
+        bool done = false;
+        sim.Step(false, done);
+        sim.Stop();
+        if (check(sim.m_log))
+            ++bothWon;
+    }
+    return bothWon;
+}
+
+// Places P1 -> {T1, T3}, P2 -> {T2, T4}, P3 -> {T3, T4}, one token each. When T3 and T4 win
+// at P1 and P2 they are not looked at again at P3; only one of them may take P3's token.
+TEST_F(StepTest, SurvivorsOfSeparateConflictsNeverOverdrawASharedPlace)
+{
+    const int bothWon = SeededSurvivorRuns([](TestNet& net) {
         CKPosition* p1 = net.Place("P1", 1);
         CKPosition* p2 = net.Place("P2", 1);
         CKPosition* p3 = net.Place("P3", 1);
@@ -336,23 +355,19 @@ TEST_F(StepTest, SurvivorsOfSeparateConflictsNeverOverdrawASharedPlace)
         net.Arc(p2, t4);
         net.Arc(p3, t3);
         net.Arc(p3, t4);
-        CKSimulation sim(&net);
-        sim.Seed(seed);
-        sim.Start();
-        bool done = false;
-        sim.Step(false, done);
-        sim.Stop();
-        EXPECT_GE(p3->m_tokens, 0);
-        EXPECT_FALSE(t3->m_enabled && t4->m_enabled);
-        if (sim.m_log.contains("Disable Transition: T1") && sim.m_log.contains("Disable Transition: T2")) {
+        return [=](const QString& log) {
+            EXPECT_GE(p3->m_tokens, 0);
+            EXPECT_FALSE(t3->m_enabled && t4->m_enabled);
+            if (!log.contains("Disable Transition: T1") || !log.contains("Disable Transition: T2"))
+                return false;
             // T3 and T4 both survived their conflicts; T4 comes later and is dropped, its line
             // closing the conflict blocks.
-            ++bothWon;
             EXPECT_TRUE(t3->m_enabled);
             EXPECT_EQ(p3->m_tokens, 0);
-            EXPECT_TRUE(sim.m_log.contains("Disable Transition: T4\r\nPosition: P1 decrement"));
-        }
-    }
+            EXPECT_TRUE(log.contains("Disable Transition: T4\r\nPosition: P1 decrement"));
+            return true;
+        };
+    });
     EXPECT_GT(bothWon, 0);
 }
 
@@ -360,10 +375,7 @@ TEST_F(StepTest, SurvivorsOfSeparateConflictsNeverOverdrawASharedPlace)
 // T2, which then both fill Out (capacity 1) unless the later one is dropped.
 TEST_F(StepTest, SurvivorsNeverOverfillASharedPlace)
 {
-    int bothWon = 0;
-    for (uint64_t seed = 0; seed < 64; ++seed) {
-        SCOPED_TRACE(seed);
-        TestNet net;
+    const int bothWon = SeededSurvivorRuns([](TestNet& net) {
         CKPosition* a = net.Place("A", 1);
         CKPosition* b = net.Place("B", 1);
         CKPosition* out = net.Place("Out", 0, 1);
@@ -377,19 +389,15 @@ TEST_F(StepTest, SurvivorsNeverOverfillASharedPlace)
         net.Arc(b, t2);
         net.Arc(t1, out);
         net.Arc(t2, out);
-        CKSimulation sim(&net);
-        sim.Seed(seed);
-        sim.Start();
-        bool done = false;
-        sim.Step(false, done);
-        sim.Stop();
-        EXPECT_LE(out->m_tokens, 1);
-        if (sim.m_log.contains("Disable Transition: X") && sim.m_log.contains("Disable Transition: Y")) {
-            ++bothWon;
+        return [=](const QString& log) {
+            EXPECT_LE(out->m_tokens, 1);
+            if (!log.contains("Disable Transition: X") || !log.contains("Disable Transition: Y"))
+                return false;
             EXPECT_EQ(t1->m_counter, 1);
             EXPECT_EQ(t2->m_counter, 0);
-        }
-    }
+            return true;
+        };
+    });
     EXPECT_GT(bothWon, 0);
 }
 

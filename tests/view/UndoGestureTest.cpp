@@ -4,7 +4,7 @@
 // before the preview.
 #include "ToolTestSupport.h"
 
-#include "cli/NetJson.h"
+#include "document/CKNetJson.h"
 #include "model/CKPoly.h"
 #include "model/CKText.h"
 #include "support/FakeRibbonValues.h"
@@ -21,7 +21,7 @@ namespace {
 
 class UndoGestureTest : public ToolTest {
 protected:
-    std::string Dump() const { return NetJson(m_doc).toStdString(); }
+    std::string Dump() const { return CKNetJson::Dump(m_doc).toStdString(); }
 
     void ExpectSelectionInNet() const
     {

@@ -1,5 +1,6 @@
 // Running the built tessellor-cli in the tests: its exit status and both output streams, a
-// temporary folder for its files, and an optional limit on the size of the files it writes.
+// temporary folder for its files, and optional limits on the size of the files it writes and on
+// its address space.
 #pragma once
 
 #include "support/TestFiles.h"
@@ -17,14 +18,22 @@ struct CliRun {
 };
 
 struct CliOptions {
-    rlim_t fileSizeLimit = 0; // when positive, caps every file the tool writes
-    QString standardOutput;   // when set, the file standard output goes to
+    rlim_t fileSizeLimit = 0;     // when positive, caps every file the tool writes
+    rlim_t addressSpaceLimit = 0; // when positive, caps the tool's address space in bytes
+    QString standardOutput;       // when set, the file standard output goes to
 };
 
 inline CliOptions WithFileSizeLimit(rlim_t bytes)
 {
     CliOptions options;
     options.fileSizeLimit = bytes;
+    return options;
+}
+
+inline CliOptions WithAddressSpaceLimit(rlim_t bytes)
+{
+    CliOptions options;
+    options.addressSpaceLimit = bytes;
     return options;
 }
 
@@ -44,8 +53,16 @@ inline CliRun RunCli(const QStringList& args, const CliOptions& options = {})
         return run;
     }
     QProcess process;
-    if (const rlim_t limit = options.fileSizeLimit; limit > 0)
-        process.setChildProcessModifier([limit] { FileSizeLimit::ApplyInChild(limit); });
+    if (options.fileSizeLimit > 0 || options.addressSpaceLimit > 0)
+        process.setChildProcessModifier(
+            [fileSize = options.fileSizeLimit, addressSpace = options.addressSpaceLimit] {
+                if (fileSize > 0)
+                    FileSizeLimit::ApplyInChild(fileSize);
+                if (addressSpace > 0) {
+                    const rlimit limit{addressSpace, addressSpace};
+                    setrlimit(RLIMIT_AS, &limit);
+                }
+            });
     if (!options.standardOutput.isEmpty())
         process.setStandardOutputFile(options.standardOutput);
     process.start(tool, args);

@@ -1,7 +1,7 @@
 // The JSON text of a loaded net, as "tessellor-cli dump" prints it: settings first, then every
 // object in list order with its stored fields. Keys keep a fixed, readable order, so the JSON is
 // written by hand rather than through QJsonObject (which sorts them).
-#include "cli/NetJson.h"
+#include "document/CKNetJson.h"
 
 #include "document/CTessellorDoc.h"
 #include "model/CKConnector.h"
@@ -320,7 +320,7 @@ void DocumentJson(JsonWriter& json, const CTessellorDoc& d)
 
 } // namespace
 
-QByteArray NetJson(const CTessellorDoc& document)
+QByteArray CKNetJson::Dump(const CTessellorDoc& document)
 {
     QByteArray text;
     // Most objects take a few hundred bytes; reserving avoids regrowing a large buffer.
