@@ -86,7 +86,8 @@ TEST_F(RibbonAccessibilityTest, MenuEntriesAreNamedMenuItemsAndReportTheirFocus)
     auto* open = Menu()->findChild<QToolButton*>(QStringLiteral("menu%1").arg(AppId::ID_FILE_OPEN));
     QAccessibleInterface* openItem = QAccessible::queryAccessibleInterface(open);
     EXPECT_EQ(openItem->text(QAccessible::Name), open->text());
-    EXPECT_EQ(openItem->text(QAccessible::Accelerator), QKeySequence(Qt::ALT | Qt::Key_O).toString(QKeySequence::NativeText));
+    // An entry whose command has a key names that key; the others their letter.
+    EXPECT_EQ(openItem->text(QAccessible::Accelerator), QKeySequence(Qt::CTRL | Qt::Key_O).toString(QKeySequence::NativeText));
     EXPECT_FALSE(openItem->text(QAccessible::Description).isEmpty());
 
     // The first entry has the focus when the menu opens; each Down moves it to the next entry
