@@ -33,6 +33,7 @@ bool CKAnalysisNet::Build(const std::list<CKDrawObject*>& objects, QString* erro
         } else if (object->IsKindOf(RUNTIME_CLASS(CKTransition))) {
             auto* transition = static_cast<CKTransition*>(object);
             transitions.push_back(transition);
+            m_transitionObjects.push_back(transition);
             m_transitionNames.push_back(transition->m_name);
             if (transition->m_timingKind != 0)
                 m_hasTimedTransitions = true;

@@ -17,6 +17,7 @@
 
 class CKDrawObject;
 class CKPosition;
+class CKTransition;
 
 class CKAnalysisNet {
 public:
@@ -52,6 +53,8 @@ public:
     std::vector<int64_t> m_capacity;
     // The places' objects, in place order; not owned, valid while the document keeps them.
     std::vector<CKPosition*> m_placeObjects;
+    // The transitions' objects, in transition order; likewise not owned.
+    std::vector<CKTransition*> m_transitionObjects;
     // Arcs of transition t are m_inputs[m_inputBegin[t] .. m_inputBegin[t + 1]); likewise outputs.
     std::vector<int> m_inputBegin;
     std::vector<int> m_outputBegin;

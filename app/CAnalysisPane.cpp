@@ -3,6 +3,8 @@
 
 #include "document/CTessellorDoc.h"
 #include "model/CKPosition.h"
+#include "model/CKTransition.h"
+#include "view/CTessellorView.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -341,13 +343,27 @@ bool CAnalysisPane::ShowMarking(const std::vector<int64_t>& marking)
         m_status->setText(tr("Switch the simulation off to show a marking."));
         return false;
     }
-    // Members removed since the analysis stay alive but are no longer part of the net.
+    // Members removed since the analysis stay alive but are no longer part of the net. The
+    // places whose count changes are marked on the sheet; when none does, those holding tokens.
+    std::vector<CKDrawObject*> changed;
+    std::vector<CKDrawObject*> marked;
     for (size_t p = 0; p < m_net.m_placeObjects.size() && p < marking.size(); ++p) {
         CKPosition* place = m_net.m_placeObjects[p];
-        if (m_document->Contains(place))
-            place->m_tokens = int(marking[p]);
+        if (!m_document->Contains(place))
+            continue;
+        if (place->m_tokens != int(marking[p]))
+            changed.push_back(place);
+        if (marking[p] != 0)
+            marked.push_back(place);
+        place->m_tokens = int(marking[p]);
     }
     m_document->UpdateAllViews(nullptr, CTessellorDoc::HintRedrawAll);
+    m_highlight = changed.empty() ? marked : changed;
+    if (m_firedObject && m_document->Contains(m_firedObject))
+        m_highlight.insert(m_highlight.begin(), m_firedObject);
+    for (CView* view : m_document->GetViews())
+        if (auto* netView = dynamic_cast<CTessellorView*>(view))
+            netView->ShowHighlight(m_highlight);
     return true;
 }
 
@@ -383,7 +399,10 @@ void CAnalysisPane::OnReplayStep()
     }
     const int t = m_replayTrace[m_replayStep++];
     m_net.Fire(t, m_replayMarking.data(), m_replayMarking.data());
-    if (!ShowMarking(m_replayMarking)) {
+    m_firedObject = size_t(t) < m_net.m_transitionObjects.size() ? m_net.m_transitionObjects[size_t(t)] : nullptr;
+    const bool shown = ShowMarking(m_replayMarking);
+    m_firedObject = nullptr;
+    if (!shown) {
         m_replayTimer.stop();
         return;
     }

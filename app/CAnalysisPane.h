@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+class CKDrawObject;
 class CTessellorDoc;
 class QLabel;
 class QListWidget;
@@ -106,4 +107,7 @@ private:
     std::vector<int> m_replayTrace;
     std::vector<int64_t> m_replayMarking;
     size_t m_replayStep = 0;
+    // What the last marking shown marks on the sheet, and the transition a replay step fired.
+    std::vector<CKDrawObject*> m_highlight;
+    CKDrawObject* m_firedObject = nullptr;
 };

@@ -121,6 +121,7 @@ void CTessellorView::OnUpdate(CView* /*sender*/, int hint, CObject* object)
         m_shapeTool->AbandonGesture();
         m_netObjectTool->AbandonGesture();
         m_selectTool->ForgetObjects(); // runs SelectionChanged as well
+        m_highlight.clear();
         if (CKSheetAccessible* sheet = CKSheetAccessible::Of(this))
             sheet->ForgetChildren();
         return;
@@ -211,6 +212,7 @@ void CTessellorView::paintEvent(QPaintEvent* event)
     options.zoom = GetZoomPercent();
     options.feedback = [this](QPainter& painter) {
         DrawFireableMarks(painter);
+        DrawHighlight(painter);
         m_selectTool->DrawFeedback(painter);
     };
     CKSheetPainter(*m_document).Paint(g, transform.inverted().mapRect(QRectF(dc.ClipBox())), options);
@@ -268,6 +270,7 @@ void CTessellorView::OnFilePrintPreview()
 
 void CTessellorView::mousePressEvent(QMouseEvent* event)
 {
+    ClearHighlight();
     if (event->button() != Qt::LeftButton || GetZoomMode() != ZoomModeNone || IsBanding()) {
         CZoomView::mousePressEvent(event);
         return;
@@ -609,6 +612,42 @@ void CTessellorView::DrawFireableMarks(QPainter& g) const
         const QRectF box = transition->GetBox().ToQRectF().adjusted(-3, -3, 3, 3);
         if ((!clipped || clip.intersects(box)) && CKFireCheck::ArcsAllow(*transition))
             g.drawRect(box);
+    }
+    g.restore();
+}
+
+void CTessellorView::ShowHighlight(const std::vector<CKDrawObject*>& objects)
+{
+    ClearHighlight();
+    m_highlight = objects;
+    Rect area;
+    for (CKDrawObject* object : m_highlight)
+        area = area.Union(BoundsWithExtras(object));
+    if (area.IsEmpty())
+        return;
+    EnsureVisible(area);
+    InvalidateLogicalRect(area.Inflated(HighlightMargin + 2, HighlightMargin + 2));
+}
+
+void CTessellorView::ClearHighlight()
+{
+    for (CKDrawObject* object : std::exchange(m_highlight, {}))
+        InvalidateLogicalRect(BoundsWithExtras(object).Inflated(HighlightMargin + 2, HighlightMargin + 2));
+}
+
+void CTessellorView::DrawHighlight(QPainter& g) const
+{
+    if (m_highlight.empty())
+        return;
+    QPen pen(QColor(0xf2, 0x8c, 0x28), 3);
+    pen.setCosmetic(true);
+    g.save();
+    g.setPen(pen);
+    g.setBrush(Qt::NoBrush);
+    for (CKDrawObject* object : m_highlight) {
+        Rect bounds;
+        object->GetBounds(bounds, false);
+        g.drawRoundedRect(bounds.Inflated(HighlightMargin, HighlightMargin).ToQRectF(), 4, 4);
     }
     g.restore();
 }

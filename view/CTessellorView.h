@@ -87,6 +87,12 @@ public:
     QString FireHint(const CKTransition& transition) const;
     bool FireTransitionAt(Point point);
 
+    // Marks objects for the eye (a marking from the analysis shown on the net, the transition a
+    // replay fired) and scrolls them into view; the marks go with the next press in the view.
+    void ShowHighlight(const std::vector<CKDrawObject*>& objects);
+    const std::vector<CKDrawObject*>& GetHighlight() const { return m_highlight; }
+    static constexpr int HighlightMargin = 6;
+
     // Selects a place, transition or arc, brings it into view, takes the keyboard focus and
     // tells screen readers (the keyboard walk through the net ends here).
     void FocusNode(CKDrawObject* object);
@@ -125,6 +131,8 @@ private:
     // Brings the selection's Format category forward with the keyboard in its first field.
     void FocusProperties();
     void DrawFireableMarks(QPainter& g) const;
+    void DrawHighlight(QPainter& g) const;
+    void ClearHighlight();
     void OnCancel();
     void OnSelectAll();
     void OnDelete();
@@ -150,4 +158,5 @@ private:
     std::unique_ptr<CKArrangeTool> m_arrangeTool;
     // One entry per selected object: its values before a ribbon preview began.
     std::vector<PropertyList> m_previewStore;
+    std::vector<CKDrawObject*> m_highlight;
 };

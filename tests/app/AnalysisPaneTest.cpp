@@ -6,6 +6,8 @@
 
 #include "app/CAnalysisPane.h"
 
+#include "view/CTessellorView.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -166,9 +168,14 @@ TEST_F(AnalysisPane, RunsShowsAndReplaysTheDeadlock)
     QDir().mkpath(folder);
     EXPECT_TRUE(pane.grab().save(QDir(folder).filePath(QStringLiteral("analysis-pane.png"))));
 
+    // The places the marking changes are marked on the net; a replay marks what each step fired.
+    CTessellorView view(&doc);
+    view.OnInitialUpdate();
+    view.resize(300, 200);
     Button(QStringLiteral("Show the deadlock's marking on the net"))->click();
     EXPECT_EQ(p1->m_tokens, 0);
     EXPECT_EQ(p3->m_tokens, 2);
+    EXPECT_EQ(view.GetHighlight(), (std::vector<CKDrawObject*>{p1, p3}));
 
     ASSERT_TRUE(pane.ReplaySelectedDeadlock(1));
     EXPECT_EQ(p1->m_tokens, 2); // the replay starts from the initial marking
@@ -177,6 +184,7 @@ TEST_F(AnalysisPane, RunsShowsAndReplaysTheDeadlock)
     EXPECT_EQ(p1->m_tokens, 0);
     EXPECT_EQ(p2->m_tokens, 0);
     EXPECT_TRUE(pane.StatusText().startsWith("Replay: step 4 of 4"));
+    EXPECT_EQ(view.GetHighlight(), (std::vector<CKDrawObject*>{t2, p2, p3}));
 
     // While the simulation is on, the pane leaves the tokens alone.
     doc.m_simulation.Start();

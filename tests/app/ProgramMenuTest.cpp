@@ -73,6 +73,11 @@ TEST(ProgramMenu, AltAndFOpenTheMenuOfTheRunningProgramAndExitEndsItCleanly)
     const QString leakOptions = env.value(QStringLiteral("LSAN_OPTIONS"));
     env.insert(QStringLiteral("LSAN_OPTIONS"), (leakOptions.isEmpty() ? QString() : leakOptions + QLatin1Char(':')) +
                                                    QStringLiteral("suppressions=") + suppressions.fileName());
+    // The X keyboard library hands strndup strings that end at their length, not at a zero byte;
+    // strict string checks take that for an overflow in a library that is not ours.
+    const QString addressOptions = env.value(QStringLiteral("ASAN_OPTIONS"));
+    if (!addressOptions.isEmpty())
+        env.insert(QStringLiteral("ASAN_OPTIONS"), addressOptions + QStringLiteral(":strict_string_checks=0"));
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(QStringLiteral(TESSELLOR_APP), {});
