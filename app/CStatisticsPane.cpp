@@ -5,6 +5,7 @@
 #include "model/CKPosition.h"
 #include "model/CKTransition.h"
 #include "platform/CSafeFileWriter.h"
+#include "platform/CsvField.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -55,15 +56,6 @@ void FillRow(QTableWidget* table, int row, const QStringList& cells)
         table->setItem(row, column, Cell(cells[column]));
 }
 
-// One CSV field: quoted when it holds a separator, a quote or a line break.
-QString CsvField(const QString& text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
 
 // An axis from 0 to a little above the highest value, so that a flat line stays visible.
 void FitAxis(QValueAxis* axis, double highest)

@@ -4,6 +4,7 @@
 //   stats FILE --runs N --steps K [--time-limit MS] [--seed S] [--threads T] [--csv]
 #include "cli/Commands.h"
 #include "document/CTessellorDoc.h"
+#include "platform/CsvField.h"
 #include "simulation/CKReplications.h"
 
 #include <QDateTime>
@@ -138,16 +139,6 @@ QJsonObject ToJson(const CKReplications::Result& result, const StatsOptions& opt
     return json;
 }
 
-// One CSV field: quoted when it holds a separator, a quote or a line break.
-QString CsvField(const QString& text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
-        !text.contains(QLatin1Char('\r')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
 
 } // namespace
 

@@ -1,21 +1,8 @@
 #include "simulation/CKStepHistory.h"
 
+#include "platform/CsvField.h"
+
 #include <utility>
-
-namespace {
-
-// A CSV field: quoted when it holds a separator, a quote or a line break.
-QString CsvField(const QString& text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
-        !text.contains(QLatin1Char('\r')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-} // namespace
 
 void CKStepHistory::Clear()
 {
