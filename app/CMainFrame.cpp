@@ -45,6 +45,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -505,13 +506,16 @@ bool CMainFrame::ExportPnml(CTessellorDoc* document, const QString& path)
     return true;
 }
 
-bool CMainFrame::ExportPicture(CTessellorDoc* document, const QString& path, int zoom)
+bool CMainFrame::ExportPicture(CTessellorDoc* document, const QString& path, int zoom, bool netOnly)
 {
     if (!document)
         return false;
     QByteArray bytes;
     QString error;
-    if (CKSheetPainter(*document).RenderPicture(CKSheetPainter::FormatOfPath(path), zoom, bytes, error)) {
+    CKSheetPainter painter(*document);
+    if (netOnly)
+        painter.SetPictureArea(CKSheetPainter::ContentArea(*document, PictureMargin));
+    if (painter.RenderPicture(CKSheetPainter::FormatOfPath(path), zoom, bytes, error)) {
         CSafeFileWriter writer(path);
         if (writer.Write(bytes))
             return true;
@@ -554,9 +558,12 @@ void CMainFrame::OnExportPicture()
     // The extension chooses the format; a name without one gets the PNG it is written as.
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".png");
+    const int area = AskPictureArea();
+    if (area == PictureCancelled)
+        return;
     // The picture shows the sheet as large as the user sees it.
     CTessellorView* view = GetActiveView();
-    ExportPicture(document, path, view ? view->GetZoomPercent() : 100);
+    ExportPicture(document, path, view ? view->GetZoomPercent() : 100, area == PictureNetOnly);
 }
 
 void CMainFrame::SetAnalysisDocument(CTessellorDoc* document)
@@ -1289,6 +1296,23 @@ QString CMainFrame::AskImportFileName()
 QString CMainFrame::AskExportFileName(const QString& caption, const QString& suggested, const QString& filter)
 {
     return QFileDialog::getSaveFileName(this, caption, suggested, filter);
+}
+
+int CMainFrame::AskPictureArea()
+{
+    QMessageBox box(QMessageBox::Question, tr("Export Picture"), tr("What should the picture show?"),
+                    QMessageBox::NoButton, this);
+    QPushButton* net = box.addButton(tr("The &Net Only"), QMessageBox::AcceptRole);
+    QPushButton* sheet = box.addButton(tr("The &Whole Sheet"), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(net);
+    box.setInformativeText(tr("The net only is cut to the objects with a margin around them."));
+    box.exec();
+    if (box.clickedButton() == net)
+        return PictureNetOnly;
+    if (box.clickedButton() == sheet)
+        return PictureWholeSheet;
+    return PictureCancelled;
 }
 
 QString CMainFrame::AskSaveFileName(CTessellorDoc* document)

@@ -73,11 +73,14 @@ public:
     // Imports a PNML net as a new, unsaved document named after the file; what the import dropped
     // or changed is shown. A file that cannot be imported is reported and gives null.
     CTessellorDoc* ImportPnml(const QString& path);
-    // Writes the document as PNML, or its whole sheet as a picture (PNG, SVG or PDF by the
-    // extension) at a zoom in percent. The target is replaced only by a complete file; a failure
-    // is reported and gives false.
+    // Writes the document as PNML, or its sheet as a picture (PNG, SVG or PDF by the extension)
+    // at a zoom in percent: the whole sheet, or only the net with a margin. The target is
+    // replaced only by a complete file; a failure is reported and gives false.
     bool ExportPnml(CTessellorDoc* document, const QString& path);
-    bool ExportPicture(CTessellorDoc* document, const QString& path, int zoom = 100);
+    bool ExportPicture(CTessellorDoc* document, const QString& path, int zoom = 100, bool netOnly = false);
+    // The margin around the net in a picture of the net only, in sheet units.
+    static constexpr int PictureMargin = 20;
+    enum PictureChoice { PictureCancelled = -1, PictureWholeSheet = 0, PictureNetOnly = 1 };
     // A further window on the document, as a new tab of the active group.
     CChildFrame* NewWindow(CTessellorDoc* document);
     // Saves under the path without asking anything but the conversion question.
@@ -129,6 +132,8 @@ protected:
     // The target of an export, offered under the filter with the suggested name; empty when
     // cancelled.
     virtual QString AskExportFileName(const QString& caption, const QString& suggested, const QString& filter);
+    // What a picture shows: the net only (the default) or the whole sheet; a PictureChoice.
+    virtual int AskPictureArea();
 
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;

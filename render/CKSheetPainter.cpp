@@ -128,7 +128,7 @@ QString SvgClass(const CKDrawObject* object)
 
 class SvgAssembler {
 public:
-    SvgAssembler(QSize size, double scale) : m_size(size), m_scale(scale), m_writer(&m_bytes)
+    SvgAssembler(QSize size, double scale, QPoint origin) : m_size(size), m_scale(scale), m_origin(origin), m_writer(&m_bytes)
     {
         m_writer.writeStartDocument();
         m_writer.writeStartElement(QStringLiteral("svg"));
@@ -155,6 +155,7 @@ public:
             generator.setResolution(CKSheetPainter::SheetDpi);
             QPainter g(&generator);
             g.setTransform(QTransform::fromScale(m_scale, m_scale));
+            g.translate(-m_origin);
             paint(g);
         }
         m_writer.writeStartElement(QStringLiteral("g"));
@@ -232,6 +233,7 @@ private:
 
     QSize m_size;
     double m_scale;
+    QPoint m_origin;
     QByteArray m_bytes;
     QXmlStreamWriter m_writer;
 };
@@ -457,16 +459,38 @@ void CKSheetPainter::PaintTokenDots(QPainter& g) const
 
 void CKSheetPainter::PaintPage(QPainter& g, const QRect& page) const
 {
-    const QSize sheet(m_document.m_sheetWidth, m_document.m_sheetHeight);
-    const QTransform transform = PageTransform(sheet, page);
+    PaintArea(g, page, QRect(0, 0, m_document.m_sheetWidth, m_document.m_sheetHeight));
+}
+
+void CKSheetPainter::PaintArea(QPainter& g, const QRect& page, const QRect& area) const
+{
+    const QTransform transform = QTransform::fromTranslate(-area.x(), -area.y()) * PageTransform(area.size(), page);
     g.save();
     g.setTransform(transform);
     Options options;
     options.printing = true;
     bool invertible = false;
     const QTransform inverse = transform.inverted(&invertible);
-    Paint(g, invertible ? inverse.mapRect(QRectF(page)) : QRectF(QPointF(), QSizeF(sheet)), options);
+    Paint(g, invertible ? inverse.mapRect(QRectF(page)) : QRectF(area), options);
     g.restore();
+}
+
+QRect CKSheetPainter::PictureArea() const
+{
+    return m_pictureArea.isEmpty() ? QRect(0, 0, m_document.m_sheetWidth, m_document.m_sheetHeight) : m_pictureArea;
+}
+
+QRect CKSheetPainter::ContentArea(CTessellorDoc& document, int margin)
+{
+    const QRect sheet(0, 0, document.m_sheetWidth, document.m_sheetHeight);
+    Rect content;
+    for (CKDrawObject* object : document.m_objects) {
+        Rect bounds;
+        object->GetBounds(bounds, true);
+        content = content.Union(bounds);
+    }
+    const QRect area = content.IsEmpty() ? QRect() : content.Inflated(margin, margin).ToQRect().intersected(sheet);
+    return area.isEmpty() ? sheet : area;
 }
 
 // ---- Pictures -------------------------------------------------------------------------------
@@ -474,8 +498,9 @@ void CKSheetPainter::PaintPage(QPainter& g, const QRect& page) const
 bool CKSheetPainter::PictureSize(int zoom, QSize& size, QString& error) const
 {
     zoom = std::clamp(zoom, MinZoom, MaxZoom);
-    const qint64 width = (qint64(m_document.m_sheetWidth) * zoom + 99) / 100;
-    const qint64 height = (qint64(m_document.m_sheetHeight) * zoom + 99) / 100;
+    const QRect area = PictureArea();
+    const qint64 width = (qint64(area.width()) * zoom + 99) / 100;
+    const qint64 height = (qint64(area.height()) * zoom + 99) / 100;
     if (width <= 0 || height <= 0) {
         error = QStringLiteral("the sheet is empty (%1 x %2)").arg(m_document.m_sheetWidth).arg(m_document.m_sheetHeight);
         return false;
@@ -506,11 +531,13 @@ bool CKSheetPainter::RenderImage(int zoom, QImage& image, QString& error) const
     image.fill(Qt::white);
     QPainter g(&image);
     const double scale = zoom / 100.0;
+    const QRect area = PictureArea();
     g.setTransform(QTransform::fromScale(scale, scale));
+    g.translate(-area.topLeft());
     Options options;
     options.workspace = false;
     options.zoom = zoom;
-    Paint(g, QRectF(0, 0, m_document.m_sheetWidth, m_document.m_sheetHeight), options);
+    Paint(g, QRectF(area), options);
     return true;
 }
 
@@ -556,13 +583,13 @@ QByteArray CKSheetPainter::RenderSvg(int zoom) const
     QString error;
     PictureSize(zoom, size, error);
     const double scale = zoom / 100.0;
-    const QRectF sheet(0, 0, m_document.m_sheetWidth, m_document.m_sheetHeight);
-    const QRectF clip = sheet.adjusted(-1, -1, 1, 1);
+    const QRect area = PictureArea();
+    const QRectF clip = QRectF(area).adjusted(-1, -1, 1, 1);
     Options options;
     options.workspace = false;
     options.zoom = zoom;
 
-    SvgAssembler svg(size, scale);
+    SvgAssembler svg(size, scale, area.topLeft());
     svg.Add(QStringLiteral("sheet"), QStringLiteral("sheet"),
             [&](QPainter& g) { PaintPaper(g, clip, options); });
     DrawResources resources;
@@ -592,9 +619,10 @@ QByteArray CKSheetPainter::RenderSvg(int zoom) const
 
 QByteArray CKSheetPainter::RenderPdf(int zoom) const
 {
-    // A page of the sheet's proportions and size at the zoom, shrunk to what PDF readers accept.
+    // A page of the area's proportions and size at the zoom, shrunk to what PDF readers accept.
     const double scale = zoom / 100.0 * PointsPerUnit;
-    QSizeF points(m_document.m_sheetWidth * scale, m_document.m_sheetHeight * scale);
+    const QRect area = PictureArea();
+    QSizeF points(area.width() * scale, area.height() * scale);
     const double largest = std::max(points.width(), points.height());
     if (largest > MaxPageSide)
         points *= MaxPageSide / largest;
@@ -611,7 +639,7 @@ QByteArray CKSheetPainter::RenderPdf(int zoom) const
         QPainter g;
         if (!g.begin(&writer))
             return QByteArray();
-        PaintPage(g, QRect(0, 0, writer.width(), writer.height()));
+        PaintArea(g, QRect(0, 0, writer.width(), writer.height()), area);
         g.end();
     }
     return bytes;

@@ -74,6 +74,13 @@ public:
     // text as text and one group per object (class "place", "transition", "arc", "label" or
     // "shape"); PDF with the sheet fitted on one page of the sheet's proportions. Same refusals.
     bool RenderPicture(Format format, int zoom, QByteArray& bytes, QString& error) const;
+    // Pictures show this logical rectangle of the sheet instead of the whole sheet (an empty one
+    // goes back to the whole sheet).
+    void SetPictureArea(const QRect& area) { m_pictureArea = area; }
+    // What lies on the sheet with a margin around it, within the sheet; the whole sheet when
+    // nothing lies on it. Pictures of "the net only" show this area.
+    static QRect ContentArea(CTessellorDoc& document, int margin);
+
     // The format a file name asks for by its extension (".svg", ".pdf"); PNG for any other.
     static Format FormatOfPath(const QString& path);
 
@@ -83,6 +90,10 @@ public:
     static QTransform PageTransform(QSize sheet, const QRect& printable);
 
 private:
+    // The part of the sheet a picture shows.
+    QRect PictureArea() const;
+    // Paints the area fitted on a page (device pixels).
+    void PaintArea(QPainter& g, const QRect& page, const QRect& area) const;
     // The picture size at a zoom, or false with the reason.
     bool PictureSize(int zoom, QSize& size, QString& error) const;
     void PaintPaper(QPainter& g, const QRectF& clip, const Options& options) const;
@@ -98,4 +109,5 @@ private:
     QByteArray RenderPdf(int zoom) const;
 
     CTessellorDoc& m_document;
+    QRect m_pictureArea;
 };

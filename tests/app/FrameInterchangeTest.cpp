@@ -9,8 +9,11 @@
 #include "app/CAnalysisPane.h"
 #include "app/CKMdiTabArea.h"
 #include "interchange/CKPnmlImport.h"
+#include "view/CTessellorView.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
 
 #include <QToolButton>
 
@@ -139,6 +142,21 @@ TEST_F(FrameInterchange, ExportsWritePnmlAndPicturesOfTheActiveDocument)
     frame.GetCommand(AppId::ID_FILE_EXPORT_PICTURE)->trigger();
     EXPECT_TRUE(Read(m_dir.filePath(QStringLiteral("net.png"))).startsWith("\x89PNG"));
     EXPECT_TRUE(frame.m_errors.isEmpty());
+    // The net only by default, cut to the objects with a margin; the whole sheet when asked.
+    const QImage netOnly(m_dir.filePath(QStringLiteral("net.png")));
+    frame.m_pictureArea = TestFrame::PictureWholeSheet;
+    frame.m_exportName = m_dir.filePath(QStringLiteral("sheet.png"));
+    frame.GetCommand(AppId::ID_FILE_EXPORT_PICTURE)->trigger();
+    const QImage sheet(frame.m_exportName);
+    const CTessellorDoc* exported = frame.GetActiveDocument();
+    const int zoom = frame.GetActiveView()->GetZoomPercent();
+    EXPECT_EQ(sheet.size(), QSize((exported->m_sheetWidth * zoom + 99) / 100, (exported->m_sheetHeight * zoom + 99) / 100));
+    EXPECT_LT(netOnly.width(), sheet.width());
+    EXPECT_LT(netOnly.height(), sheet.height());
+    frame.m_pictureArea = TestFrame::PictureCancelled;
+    frame.m_exportName = m_dir.filePath(QStringLiteral("cancelled.png"));
+    frame.GetCommand(AppId::ID_FILE_EXPORT_PICTURE)->trigger();
+    EXPECT_FALSE(QFile::exists(frame.m_exportName));
 
     // A target that cannot be written is reported, and nothing is left behind.
     const QString missing = m_dir.filePath(QStringLiteral("missing/net.pnml"));

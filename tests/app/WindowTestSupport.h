@@ -64,6 +64,10 @@ protected:
     QString AskSaveFileName(CTessellorDoc*) override { return m_saveName; }
     QString AskImportFileName() override { return m_importName; }
     QString AskExportFileName(const QString&, const QString&, const QString&) override { return m_exportName; }
+    int AskPictureArea() override { return m_pictureArea; }
+
+public:
+    int m_pictureArea = PictureNetOnly;
 };
 
 // Lets queued events (layouts, repaints) run, so that a picture shows the settled window.
