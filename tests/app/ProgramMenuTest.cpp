@@ -56,6 +56,13 @@ TEST(ProgramMenu, AltAndFOpenTheMenuOfTheRunningProgramAndExitEndsItCleanly)
     ASSERT_TRUE(ProcessUntil([&server] { return server.canReadLine() || server.state() == QProcess::NotRunning; }, 60000));
     const QString display = QStringLiteral(":") + QString::fromLatin1(server.readLine()).trimmed();
     ASSERT_NE(display, QStringLiteral(":"));
+    // The number comes as the server gets ready; a client that answers proves it takes
+    // connections before the program, which ends at once without a display, is started.
+    ASSERT_TRUE(ProcessUntil([&] {
+        return !RunTool(xdotool, {QStringLiteral("getdisplaygeometry")}, display).isEmpty() ||
+               server.state() == QProcess::NotRunning;
+    }, 60000));
+    ASSERT_EQ(server.state(), QProcess::Running);
 
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -80,8 +87,15 @@ TEST(ProgramMenu, AltAndFOpenTheMenuOfTheRunningProgramAndExitEndsItCleanly)
         env.insert(QStringLiteral("ASAN_OPTIONS"), addressOptions + QStringLiteral(":strict_string_checks=0"));
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(TESSELLOR_APP), {});
-    ASSERT_TRUE(program.waitForStarted());
+    // A program that could not reach the display at all (it ends at once, before any window)
+    // gets a second start; anything later is the test's business.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        program.start(QStringLiteral(TESSELLOR_APP), {});
+        ASSERT_TRUE(program.waitForStarted());
+        if (!program.waitForFinished(2000))
+            break;
+    }
+    ASSERT_EQ(program.state(), QProcess::Running);
     const qint64 pid = program.processId();
 
     // The main window shows; it gets the keyboard.
