@@ -4,6 +4,7 @@
 #include "app/COutputWnd.h"
 #include "app/COutputWndTab.h"
 #include "document/CTessellorDoc.h"
+#include "interchange/CKPnmlImport.h"
 
 #include <QFileInfo>
 
@@ -24,16 +25,41 @@ CTessellorDoc* CKMultiDocTemplate::CreateNewDocument()
     return result;
 }
 
-CTessellorDoc* CKMultiDocTemplate::OpenDocumentFile(const QString& path, QString& error)
+CKMultiDocTemplate::FileKind CKMultiDocTemplate::KindOfPath(const QString& path)
+{
+    return QFileInfo(path).suffix().compare(QLatin1String("pnml"), Qt::CaseInsensitive) == 0 ? PnmlFile : NativeFile;
+}
+
+CTessellorDoc* CKMultiDocTemplate::OpenDocumentFile(const QString& path, FileKind kind, QString& error, QStringList& warnings)
+{
+    std::unique_ptr<CTessellorDoc> document = kind == PnmlFile ? ReadPnml(path, error, warnings) : ReadNative(path, error);
+    if (!document)
+        return nullptr;
+    CTessellorDoc* result = document.get();
+    AddDocument(std::move(document));
+    return result;
+}
+
+std::unique_ptr<CTessellorDoc> CKMultiDocTemplate::ReadNative(const QString& path, QString& error)
 {
     auto document = std::make_unique<CTessellorDoc>();
     if (!document->OnOpenDocument(path)) {
         error = document->LastError();
         return nullptr;
     }
-    CTessellorDoc* result = document.get();
-    AddDocument(std::move(document));
-    return result;
+    return document;
+}
+
+std::unique_ptr<CTessellorDoc> CKMultiDocTemplate::ReadPnml(const QString& path, QString& error, QStringList& warnings)
+{
+    auto document = std::make_unique<CTessellorDoc>();
+    document->OnNewDocument();
+    if (!CKPnmlImport::FromFile(path, *document, warnings, error))
+        return nullptr;
+    // The title comes first: the output tab takes its name as the document is added.
+    document->SetTitle(QFileInfo(path).completeBaseName());
+    document->SetModifiedFlag(true);
+    return document;
 }
 
 CTessellorDoc* CKMultiDocTemplate::FindDocument(const QString& path) const

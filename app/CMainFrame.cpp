@@ -6,8 +6,11 @@
 #include "app/CStatisticsPane.h"
 #include "app/CChildFrame.h"
 #include "app/CKAppStrings.h"
+#include "app/CKDocumentManager.h"
 #include "app/CKMdiTabArea.h"
 #include "app/CKMultiDocTemplate.h"
+#include "app/CKPrintController.h"
+#include "app/CKUserPrompts.h"
 #include "app/COutputWnd.h"
 #include "app/COutputWndTab.h"
 #include "app/CTessellorApp.h"
@@ -18,13 +21,9 @@
 #include "app/ribbon/CKRibbonBuilder.h"
 #include "app/ribbon/CKRibbonColorButton.h"
 #include "document/CTessellorDoc.h"
-#include "interchange/CKPnmlExport.h"
-#include "interchange/CKPnmlImport.h"
 #include "model/CKRibbonValues.h"
 #include "model/ModelIds.h"
-#include "platform/CSafeFileWriter.h"
 #include "platform/MainWindowState.h"
-#include "render/CKSheetPainter.h"
 #include "simulation/CKSimulation.h"
 #include "view/CTessellorView.h"
 
@@ -38,19 +37,11 @@
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QMimeData>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
-#include <QPrinter>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
@@ -75,12 +66,6 @@ constexpr QSize DefaultFrameSize(1100, 800);
 // be used.
 constexpr QSize SmallestFrameSize(200, 150);
 constexpr QSize SmallestVisiblePart(100, 50);
-const QString PnmlSuffix = QStringLiteral("pnml");
-
-QString PnmlFilter()
-{
-    return QCoreApplication::translate("CMainFrame", "PNML net (*.pnml)");
-}
 
 // Whether a window rectangle is one to show: of a sane size (at least the smallest, at most the
 // default or the largest screen, which a maximized window fills) and with a part in some screen's
@@ -116,20 +101,12 @@ bool SavedRectangles(const QByteArray& saved, QRect* frame, QRect* normal)
     return stream.status() == QDataStream::Ok && magic == 0x1D9D0CB && major >= 1 && major <= 3;
 }
 
-bool IsPnmlPath(const QString& path)
-{
-    return QFileInfo(path).suffix().compare(PnmlSuffix, Qt::CaseInsensitive) == 0;
-}
-
-QString FilterText()
-{
-    return CKAppStrings::FileFilter();
-}
-
 } // namespace
 
 CMainFrame::CMainFrame(CTessellorApp* app, CKMultiDocTemplate* docTemplate, QWidget* parent)
-    : QMainWindow(parent), m_app(app), m_template(docTemplate)
+    : QMainWindow(parent), m_app(app), m_template(docTemplate), m_dialogs(std::make_unique<CKUserPrompts>(this)),
+      m_documents(std::make_unique<CKDocumentManager>(docTemplate, &app->GetRecentFiles(), this, m_dialogs.get())),
+      m_printing(std::make_unique<CKPrintController>(app, this, this, m_dialogs.get()))
 {
     CKAppStrings::InitResources();
     setObjectName(QStringLiteral("mainFrame"));
@@ -432,140 +409,6 @@ void CMainFrame::DestroyChild(CChildFrame* child)
     delete child;
 }
 
-CTessellorDoc* CMainFrame::NewDocument()
-{
-    CTessellorDoc* document = m_template->CreateNewDocument();
-    CreateChild(document);
-    return document;
-}
-
-CTessellorDoc* CMainFrame::OpenDocumentFile(const QString& path)
-{
-    if (CTessellorDoc* open = m_template->FindDocument(path)) {
-        const std::vector<CChildFrame*> children = GetChildFrames(open);
-        if (!children.empty()) {
-            m_tabArea->SetActiveChild(children.front());
-            children.front()->setFocus(Qt::OtherFocusReason);
-        }
-        return open;
-    }
-    if (IsPnmlPath(path))
-        return ImportPnml(path);
-    QString error;
-    CTessellorDoc* document = m_template->OpenDocumentFile(path, error);
-    if (!document) {
-        // Opening pushed the failed document's settings; the active document's come back.
-        if (CTessellorDoc* active = GetActiveDocument())
-            active->PushSettings();
-        ShowError(tr("Cannot open %1:\n%2").arg(QDir::toNativeSeparators(path), error));
-        return nullptr;
-    }
-    m_app->GetRecentFiles().Add(path);
-    CreateChild(document);
-    return document;
-}
-
-CTessellorDoc* CMainFrame::ImportPnml(const QString& path)
-{
-    auto document = std::make_unique<CTessellorDoc>();
-    document->OnNewDocument();
-    QStringList warnings;
-    QString error;
-    if (!CKPnmlImport::FromFile(path, *document, warnings, error)) {
-        if (CTessellorDoc* active = GetActiveDocument())
-            active->PushSettings();
-        ShowError(tr("Cannot import %1:\n%2").arg(QDir::toNativeSeparators(path), error));
-        return nullptr;
-    }
-    // The net is not stored in our format yet: it has no path, so Save asks for one, and it
-    // counts as changed, so closing asks before it is lost.
-    document->SetTitle(QFileInfo(path).completeBaseName());
-    document->SetModifiedFlag(true);
-    CTessellorDoc* result = document.get();
-    m_template->AddDocument(std::move(document));
-    m_app->GetRecentFiles().Add(path);
-    CreateChild(result);
-    if (!warnings.isEmpty())
-        ShowWarnings(tr("Imported %1 with changes:").arg(QDir::toNativeSeparators(path)), warnings);
-    return result;
-}
-
-bool CMainFrame::ExportPnml(CTessellorDoc* document, const QString& path)
-{
-    if (!document)
-        return false;
-    QStringList warnings;
-    const QByteArray bytes = CKPnmlExport::ToBytes(*document, &warnings);
-    CSafeFileWriter writer(path);
-    if (!writer.Write(bytes)) {
-        ShowError(tr("Cannot export %1:\n%2").arg(QDir::toNativeSeparators(path), writer.ErrorString()));
-        return false;
-    }
-    if (!warnings.isEmpty())
-        ShowWarnings(tr("Exported %1; other tools will not see everything:").arg(QDir::toNativeSeparators(path)), warnings);
-    return true;
-}
-
-bool CMainFrame::ExportPicture(CTessellorDoc* document, const QString& path, int zoom, bool netOnly)
-{
-    if (!document)
-        return false;
-    QByteArray bytes;
-    QString error;
-    CKSheetPainter painter(*document);
-    if (netOnly)
-        painter.SetPictureArea(CKSheetPainter::ContentArea(*document, PictureMargin));
-    if (painter.RenderPicture(CKSheetPainter::FormatOfPath(path), zoom, bytes, error)) {
-        CSafeFileWriter writer(path);
-        if (writer.Write(bytes))
-            return true;
-        error = writer.ErrorString();
-    }
-    ShowError(tr("Cannot export %1:\n%2").arg(QDir::toNativeSeparators(path), error));
-    return false;
-}
-
-QString CMainFrame::ExportName(CTessellorDoc* document, const QString& extension) const
-{
-    const QFileInfo stored(document->GetPathName());
-    const QString base = document->GetPathName().isEmpty() ? document->GetTitle()
-                                                            : stored.dir().filePath(stored.completeBaseName());
-    return base + extension;
-}
-
-void CMainFrame::OnExportPnml()
-{
-    CTessellorDoc* document = GetActiveDocument();
-    if (!document)
-        return;
-    QString path = AskExportFileName(tr("Export PNML"), ExportName(document, QStringLiteral(".pnml")), PnmlFilter());
-    if (path.isEmpty())
-        return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".pnml");
-    ExportPnml(document, path);
-}
-
-void CMainFrame::OnExportPicture()
-{
-    CTessellorDoc* document = GetActiveDocument();
-    if (!document)
-        return;
-    const QString filter = tr("PNG picture (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)");
-    QString path = AskExportFileName(tr("Export Picture"), ExportName(document, QStringLiteral(".png")), filter);
-    if (path.isEmpty())
-        return;
-    // The extension chooses the format; a name without one gets the PNG it is written as.
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".png");
-    const int area = AskPictureArea();
-    if (area == PictureCancelled)
-        return;
-    // The picture shows the sheet as large as the user sees it.
-    CTessellorView* view = GetActiveView();
-    ExportPicture(document, path, view ? view->GetZoomPercent() : 100, area == PictureNetOnly);
-}
-
 void CMainFrame::SetAnalysisDocument(CTessellorDoc* document)
 {
     if (document == m_analysisDocument)
@@ -587,51 +430,6 @@ CChildFrame* CMainFrame::NewWindow(CTessellorDoc* document)
     return child;
 }
 
-bool CMainFrame::SaveDocument(CTessellorDoc* document, const QString& path)
-{
-    m_conversionCancelled = false;
-    if (!document->OnSaveDocument(path)) {
-        // A conversion the user declined is no error.
-        if (!m_conversionCancelled)
-            ShowError(tr("Cannot save %1:\n%2").arg(QDir::toNativeSeparators(path), document->LastError()));
-        return false;
-    }
-    m_app->GetRecentFiles().Add(path);
-    UpdateCommandStates();
-    return true;
-}
-
-bool CMainFrame::SaveDocument(CTessellorDoc* document)
-{
-    if (document->GetPathName().isEmpty())
-        return SaveDocumentAs(document);
-    return SaveDocument(document, document->GetPathName());
-}
-
-bool CMainFrame::SaveDocumentAs(CTessellorDoc* document)
-{
-    QString path = AskSaveFileName(document);
-    if (path.isEmpty())
-        return false;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += CKAppStrings::DefaultExtension();
-    return SaveDocument(document, path);
-}
-
-bool CMainFrame::MaybeSave(CTessellorDoc* document)
-{
-    if (!document->IsModified())
-        return true;
-    // The user sees which net the question is about.
-    const std::vector<CChildFrame*> children = GetChildFrames(document);
-    if (!children.empty())
-        m_tabArea->SetActiveChild(children.front());
-    const int answer = AskSaveChanges(document);
-    if (answer == QMessageBox::Save)
-        return SaveDocument(document);
-    return answer == QMessageBox::Discard;
-}
-
 bool CMainFrame::CloseChild(CChildFrame* child)
 {
     CTessellorDoc* document = child->GetDocument();
@@ -640,37 +438,50 @@ bool CMainFrame::CloseChild(CChildFrame* child)
         UpdateCommandStates();
         return true;
     }
-    return CloseDocument(document);
+    return m_documents->CloseDocument(document);
 }
 
-bool CMainFrame::CloseDocument(CTessellorDoc* document)
+void CMainFrame::SetPrompts(CKUserPrompts* prompts)
 {
-    if (!document || !MaybeSave(document))
-        return false;
-    if (document == m_analysisDocument)
+    CKUserPrompts* answering = prompts ? prompts : m_dialogs.get();
+    m_documents->SetPrompts(answering);
+    m_printing->SetPrompts(answering);
+}
+
+// ---- Windows of the document manager ----------------------------------------------------------
+
+void CMainFrame::OpenWindow(CTessellorDoc* document)
+{
+    CreateChild(document);
+}
+
+void CMainFrame::ShowDocument(CTessellorDoc* document, bool focus)
+{
+    const std::vector<CChildFrame*> children = GetChildFrames(document);
+    if (children.empty())
+        return;
+    m_tabArea->SetActiveChild(children.front());
+    if (focus)
+        children.front()->setFocus(Qt::OtherFocusReason);
+}
+
+void CMainFrame::CloseWindows(CTessellorDoc* document)
+{
+    if (!document || document == m_analysisDocument)
         SetAnalysisDocument(nullptr);
     for (CChildFrame* child : GetChildFrames(document))
         DestroyChild(child);
-    m_template->RemoveDocument(document);
-    UpdateCommandStates();
-    return true;
 }
 
-bool CMainFrame::CloseAllDocuments()
+int CMainFrame::GetActiveZoomPercent() const
 {
-    // Every question first: a Cancel anywhere keeps everything open.
-    std::vector<CTessellorDoc*> documents;
-    for (const auto& document : m_template->GetDocuments())
-        documents.push_back(document.get());
-    for (CTessellorDoc* document : documents)
-        if (!MaybeSave(document))
-            return false;
-    SetAnalysisDocument(nullptr);
-    for (CChildFrame* child : GetChildFrames())
-        DestroyChild(child);
-    m_template->RemoveAllDocuments();
+    CTessellorView* view = GetActiveView();
+    return view ? view->GetZoomPercent() : 100;
+}
+
+void CMainFrame::DocumentsChanged()
+{
     UpdateCommandStates();
-    return true;
 }
 
 void CMainFrame::OnActiveChildChanged(CChildFrame* child)
@@ -717,42 +528,43 @@ bool CMainFrame::OnCommand(int id)
     bool handled = true;
     switch (id) {
     case ID_FILE_NEW:
-        NewDocument();
+        m_documents->NewDocument();
         break;
     case ID_FILE_OPEN:
-        OnFileOpen();
+        m_documents->OnFileOpen();
         break;
     case ID_FILE_CLOSE:
         if (document)
-            CloseDocument(document);
+            m_documents->CloseDocument(document);
         break;
     case ID_FILE_SAVE:
         if (document)
-            SaveDocument(document);
+            m_documents->SaveDocument(document);
         break;
     case ID_FILE_SAVE_AS:
         if (document)
-            SaveDocumentAs(document);
+            m_documents->SaveDocumentAs(document);
         break;
-    case ID_FILE_IMPORT_PNML: {
-        const QString path = AskImportFileName();
-        if (!path.isEmpty())
-            ImportPnml(path);
+    case ID_FILE_IMPORT_PNML:
+        m_documents->OnFileImport();
         break;
-    }
     case ID_FILE_EXPORT_PNML:
-        OnExportPnml();
+        m_documents->OnExportPnml();
         break;
     case ID_FILE_EXPORT_PICTURE:
-        OnExportPicture();
+        m_documents->OnExportPicture();
         break;
     case ID_FILE_PRINT:
+        m_printing->Print(GetActiveView());
+        break;
     case ID_FILE_PRINT_DIRECT:
+        m_printing->QuickPrint(GetActiveView());
+        break;
     case ID_FILE_PRINT_PREVIEW:
-        OnFilePrint(id);
+        m_printing->Preview(GetActiveView());
         break;
     case ID_FILE_PRINT_SETUP:
-        m_app->OnFilePrintSetup();
+        m_printing->PageSetup();
         break;
     case ID_APP_EXIT:
         close();
@@ -1070,21 +882,9 @@ void CMainFrame::UpdateRecentFileMenu()
     }
 }
 
-void CMainFrame::OnFileOpen()
-{
-    for (const QString& path : AskOpenFileNames())
-        OpenDocumentFile(path);
-}
-
 void CMainFrame::OnOpenRecentFile(int index)
 {
-    const QStringList files = m_app->GetRecentFiles().GetFiles();
-    if (index < 0 || index >= files.size())
-        return;
-    const QString path = files[index];
-    // An entry that no longer opens leaves the list.
-    if (!OpenDocumentFile(path))
-        m_app->GetRecentFiles().Remove(path);
+    m_documents->OpenRecentFile(index);
     UpdateRecentFileMenu();
 }
 
@@ -1116,45 +916,6 @@ void CMainFrame::OnWindowsDialog()
 {
     CWindowsDialog dialog(this);
     dialog.exec();
-}
-
-void CMainFrame::OnFilePrint(int id)
-{
-    CTessellorView* view = GetActiveView();
-    if (!view)
-        return;
-    // A run pauses while its net is printed, so the picture shows one marking.
-    CKSimulation& simulation = view->GetDocument()->m_simulation;
-    const int mode = simulation.m_mode;
-    if (simulation.IsRunning() && (mode == CKSimulation::ModeRun || mode == CKSimulation::ModeRunFast))
-        simulation.OnCommand(CKSimulation::ID_SIM_PAUSE);
-    SetSimulationStatus(simulation.StatusText());
-
-    QPrinter* printer = m_app->GetPrinter();
-    if (id == AppId::ID_FILE_PRINT) {
-        QPrintDialog dialog(printer, this);
-        if (dialog.exec() == QDialog::Accepted)
-            view->PrintSheet(printer);
-    } else if (id == AppId::ID_FILE_PRINT_DIRECT) {
-        if (!printer->isValid() && printer->outputFileName().isEmpty()) {
-            ShowError(tr("No printer is available. Choose one with Print Setup."));
-            return;
-        }
-        view->PrintSheet(printer);
-    } else {
-        QPrintPreviewDialog dialog(printer, this);
-        connect(&dialog, &QPrintPreviewDialog::paintRequested, view, [view](QPrinter* target) { view->PrintSheet(target); });
-        if (auto* preview = dialog.findChild<QPrintPreviewWidget*>()) {
-            if (m_app->GetPreviewPages() == 2)
-                preview->setViewMode(QPrintPreviewWidget::FacingPagesView);
-            else
-                preview->setViewMode(QPrintPreviewWidget::SinglePageView);
-            connect(&dialog, &QDialog::finished, this, [this, preview] {
-                m_app->SetPreviewPages(preview->viewMode() == QPrintPreviewWidget::SinglePageView ? 1 : 2);
-            });
-        }
-        dialog.exec();
-    }
 }
 
 // ---- Workspace --------------------------------------------------------------------------------
@@ -1229,7 +990,7 @@ void CMainFrame::showEvent(QShowEvent* event)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    if (!CloseAllDocuments()) {
+    if (!m_documents->CloseAllDocuments()) {
         event->ignore();
         return;
     }
@@ -1261,65 +1022,7 @@ void CMainFrame::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
     activateWindow();
     for (const QString& file : files)
-        OpenDocumentFile(file);
-}
-
-// ---- Questions --------------------------------------------------------------------------------
-
-void CMainFrame::ShowError(const QString& message)
-{
-    QMessageBox::critical(this, CKAppStrings::Get(AppId::IDS_APP_TITLE), message);
-}
-
-void CMainFrame::ShowWarnings(const QString& title, const QStringList& warnings)
-{
-    QMessageBox::warning(this, CKAppStrings::Get(AppId::IDS_APP_TITLE), title + QLatin1Char('\n') + warnings.join(QLatin1Char('\n')));
-}
-
-int CMainFrame::AskSaveChanges(CTessellorDoc* document)
-{
-    return QMessageBox::warning(this, CKAppStrings::Get(AppId::IDS_APP_TITLE), tr("Save changes to %1?").arg(document->GetTitle()),
-                                QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
-}
-
-QStringList CMainFrame::AskOpenFileNames()
-{
-    // Our own nets first; PNML nets are imported.
-    return QFileDialog::getOpenFileNames(this, tr("Open"), QString(), FilterText() + QStringLiteral(";;") + PnmlFilter());
-}
-
-QString CMainFrame::AskImportFileName()
-{
-    return QFileDialog::getOpenFileName(this, tr("Import PNML"), QString(), PnmlFilter());
-}
-
-QString CMainFrame::AskExportFileName(const QString& caption, const QString& suggested, const QString& filter)
-{
-    return QFileDialog::getSaveFileName(this, caption, suggested, filter);
-}
-
-int CMainFrame::AskPictureArea()
-{
-    QMessageBox box(QMessageBox::Question, tr("Export Picture"), tr("What should the picture show?"),
-                    QMessageBox::NoButton, this);
-    QPushButton* net = box.addButton(tr("The &Net Only"), QMessageBox::AcceptRole);
-    QPushButton* sheet = box.addButton(tr("The &Whole Sheet"), QMessageBox::AcceptRole);
-    box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(net);
-    box.setInformativeText(tr("The net only is cut to the objects with a margin around them."));
-    box.exec();
-    if (box.clickedButton() == net)
-        return PictureNetOnly;
-    if (box.clickedButton() == sheet)
-        return PictureWholeSheet;
-    return PictureCancelled;
-}
-
-QString CMainFrame::AskSaveFileName(CTessellorDoc* document)
-{
-    const QString suggested = document->GetPathName().isEmpty() ? document->GetTitle() + CKAppStrings::DefaultExtension()
-                                                                : document->GetPathName();
-    return QFileDialog::getSaveFileName(this, tr("Save As"), suggested, FilterText());
+        m_documents->OpenDocumentFile(file);
 }
 
 // ---- Simulation notifier and conversion prompt ------------------------------------------------
@@ -1347,9 +1050,5 @@ void CMainFrame::SetSimulationStatus(const QString& text)
 
 bool CMainFrame::ConfirmConversion(const QString& message)
 {
-    QMessageBox box(QMessageBox::Warning, CKAppStrings::Get(AppId::IDS_APP_TITLE), message, QMessageBox::Ok | QMessageBox::Cancel,
-                    this);
-    const bool confirmed = box.exec() == QMessageBox::Ok;
-    m_conversionCancelled = !confirmed;
-    return confirmed;
+    return m_documents->ConfirmConversion(message);
 }

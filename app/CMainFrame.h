@@ -3,12 +3,16 @@
 // split, next pane, full screen, windows manager). It is the process's receiver of simulation
 // notifications and asks before an old-format net is converted.
 //
+// The file commands go to the document manager, which asks the frame for the documents'
+// windows; the print commands go to the print controller.
+//
 // The ribbon carries every command; each command is keyed by its numeric id and routed like the
 // framework routes it: to the focused output tab, the active view, its document or the frame.
 // Commands with keys or menu entries also have an action of the window (shortcuts, the
 // application menu, the tab menus). The ribbon's live preview reaches the active view here.
 #pragma once
 
+#include "app/CKDocumentWindows.h"
 #include "document/CKConversionPrompt.h"
 #include "platform/CommandState.h"
 #include "simulation/CKSimulationNotifier.h"
@@ -17,12 +21,16 @@
 #include <QMainWindow>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 class CAnalysisPane;
 class CHistoryPane;
 class CStatisticsPane;
 class CChildFrame;
+class CKDocumentManager;
+class CKPrintController;
+class CKUserPrompts;
 class CKMdiTabArea;
 class CKMultiDocTemplate;
 class COutputWnd;
@@ -36,7 +44,10 @@ class QLabel;
 class QMenu;
 class QSettings;
 
-class CMainFrame : public QMainWindow, public CKSimulationNotifier, public CKConversionPrompt {
+class CMainFrame : public QMainWindow,
+                   public CKSimulationNotifier,
+                   public CKConversionPrompt,
+                   public CKDocumentWindows {
     Q_OBJECT
 public:
     CMainFrame(CTessellorApp* app, CKMultiDocTemplate* docTemplate, QWidget* parent = nullptr);
@@ -59,40 +70,23 @@ public:
     // ---- Documents and their windows
     CChildFrame* GetActiveChild() const;
     CTessellorView* GetActiveView() const;
-    CTessellorDoc* GetActiveDocument() const;
+    CTessellorDoc* GetActiveDocument() const override;
     // The document windows, group by group; only those of the document when one is given.
     std::vector<CChildFrame*> GetChildFrames(const CTessellorDoc* document = nullptr) const;
     // The window's title: the document's title, ":n" when the document has several windows, and
     // "*" while it has unsaved changes.
     QString GetChildTitle(const CChildFrame* child) const;
 
-    CTessellorDoc* NewDocument();
-    // Opens the file in a new window, or activates the window that already shows it. A file that
-    // cannot be read is reported and gives null. PNML files are imported.
-    CTessellorDoc* OpenDocumentFile(const QString& path);
-    // Imports a PNML net as a new, unsaved document named after the file; what the import dropped
-    // or changed is shown. A file that cannot be imported is reported and gives null.
-    CTessellorDoc* ImportPnml(const QString& path);
-    // Writes the document as PNML, or its sheet as a picture (PNG, SVG or PDF by the extension)
-    // at a zoom in percent: the whole sheet, or only the net with a margin. The target is
-    // replaced only by a complete file; a failure is reported and gives false.
-    bool ExportPnml(CTessellorDoc* document, const QString& path);
-    bool ExportPicture(CTessellorDoc* document, const QString& path, int zoom = 100, bool netOnly = false);
-    // The margin around the net in a picture of the net only, in sheet units.
-    static constexpr int PictureMargin = 20;
-    enum PictureChoice { PictureCancelled = -1, PictureWholeSheet = 0, PictureNetOnly = 1 };
+    // New, open, import, save, close, recent files and exports.
+    CKDocumentManager* GetDocumentManager() const { return m_documents.get(); }
+    // Who answers the questions of the file and print commands (tests answer themselves); null
+    // gives the dialogs back.
+    void SetPrompts(CKUserPrompts* prompts);
     // A further window on the document, as a new tab of the active group.
     CChildFrame* NewWindow(CTessellorDoc* document);
-    // Saves under the path without asking anything but the conversion question.
-    bool SaveDocument(CTessellorDoc* document, const QString& path);
-    bool SaveDocument(CTessellorDoc* document);
-    bool SaveDocumentAs(CTessellorDoc* document);
     // Closes the window; the last window of a document closes the document, after asking about
     // unsaved changes. False when the user cancelled.
     bool CloseChild(CChildFrame* child);
-    bool CloseDocument(CTessellorDoc* document);
-    // Asks about every modified document, then closes all of them; false when cancelled.
-    bool CloseAllDocuments();
 
     // ---- Commands
     // Runs a command by id; false when nothing handles it.
@@ -119,21 +113,12 @@ public:
     bool ConfirmConversion(const QString& message) override;
 
 protected:
-    // The message of a failed open, save or print.
-    virtual void ShowError(const QString& message);
-    // What an import or export dropped or changed, one line per kind.
-    virtual void ShowWarnings(const QString& title, const QStringList& warnings);
-    // Save, Discard or Cancel (QMessageBox buttons) for a document with unsaved changes.
-    virtual int AskSaveChanges(CTessellorDoc* document);
-    // The file names chosen in the dialogs; empty when cancelled.
-    virtual QStringList AskOpenFileNames();
-    virtual QString AskSaveFileName(CTessellorDoc* document);
-    virtual QString AskImportFileName();
-    // The target of an export, offered under the filter with the suggested name; empty when
-    // cancelled.
-    virtual QString AskExportFileName(const QString& caption, const QString& suggested, const QString& filter);
-    // What a picture shows: the net only (the default) or the whole sheet; a PictureChoice.
-    virtual int AskPictureArea();
+    // ---- CKDocumentWindows
+    void OpenWindow(CTessellorDoc* document) override;
+    void ShowDocument(CTessellorDoc* document, bool focus) override;
+    void CloseWindows(CTessellorDoc* document) override;
+    int GetActiveZoomPercent() const override;
+    void DocumentsChanged() override;
 
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -152,19 +137,11 @@ private:
     CChildFrame* CreateChild(CTessellorDoc* document);
     void DestroyChild(CChildFrame* child);
     void OnActiveChildChanged(CChildFrame* child);
-    void OnFileOpen();
-    void OnExportPnml();
-    void OnExportPicture();
     // Gives the analysis pane the document it follows; a document about to go leaves it first.
     void SetAnalysisDocument(CTessellorDoc* document);
-    // The name an export of the document suggests, with the extension.
-    QString ExportName(CTessellorDoc* document, const QString& extension) const;
     void OnOpenRecentFile(int index);
     void OnToggleFullScreen();
     void OnWindowsDialog();
-    void OnFilePrint(int id);
-    // Whether unsaved changes of the document may go: saves them when the user says so.
-    bool MaybeSave(CTessellorDoc* document);
     bool IsViewCommand(int id) const;
     bool IsDocumentCommand(int id) const;
     // The focused output tab, when the keyboard is there.
@@ -172,6 +149,9 @@ private:
 
     CTessellorApp* m_app;
     CKMultiDocTemplate* m_template;
+    std::unique_ptr<CKUserPrompts> m_dialogs;
+    std::unique_ptr<CKDocumentManager> m_documents;
+    std::unique_ptr<CKPrintController> m_printing;
     CKMdiTabArea* m_tabArea = nullptr;
     COutputWnd* m_outputPane = nullptr;
     QDockWidget* m_analysisDock = nullptr;
@@ -188,7 +168,6 @@ private:
     std::vector<QAction*> m_recentActions;
     std::map<int, QAction*> m_commands;
     CKSimulation* m_notifyingSimulation = nullptr;
-    bool m_conversionCancelled = false;
     bool m_fullScreen = false;
     bool m_shown = false;
     bool m_layoutRestored = false;

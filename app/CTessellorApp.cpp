@@ -3,6 +3,7 @@
 #include "app/AppIds.h"
 #include "app/CAboutDlg.h"
 #include "app/CKAppStrings.h"
+#include "app/CKDocumentManager.h"
 #include "app/CKMultiDocTemplate.h"
 #include "app/CMainFrame.h"
 #include "app/COutputWnd.h"
@@ -11,7 +12,6 @@
 
 #include <QFile>
 #include <QMessageBox>
-#include <QPageSetupDialog>
 #include <QPrinter>
 #include <QSettings>
 #include <QStatusBar>
@@ -73,13 +73,12 @@ bool CTessellorApp::InitInstance(const QStringList& files)
     // user gets an empty one.
     int opened = 0;
     for (const QString& file : files)
-        if (m_mainFrame->OpenDocumentFile(file))
+        if (m_mainFrame->GetDocumentManager()->OpenDocumentFile(file))
             ++opened;
     if (!files.isEmpty() && opened == 0)
         return false;
     if (files.isEmpty() && restored == 0)
-        m_mainFrame->NewDocument();
-
+        m_mainFrame->GetDocumentManager()->NewDocument();
 
     m_mainFrame->show();
     m_mainFrame->setAcceptDrops(true);
@@ -144,12 +143,6 @@ std::unique_ptr<CMainFrame> CTessellorApp::CreateMainFrame()
 void CTessellorApp::OnShowAbout()
 {
     CAboutDlg dialog(m_mainFrame.get());
-    dialog.exec();
-}
-
-void CTessellorApp::OnFilePrintSetup()
-{
-    QPageSetupDialog dialog(GetPrinter(), m_mainFrame.get());
     dialog.exec();
 }
 
@@ -223,9 +216,9 @@ CTessellorDoc* CTessellorApp::RestoreCopy(const CKAutosave::Recovered& copy)
     if (!file.open(QIODevice::ReadOnly))
         return nullptr;
     const QByteArray bytes = file.readAll();
-    CTessellorDoc* document = m_mainFrame->NewDocument();
+    CTessellorDoc* document = m_mainFrame->GetDocumentManager()->NewDocument();
     if (!document->LoadFromBytes(bytes)) {
-        m_mainFrame->CloseDocument(document);
+        m_mainFrame->GetDocumentManager()->CloseDocument(document);
         return nullptr;
     }
     // The restored net belongs where it came from; it is not saved there yet.

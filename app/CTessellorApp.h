@@ -1,6 +1,6 @@
 // The application object: the start-up sequence, the settings kept between sessions (recent
 // files, window layout, print-preview page count), the printer set up for the session, and the
-// About box and Print Setup commands.
+// About box.
 //
 // Settings live in an INI file of the user's configuration folder, under the company key and the
 // program's name. A settings file that cannot be read is ignored: the program starts with its
@@ -51,7 +51,6 @@ public:
     void SaveSettings();
 
     void OnShowAbout();
-    void OnFilePrintSetup();
 
 protected:
     // The frame of the process; tests give one whose questions are answered by the test.

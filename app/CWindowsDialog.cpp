@@ -1,6 +1,7 @@
 #include "app/CWindowsDialog.h"
 
 #include "app/CChildFrame.h"
+#include "app/CKDocumentManager.h"
 #include "app/CKMdiTabArea.h"
 #include "app/CMainFrame.h"
 
@@ -93,7 +94,7 @@ void CWindowsDialog::OnSave()
             if (std::find(documents.begin(), documents.end(), child->GetDocument()) == documents.end())
                 documents.push_back(child->GetDocument());
     for (CTessellorDoc* document : documents)
-        m_frame->SaveDocument(document);
+        m_frame->GetDocumentManager()->SaveDocument(document);
     Fill();
 }
 

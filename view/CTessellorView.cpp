@@ -10,7 +10,6 @@
 #include "model/CKTransition.h"
 #include "simulation/CKFireCheck.h"
 #include "model/DrawResources.h"
-#include "simulation/CKSimulationNotifier.h"
 #include "view/CInplaceEdit.h"
 #include "view/CKArrangeTool.h"
 #include "view/CKClipboardTool.h"
@@ -32,8 +31,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 
 #include <algorithm>
@@ -220,16 +217,6 @@ void CTessellorView::paintEvent(QPaintEvent* event)
 
 // ---- Printing -------------------------------------------------------------------------------
 
-void CTessellorView::PrepareForPrinting()
-{
-    CKSimulation& simulation = m_document->m_simulation;
-    const int mode = simulation.m_mode;
-    if (simulation.IsRunning() && (mode == CKSimulation::ModeRun || mode == CKSimulation::ModeRunFast))
-        simulation.OnCommand(CKSimulation::ID_SIM_PAUSE);
-    if (CKSimulationNotifier* notifier = simulation.GetNotifier())
-        notifier->Notify(CKSimulation::SIM_NOTIFY_STATUS, &simulation);
-}
-
 void CTessellorView::PrintSheet(QPrinter* printer)
 {
     // Fonts take their size from the device's resolution before the sheet is scaled onto the
@@ -239,31 +226,6 @@ void CTessellorView::PrintSheet(QPrinter* printer)
     if (!dc.IsActive())
         return;
     CKSheetPainter(*m_document).PaintPage(dc.Painter(), QRect(0, 0, printer->width(), printer->height()));
-}
-
-void CTessellorView::OnFilePrint()
-{
-    PrepareForPrinting();
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() == QDialog::Accepted)
-        PrintSheet(&printer);
-}
-
-void CTessellorView::OnFilePrintDirect()
-{
-    PrepareForPrinting();
-    QPrinter printer(QPrinter::HighResolution);
-    PrintSheet(&printer);
-}
-
-void CTessellorView::OnFilePrintPreview()
-{
-    PrepareForPrinting();
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog dialog(&printer, this);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) { PrintSheet(target); });
-    dialog.exec();
 }
 
 // ---- Mouse and keyboard ---------------------------------------------------------------------
@@ -722,8 +684,7 @@ bool CTessellorView::OnCommand(int id)
                        (id >= ID_TOGGLE_FIRST && id <= ID_TOGGLE_LAST) ||
                        (id >= ID_ARRANGE_FIRST && id <= ID_ARRANGE_LAST) || id == ID_EDIT_CLEAR ||
                        id == ID_EDIT_COPY || id == ID_EDIT_CUT || id == ID_EDIT_PASTE ||
-                       id == ID_EDIT_SELECT_ALL || id == ID_CANCEL || id == ID_FILE_PRINT ||
-                       id == ID_FILE_PRINT_DIRECT || id == ID_FILE_PRINT_PREVIEW;
+                       id == ID_EDIT_SELECT_ALL || id == ID_CANCEL;
     if (!known)
         return false;
     // A command reached by id does what its control would allow, and nothing when disabled.
@@ -747,14 +708,8 @@ bool CTessellorView::OnCommand(int id)
         OnPaste();
     else if (id == ID_EDIT_SELECT_ALL)
         OnSelectAll();
-    else if (id == ID_CANCEL)
-        OnCancel();
-    else if (id == ID_FILE_PRINT)
-        OnFilePrint();
-    else if (id == ID_FILE_PRINT_DIRECT)
-        OnFilePrintDirect();
     else
-        OnFilePrintPreview();
+        OnCancel();
     return true;
 }
 

@@ -102,10 +102,6 @@ public:
 
     // Prints the sheet on one page, fitted whole.
     void PrintSheet(QPrinter* printer);
-    void OnFilePrint();
-    // Prints on the default printer without asking.
-    void OnFilePrintDirect();
-    void OnFilePrintPreview();
 
 protected:
     // Every repaint request of the view ends here; a null area means the whole client area.
@@ -144,7 +140,6 @@ private:
     CommandState PropertyState(int id, bool toggle) const;
     bool ClipboardHasNet() const;
     bool HasSelection() const;
-    void PrepareForPrinting();
     void UpdateCursor();
 
     CTessellorDoc* m_document;

@@ -30,11 +30,6 @@ enum Command : int {
     // Esc: clears the selection, or goes back to the Select tool.
     ID_CANCEL = 335,
 
-    // Printing.
-    ID_FILE_PRINT = 57607,
-    ID_FILE_PRINT_DIRECT = 57608,
-    ID_FILE_PRINT_PREVIEW = 57609,
-
     // Stacking order of the selection.
     ID_ARRANGE_TO_FRONT = 820,
     ID_ARRANGE_FORWARD = 821,

@@ -354,7 +354,7 @@ TEST_F(AnalysisScreenshots, AnswersADeadlockShownOnTheNetAndARunInProgress)
     EXPECT_TRUE(SaveWindow(frame, QStringLiteral("analysis-deadlock")));
 
     // Twenty-two independent cycles: millions of markings, pictured at the first progress report.
-    CTessellorDoc* large = frame.NewDocument();
+    CTessellorDoc* large = frame.Documents().NewDocument();
     DrawObjectList objects;
     for (int i = 0; i < 22; ++i) {
         CKPosition* ends[2];

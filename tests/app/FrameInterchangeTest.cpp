@@ -160,8 +160,8 @@ TEST_F(FrameInterchange, ExportsWritePnmlAndPicturesOfTheActiveDocument)
 
     // A target that cannot be written is reported, and nothing is left behind.
     const QString missing = m_dir.filePath(QStringLiteral("missing/net.pnml"));
-    EXPECT_FALSE(frame.ExportPnml(frame.GetActiveDocument(), missing));
-    EXPECT_FALSE(frame.ExportPicture(frame.GetActiveDocument(), m_dir.filePath(QStringLiteral("missing/net.pdf"))));
+    EXPECT_FALSE(frame.Documents().ExportPnml(frame.GetActiveDocument(), missing));
+    EXPECT_FALSE(frame.Documents().ExportPicture(frame.GetActiveDocument(), m_dir.filePath(QStringLiteral("missing/net.pdf"))));
     EXPECT_EQ(frame.m_errors.size(), 2);
     EXPECT_FALSE(QFile::exists(missing));
 }
@@ -207,7 +207,7 @@ TEST_F(FrameInterchange, AnalysisDockFollowsTheActiveDocument)
     EXPECT_EQ(pane->LastResult()->coveredByPlaceInvariants.size(), 3u);
 
     // Another document drops the answers; the next run reads that document's net.
-    ASSERT_NE(frame.ImportPnml(ring), nullptr);
+    ASSERT_NE(frame.Documents().ImportPnml(ring), nullptr);
     EXPECT_EQ(pane->LastResult(), nullptr);
     ASSERT_TRUE(analyse());
     EXPECT_EQ(pane->LastResult()->coveredByPlaceInvariants.size(), 2u);
@@ -216,7 +216,7 @@ TEST_F(FrameInterchange, AnalysisDockFollowsTheActiveDocument)
     frame.GetTabArea()->SetActiveChild(frame.GetChildFrames().front());
     EXPECT_EQ(pane->LastResult(), nullptr);
     pane->Start();
-    ASSERT_TRUE(frame.CloseAllDocuments());
+    ASSERT_TRUE(frame.Documents().CloseAllDocuments());
     EXPECT_FALSE(pane->IsRunning());
     EXPECT_FALSE(pane->Start());
 }

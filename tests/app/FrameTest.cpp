@@ -214,7 +214,7 @@ TEST_F(FrameTest, SwitchMenuAndWindowsManagerListEveryWindow)
     TestApp app;
     ASSERT_TRUE(app.InitInstance({}));
     TestFrame& frame = *app.Frame();
-    frame.NewDocument();
+    frame.Documents().NewDocument();
     QMenu menu;
     frame.FillWindowMenu(&menu);
     QStringList texts;
@@ -258,7 +258,7 @@ TEST_F(FrameTest, TabMenuOffersGroupItemsOnlyWhereTheyApply)
     TestApp app;
     ASSERT_TRUE(app.InitInstance({}));
     TestFrame& frame = *app.Frame();
-    frame.NewDocument();
+    frame.Documents().NewDocument();
     QTabBar* bar = frame.GetTabArea()->GetGroup(0)->tabBar();
     // The right click makes its tab the active one.
     const QStringList items = TabMenuItems(bar, 0);
@@ -278,7 +278,7 @@ TEST_F(FrameTest, TabGroupsOfferOnlyTheMovesThatExist)
     CKMdiTabArea* area = frame.GetTabArea();
     // One tab: no group can be made.
     EXPECT_EQ(area->GetAllowedGroupActions(), 0);
-    frame.NewDocument();
+    frame.Documents().NewDocument();
     EXPECT_EQ(area->GetAllowedGroupActions(), AppId::MDI_CREATE_HORZ_GROUP | AppId::MDI_CREATE_VERT_GROUP);
     EXPECT_FALSE(frame.GetCommand(AppId::ID_MDI_MOVE_TO_NEXT_GROUP)->isEnabled());
 
@@ -300,8 +300,8 @@ TEST_F(FrameTest, ClosingAsksAboutEveryModifiedDocumentAndCancelKeepsAll)
     TestApp app;
     ASSERT_TRUE(app.InitInstance({}));
     TestFrame& frame = *app.Frame();
-    frame.NewDocument();
-    frame.NewDocument();
+    frame.Documents().NewDocument();
+    frame.Documents().NewDocument();
     for (const auto& title : {"TLR1", "TLR3"})
         for (const auto& doc : app.GetDocTemplate()->GetDocuments())
             if (doc->GetTitle() == QLatin1String(title))

@@ -184,7 +184,7 @@ TEST_F(RibbonTest, ANetDrawnAndSetUpThroughTheRibbonAlone)
     // Everything set is in the saved file.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("walk.tlr"));
-    ASSERT_TRUE(m_frame->SaveDocument(m_doc, path));
+    ASSERT_TRUE(m_frame->Documents().SaveDocument(m_doc, path));
     CTessellorDoc loaded;
     ASSERT_TRUE(loaded.OnOpenDocument(path));
     CKDrawObject* savedPlace = FindNamed(&loaded, QStringLiteral("Buffer"));

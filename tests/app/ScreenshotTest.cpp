@@ -80,8 +80,8 @@ TEST_F(WindowScreenshots, FirstStartAndASmallNetAtRestSelectedZoomedAndRunning)
 TEST_F(WindowScreenshots, ThreeDocumentsOneSplitTwoByTwoAndTheAboutBox)
 {
     TestFrame& frame = Frame();
-    frame.NewDocument();
-    CTessellorDoc* doc = frame.NewDocument();
+    frame.Documents().NewDocument();
+    CTessellorDoc* doc = frame.Documents().NewDocument();
     SmallNet net(*doc);
     doc->SetModifiedFlag(true);
     CChildFrame* child = frame.GetActiveChild();
@@ -185,8 +185,8 @@ TEST_F(WindowScreenshots, ApplicationMenuOpenedByTheFileButton)
     for (const QString& name : {QStringLiteral("traffic light.tlr"), QStringLiteral("producer consumer.tlr")}) {
         CTessellorDoc* doc = frame.GetActiveDocument();
         SmallNet net(*doc);
-        ASSERT_TRUE(frame.SaveDocument(doc, dir.filePath(name)));
-        frame.NewDocument();
+        ASSERT_TRUE(frame.Documents().SaveDocument(doc, dir.filePath(name)));
+        frame.Documents().NewDocument();
     }
     frame.UpdateCommandStates();
     CKRibbonBar* ribbon = frame.GetRibbonBar();

@@ -296,7 +296,7 @@ TEST(StatisticsDock, TheViewCommandShowsThePaneForTheActiveDocument)
     ASSERT_TRUE(ProcessUntil([pane] { return !pane->IsReplicating() && pane->LastReplications(); }));
     EXPECT_EQ(pane->LastReplications()->places.size(), 3u);
     // Another document drops the answers of the last.
-    frame.NewDocument();
+    frame.Documents().NewDocument();
     EXPECT_EQ(pane->LastReplications(), nullptr);
 }
 

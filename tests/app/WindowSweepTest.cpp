@@ -199,7 +199,7 @@ protected:
         auto* polygon = new CKPoly(Point(600, 300), true);
         polygon->m_points = {Point(600, 300), Point(700, 380), Point(600, 420)};
         doc->AddObjects(DrawObjectList{shape, text, polygon});
-        ASSERT_TRUE(m_frame->SaveDocument(doc, m_netPath));
+        ASSERT_TRUE(m_frame->GetDocumentManager()->SaveDocument(doc, m_netPath));
         m_objectCount = doc->GetObjectList().size();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame));
     }
@@ -211,7 +211,7 @@ protected:
     {
         CTessellorDoc* active = m_frame->GetActiveDocument();
         if (!active || !m_frame->GetActiveView() || active->GetPathName() != m_netPath)
-            active = m_frame->OpenDocumentFile(m_netPath);
+            active = m_frame->GetDocumentManager()->OpenDocumentFile(m_netPath);
         // What a command deleted (Cut, Delete) comes back by undoing it.
         for (int undo = 0; active && active->GetObjectList().size() < m_objectCount && undo < 50; ++undo) {
             m_frame->UpdateCommandStates();

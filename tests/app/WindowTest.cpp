@@ -121,7 +121,7 @@ TEST_F(WindowTest, StatusPaneAndRibbonFollowTheActiveDocument)
     Command(frame, CKSimulation::ID_SIM_ONOFF)->click();
     EXPECT_EQ(frame.GetStatusPane()->text(), "ONLINE S:0 T:0 ms");
 
-    CTessellorDoc* fresh = frame.NewDocument();
+    CTessellorDoc* fresh = frame.Documents().NewDocument();
     EXPECT_EQ(frame.GetActiveDocument(), fresh);
     EXPECT_EQ(frame.GetStatusPane()->text(), "OFFLINE S:0 T:0 ms");
     EXPECT_EQ(StepLimit(frame), "1000");
@@ -158,7 +158,7 @@ TEST_F(WindowTest, FailedSaveKeepsTheOldFileAndShowsTheError)
     {
         FileSizeLimit limit(4096);
         ASSERT_TRUE(limit.IsActive());
-        savedOk = frame.SaveDocument(doc, m_path);
+        savedOk = frame.Documents().SaveDocument(doc, m_path);
     }
 
     EXPECT_FALSE(savedOk);
@@ -168,7 +168,7 @@ TEST_F(WindowTest, FailedSaveKeepsTheOldFileAndShowsTheError)
     EXPECT_TRUE(frame.isWindowModified());
 
     // With room to write, the same save goes through and clears the mark.
-    ASSERT_TRUE(frame.SaveDocument(doc, m_path));
+    ASSERT_TRUE(frame.Documents().SaveDocument(doc, m_path));
     EXPECT_NE(ReadFile(m_path), old);
     EXPECT_FALSE(frame.isWindowModified());
 }
@@ -210,7 +210,7 @@ TEST_F(WindowTest, ConversionQuestionDecidesTheSave)
         doc->m_oldFormat = true;
         const QString target = m_dir.filePath(QStringLiteral("converted-%1.tlr").arg(int(c.answer)));
         BoxAnswer answer(c.answer);
-        EXPECT_EQ(frame.SaveDocument(doc, target), c.saved);
+        EXPECT_EQ(frame.Documents().SaveDocument(doc, target), c.saved);
         EXPECT_EQ(answer.m_text, CTessellorDoc::ConversionMessage);
         EXPECT_EQ(QFile::exists(target), c.saved);
         EXPECT_EQ(doc->m_oldFormat, !c.saved);

@@ -3,6 +3,8 @@
 // the creation tools build it, and waiting on the event loop.
 #pragma once
 
+#include "app/CKDocumentManager.h"
+#include "app/CKUserPrompts.h"
 #include "app/CMainFrame.h"
 #include "app/CTessellorApp.h"
 #include "app/ribbon/CKRibbonBar.h"
@@ -30,10 +32,17 @@
 #include <memory>
 
 // A frame whose messages are recorded instead of shown. Save questions take the queued answers
-// (Discard once they run out) and the file dialogs the names the test sets.
-class TestFrame : public CMainFrame {
+// (Discard once they run out) and the file dialogs the names the test sets; the conversion
+// question stays a dialog.
+class TestFrame : public CMainFrame, public CKUserPrompts {
 public:
-    using CMainFrame::CMainFrame;
+    TestFrame(CTessellorApp* app, CKMultiDocTemplate* docTemplate) : CMainFrame(app, docTemplate), CKUserPrompts(this)
+    {
+        SetPrompts(this);
+    }
+    ~TestFrame() override { SetPrompts(nullptr); }
+
+    CKDocumentManager& Documents() const { return *GetDocumentManager(); }
 
     QStringList m_errors;
     QStringList m_asked; // titles of the documents the save question was about
