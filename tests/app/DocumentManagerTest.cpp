@@ -231,8 +231,9 @@ TEST_F(DocumentManager, ClosingAModifiedDocumentAsksAndLetsItGoOnlyWhenNothingIs
         EXPECT_EQ(m_prompts.m_asked, QStringList({QString::fromLatin1(c.title)}));
         EXPECT_EQ(m_template.Contains(doc), !c.closed);
         EXPECT_EQ(m_windows.Shows(doc), !c.closed);
-        if (c.saveAs)
+        if (c.saveAs) {
             EXPECT_EQ(QFile::exists(m_prompts.m_saveName), c.closed);
+        }
     }
     // An unmodified document closes without a question.
     CTessellorDoc* clean = m_manager.NewDocument();
