@@ -316,17 +316,16 @@ bool RandomEdit(CTessellorDoc& doc, Rng& rng, FakeRibbonValues& ribbon)
                                   CTessellorDoc::ID_SHEET_HEIGHT, CTessellorDoc::ID_SIM_SPEED,
                                   CTessellorDoc::ID_SIM_STEPLIMIT, CTessellorDoc::ID_SIM_TIMELIMIT};
         const int id = ids[Pick(rng, 0, int(std::size(ids)) - 1)];
-        ribbon.SetInt(id, Pick(rng, 1, 6000));
         const int before = int(doc.GetUndoStack()->count());
-        doc.OnCommand(id);
+        doc.OnCommand(id, FakeRibbonValues::Int(id, Pick(rng, 1, 6000)));
         return doc.GetUndoStack()->count() != before;
     }
     case 16: { // the paper colour or a toggle
         const int what = Pick(rng, 0, 3);
         const int before = int(doc.GetUndoStack()->count());
         if (what == 0) {
-            ribbon.SetColor(CTessellorDoc::ID_PAPER_COLOR, 0xFF000000u | uint32_t(Pick(rng, 0, 0xFFFFFF)));
-            doc.OnCommand(CTessellorDoc::ID_PAPER_COLOR);
+            doc.OnCommand(CTessellorDoc::ID_PAPER_COLOR,
+                          FakeRibbonValues::Color(CTessellorDoc::ID_PAPER_COLOR, 0xFF000000u | uint32_t(Pick(rng, 0, 0xFFFFFF))));
         } else {
             doc.OnCommand(what == 1 ? CTessellorDoc::ID_VIEW_GRID
                                     : what == 2 ? CTessellorDoc::ID_ALIGN_GRID : CTessellorDoc::ID_VIEW_LABELS);
@@ -638,15 +637,13 @@ TEST_F(UndoTest, TheHistoryIsBoundedAndFreesWhatNoStepCanBringBack)
 
 TEST_F(UndoTest, ASettingChangedOutsideTheHistoryIsLeftAlone)
 {
-    ribbon.SetInt(CTessellorDoc::ID_GRID_SPACING, 20);
-    doc.OnCommand(CTessellorDoc::ID_GRID_SPACING);
+    doc.OnCommand(CTessellorDoc::ID_GRID_SPACING, FakeRibbonValues::Int(CTessellorDoc::ID_GRID_SPACING, 20));
     EXPECT_EQ(doc.UndoText(), "Undo Grid Spacing");
     // The speed set while the token game ran is no step, and undoing the spacing keeps it.
     doc.m_simulation.Start();
     ASSERT_TRUE(doc.m_simulation.IsRunning());
     EXPECT_FALSE(doc.GetCommandState(CTessellorDoc::ID_EDIT_UNDO).enabled);
-    ribbon.SetInt(CTessellorDoc::ID_SIM_SPEED, 250);
-    doc.OnCommand(CTessellorDoc::ID_SIM_SPEED);
+    doc.OnCommand(CTessellorDoc::ID_SIM_SPEED, FakeRibbonValues::Int(CTessellorDoc::ID_SIM_SPEED, 250));
     EXPECT_FALSE(doc.Undo());
     EXPECT_EQ(doc.GetUndoStack()->count(), 1);
     doc.m_simulation.Stop();
@@ -658,8 +655,7 @@ TEST_F(UndoTest, ASettingChangedOutsideTheHistoryIsLeftAlone)
 TEST_F(UndoTest, SpeedChangesInARowAreOneStep)
 {
     for (int period : {900, 700, 500}) {
-        ribbon.SetInt(CTessellorDoc::ID_SIM_SPEED, period);
-        doc.OnCommand(CTessellorDoc::ID_SIM_SPEED);
+        doc.OnCommand(CTessellorDoc::ID_SIM_SPEED, FakeRibbonValues::Int(CTessellorDoc::ID_SIM_SPEED, period));
     }
     EXPECT_EQ(doc.GetUndoStack()->count(), 1);
     EXPECT_EQ(doc.UndoText(), "Undo Speed");
@@ -668,8 +664,7 @@ TEST_F(UndoTest, SpeedChangesInARowAreOneStep)
     ASSERT_TRUE(doc.Redo());
     EXPECT_EQ(doc.m_simulation.m_period, 500);
     // Dragged back to where it started: no step is left.
-    ribbon.SetInt(CTessellorDoc::ID_SIM_SPEED, 1000);
-    doc.OnCommand(CTessellorDoc::ID_SIM_SPEED);
+    doc.OnCommand(CTessellorDoc::ID_SIM_SPEED, FakeRibbonValues::Int(CTessellorDoc::ID_SIM_SPEED, 1000));
     EXPECT_EQ(doc.GetUndoStack()->count(), 0);
     EXPECT_FALSE(doc.IsModified());
 }
