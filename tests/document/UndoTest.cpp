@@ -127,7 +127,7 @@ DrawObjectList PickSome(Rng& rng, const DrawObjectList& from, int most)
 
 // One edit as the tools and commands make it, with the document's history calls they use.
 // Returns false when the state offered nothing to do for the kind drawn.
-bool RandomEdit(CTessellorDoc& doc, Rng& rng, FakeRibbonValues& ribbon)
+bool RandomEdit(CTessellorDoc& doc, Rng& rng)
 {
     const DrawObjectList all = Selectable(doc);
     const auto places = ObjectsOf<CKPosition>(doc);
@@ -378,12 +378,12 @@ void ExpectSound(CTessellorDoc& doc)
 
 // Runs `count` random edits, keeping the dump after each; returns the dumps (the first is the
 // start).
-std::vector<std::string> RunEdits(CTessellorDoc& doc, Rng& rng, FakeRibbonValues& ribbon, int count)
+std::vector<std::string> RunEdits(CTessellorDoc& doc, Rng& rng, int count)
 {
     std::vector<std::string> dumps{Dump(doc)};
     while (int(dumps.size()) <= count) {
         const int steps = doc.GetUndoStack()->count();
-        RandomEdit(doc, rng, ribbon);
+        RandomEdit(doc, rng);
         const int now = doc.GetUndoStack()->count();
         if (now == steps + 1) {
             dumps.push_back(Dump(doc));
@@ -477,7 +477,7 @@ TEST_F(UndoTest, RandomEditsUndoToTheStartAndRedoToTheEnd)
 {
     BuildStartNet(doc);
     Rng rng(20261215);
-    const std::vector<std::string> dumps = RunEdits(doc, rng, ribbon, 300);
+    const std::vector<std::string> dumps = RunEdits(doc, rng, 300);
     EXPECT_EQ(doc.GetUndoStack()->count(), 300);
     UndoAndRedoAll(doc, dumps);
 }
@@ -486,13 +486,13 @@ TEST_F(UndoTest, RandomEditsAroundASaveAndAReload)
 {
     BuildStartNet(doc);
     Rng rng(4711);
-    std::vector<std::string> dumps = RunEdits(doc, rng, ribbon, 150);
+    std::vector<std::string> dumps = RunEdits(doc, rng, 150);
     QTemporaryDir folder;
     const QString path = folder.filePath("middle.tlr");
     ASSERT_TRUE(doc.OnSaveDocument(path));
     EXPECT_FALSE(doc.IsModified());
     const Rng afterSave = rng;
-    const std::vector<std::string> more = RunEdits(doc, rng, ribbon, 150);
+    const std::vector<std::string> more = RunEdits(doc, rng, 150);
     dumps.insert(dumps.end(), more.begin() + 1, more.end());
     EXPECT_TRUE(doc.IsModified());
 
@@ -513,7 +513,7 @@ TEST_F(UndoTest, RandomEditsAroundASaveAndAReload)
     ASSERT_TRUE(reloaded.OnOpenDocument(path));
     EXPECT_FALSE(reloaded.GetUndoStack()->canUndo());
     Rng again = afterSave;
-    const std::vector<std::string> reloadedDumps = RunEdits(reloaded, again, ribbon, 150);
+    const std::vector<std::string> reloadedDumps = RunEdits(reloaded, again, 150);
     EXPECT_FALSE(reloaded.GetUndoStack()->isClean());
     UndoAndRedoAll(reloaded, reloadedDumps);
     for (int i = 0; i < 150; ++i)
@@ -710,7 +710,7 @@ TEST_F(UndoTest, TheSpatialIndexAnswersLikeAWalkThroughEditsUndoAndRedo)
     ExpectIndexLikeWalk(doc, rng);
     int steps = 0;
     while (steps < 200) {
-        if (RandomEdit(doc, rng, ribbon))
+        if (RandomEdit(doc, rng))
             ++steps;
         ASSERT_NO_FATAL_FAILURE(ExpectIndexLikeWalk(doc, rng)) << "after edit " << steps;
     }
