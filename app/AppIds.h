@@ -1,6 +1,7 @@
 // Identifiers of the application shell: resources, strings, panes, menus and the window-level
 // commands of the main frame. The editing and simulation commands keep their ids in the view,
-// the document and the simulation; the frame sends those numbers on unchanged.
+// the document and the simulation (Delete and Copy, which the focused output tab also takes,
+// included); the frame sends those numbers on unchanged.
 #pragma once
 
 namespace AppId {
@@ -73,8 +74,6 @@ constexpr int ID_FILE_EXPORT_PNML = 32995;
 constexpr int ID_FILE_EXPORT_PICTURE = 32996;
 constexpr int ID_FILE_MRU_FIRST = 57616;
 constexpr int ID_FILE_MRU_LAST = 57631;
-constexpr int ID_EDIT_CLEAR = 57632;
-constexpr int ID_EDIT_COPY = 57634;
 constexpr int ID_APP_ABOUT = 57664;
 constexpr int ID_APP_EXIT = 57665;
 

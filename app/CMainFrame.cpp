@@ -3,6 +3,7 @@
 #include "app/AppIds.h"
 #include "app/CAnalysisPane.h"
 #include "app/CHistoryPane.h"
+#include "app/CKCommandTable.h"
 #include "app/CStatisticsPane.h"
 #include "app/CChildFrame.h"
 #include "app/CKAppStrings.h"
@@ -26,6 +27,7 @@
 #include "platform/MainWindowState.h"
 #include "simulation/CKSimulation.h"
 #include "view/CTessellorView.h"
+#include "view/ViewIds.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -191,16 +193,13 @@ CMainFrame::~CMainFrame()
 
 // ---- Building ---------------------------------------------------------------------------------
 
-QAction* CMainFrame::AddCommand(int id, const QString& text, QString prompt, bool checkable)
+QAction* CMainFrame::AddCommand(int id)
 {
-    auto* action = new QAction(text, this);
+    auto* action = new QAction(CKCommandTable::Text(id), this);
     action->setData(id);
-    action->setCheckable(checkable);
-    action->setShortcuts(CKCommandStrings::Shortcuts(id));
-    // The program's own prompt of a command comes before the one given here.
-    const QString ownPrompt = CKCommandStrings::Prompt(id);
-    if (!ownPrompt.isEmpty())
-        prompt = ownPrompt;
+    action->setCheckable(CKCommandTable::IsCheckable(id));
+    action->setShortcuts(CKCommandTable::Shortcuts(id));
+    const QString prompt = CKCommandTable::ActionPrompt(id);
     if (!prompt.isEmpty()) {
         action->setStatusTip(prompt);
         action->setToolTip(prompt);
@@ -213,72 +212,10 @@ QAction* CMainFrame::AddCommand(int id, const QString& text, QString prompt, boo
 
 void CMainFrame::CreateCommands()
 {
-    using namespace AppId;
-    AddCommand(ID_FILE_NEW, tr("&New"), tr("a new Document"));
-    AddCommand(ID_FILE_OPEN, tr("&Open..."), tr("Open a file"));
-    AddCommand(ID_FILE_CLOSE, tr("&Close"), tr("Close the active document"));
-    AddCommand(ID_FILE_SAVE, tr("&Save"), tr("Save the active document"));
-    AddCommand(ID_FILE_SAVE_AS, tr("Save &As..."), tr("Save the document under a new name"));
-    AddCommand(ID_FILE_IMPORT_PNML, tr("&Import PNML..."), tr("Open a PNML net as a new document"));
-    AddCommand(ID_FILE_EXPORT_PNML, tr("&Export PNML..."), tr("Write the active document as a PNML net"));
-    AddCommand(ID_FILE_EXPORT_PICTURE, tr("Export Pic&ture..."), tr("Write the sheet as a PNG, SVG or PDF picture"));
-    AddCommand(ID_FILE_PRINT, tr("Print"), tr("Print the active document"));
-    AddCommand(ID_FILE_PRINT_DIRECT, tr("&Quick Print"), tr("Print the active document on the current printer"));
-    AddCommand(ID_FILE_PRINT_PREVIEW, tr("Print Pre&view"), tr("Page view"));
-    AddCommand(ID_FILE_PRINT_SETUP, tr("Print Set&up"), tr("Printer Setup"));
-    AddCommand(ID_APP_EXIT, tr("E&xit"), tr("Close the application"));
-
-    AddCommand(ID_EDIT_UNDO, tr("&Undo"), tr("Undo the last change"));
-    AddCommand(ID_EDIT_REDO, tr("&Redo"), tr("Redo the change undone last"));
-    AddCommand(CTessellorView::ID_EDIT_CUT, tr("Cu&t"), tr("Cut the selection to the clipboard"));
-    AddCommand(CTessellorView::ID_EDIT_COPY, tr("&Copy"), tr("Copy the selection to the clipboard"));
-    AddCommand(CTessellorView::ID_EDIT_PASTE, tr("&Paste"), tr("Insert the clipboard in this document"));
-    // Delete and Esc reach the focused window as keys, so the output tab and the view each
-    // handle them their own way; the menu only names the key.
-    AddCommand(ID_EDIT_CLEAR, tr("&Delete\tDel"), tr("Erase the selection"));
-    AddCommand(CTessellorView::ID_EDIT_SELECT_ALL, tr("Select &All"), tr("Select every object"));
-    AddCommand(CTessellorView::ID_CANCEL, tr("Cancel\tEsc"), tr("Cancel the current gesture"));
-
-    const struct { int id; const char* text; } tools[] = {
-        {CTessellorView::ID_TOOL_SELECT, "&Select"},         {CTessellorView::ID_TOOL_POSITION, "&Position"},
-        {CTessellorView::ID_TOOL_TRANSITION, "&Transition"}, {CTessellorView::ID_TOOL_ARC, "&Arc"},
-        {CTessellorView::ID_TOOL_RECTANGLE, "&Rectangle"},   {CTessellorView::ID_TOOL_ROUNDRECT, "R&ounded"},
-        {CTessellorView::ID_TOOL_ELLIPSE, "&Ellipse"},       {CTessellorView::ID_TOOL_LINE, "&Line"},
-        {CTessellorView::ID_TOOL_POLYGON, "Pol&ygon"},       {CTessellorView::ID_TOOL_TEXT, "Te&xt"},
-    };
-    for (const auto& tool : tools)
-        AddCommand(tool.id, tr(tool.text), QString(), true);
-    AddCommand(CZoomView::ID_VIEW_ZOOMIN, tr("Zoom &in"), tr("Set zoom in mode"), true);
-    AddCommand(CZoomView::ID_VIEW_ZOOMOUT, tr("Zoom o&ut"), tr("Set zoom out mode"), true);
-    AddCommand(CZoomView::ID_VIEW_ZOOMOFF, tr("Zoom o&ff"), tr("Set zoom ratio to 1.0"));
-    AddCommand(CZoomView::ID_VIEW_ZOOMTOFIT, tr("&Fit to window"), tr("Fit the sheet into the window"));
-    AddCommand(CZoomView::ID_VIEW_ZOOMTONET, tr("Fit to &net"), tr("Fit the net's objects into the window"));
-
-    AddCommand(CTessellorDoc::ID_VIEW_GRID, tr("Show &Grid"), tr("Show or Hide the Grid Lines"), true);
-    AddCommand(CTessellorDoc::ID_ALIGN_GRID, tr("&Align to Grid"), tr("Align Draw Objects to Grid"), true);
-    AddCommand(CTessellorDoc::ID_VIEW_LABELS, tr("Show &Label"), tr("Toggle labels visibility on/off"), true);
-    AddCommand(ID_VIEW_STATUS_BAR, tr("&Status Bar"), tr("Show or hide the status bar"), true);
-    AddCommand(ID_VIEW_OUTPUTWND, tr("&Output Window"), tr("Show the output window"));
-    AddCommand(ID_VIEW_ANALYSISWND, tr("A&nalysis"), tr("Show the analysis of the active net"));
-    AddCommand(ID_VIEW_STATISTICSWND, tr("S&tatistics"), tr("Show the statistics of the active net's runs"));
-    AddCommand(ID_VIEW_HISTORYWND, tr("&History"), tr("Show the steps of the token game"));
-    AddCommand(ID_VIEW_FULLSCREEN, tr("F&ull Screen"), tr("Switch full-screen mode on or off"), true);
-
-    AddCommand(ID_WINDOW_NEW, tr("&New Window"), tr("Open a new window for the active document"));
-    AddCommand(ID_WINDOW_SPLIT_ROWS, tr("Split into &Rows"), tr("Show the document in two rows of panes"));
-    AddCommand(ID_WINDOW_SPLIT_COLUMNS, tr("Split into &Columns"), tr("Show the document in two columns of panes"));
-    AddCommand(ID_WINDOW_UNSPLIT, tr("Re&move Split"), tr("Show the document in one pane"));
-    AddCommand(ID_NEXT_PANE, tr("Ne&xt Pane"), tr("Next pane"));
-    AddCommand(ID_PREV_PANE, tr("Pre&vious Pane"), tr("Previous pane"));
-    AddCommand(ID_MDI_NEW_HORZ_TAB_GROUP, tr("New &Horizontal Tab Group"), tr("Move the tab into a new group below"));
-    AddCommand(ID_MDI_NEW_VERT_TAB_GROUP, tr("New &Vertical Tab Group"), tr("Move the tab into a new group beside"));
-    AddCommand(ID_MDI_MOVE_TO_NEXT_GROUP, tr("Move to Ne&xt Tab Group"), tr("Move the tab to the next group"));
-    AddCommand(ID_MDI_MOVE_TO_PREV_GROUP, tr("Move to P&revious Tab Group"), tr("Move the tab to the previous group"));
-    AddCommand(ID_WINDOW_MANAGER, tr("&Windows..."), tr("Manage the open windows"));
-    AddCommand(ID_APP_ABOUT, tr("&About Tessellor..."), tr("Show information, copyright and version of Tessellor"));
-    AddCommand(ViewIds::ID_NO_LINE, tr("&No Line"), tr("Draw the outline or not"), true);
-    for (int id = ViewIds::ID_ARRANGE_FIRST; id <= ViewIds::ID_ARRANGE_LAST; ++id)
-        AddCommand(id, QString());
+    // Every command with a text has an action: its keys, its menu entries.
+    for (const CKCommandTable::Row& row : CKCommandTable::Rows())
+        if (row.text)
+            AddCommand(row.id);
 }
 
 void CMainFrame::CreateRibbon()
@@ -294,7 +231,7 @@ void CMainFrame::CreateRibbon()
         m_commands[ID_FILE_MRU_FIRST + i] = action;
         m_recentActions.push_back(action);
     }
-    m_ribbon = new CKRibbonBar([this](int id) { OnCommand(id); },
+    m_ribbon = new CKRibbonBar([this](int id, const CKPropertyValue& value) { OnCommand(id, value); },
                                [this](int index, QWidget* element) { OnHighlightRibbonListItem(index, element); }, this);
     CKRibbonBuilder builder(m_ribbon, [this](int id) { return m_commands.at(id); });
     builder.Build();
@@ -501,18 +438,14 @@ void CMainFrame::OnActiveChildChanged(CChildFrame* child)
 
 bool CMainFrame::IsViewCommand(int id) const
 {
-    return CZoomView::IsZoomCommand(id) || (id >= CTessellorView::ID_TOOL_FIRST && id <= CTessellorView::ID_TOOL_LAST) ||
-           id == CTessellorView::ID_CANCEL || (id >= AppId::ID_EDIT_CLEAR && id <= CTessellorView::ID_EDIT_SELECT_ALL) ||
-           (id >= CTessellorView::ID_PROPERTY_FIRST && id <= CTessellorView::ID_PROPERTY_LAST) ||
-           (id >= CTessellorView::ID_TOGGLE_FIRST && id <= CTessellorView::ID_TOGGLE_LAST) ||
-           (id >= CTessellorView::ID_ARRANGE_FIRST && id <= CTessellorView::ID_ARRANGE_LAST);
+    return CKCommandTable::TargetOf(id) == CKCommandTable::Target::View;
 }
 
 bool CMainFrame::IsDocumentCommand(int id) const
 {
-    return (id >= CTessellorDoc::ID_VIEW_GRID && id <= CTessellorDoc::ID_PAPER_COLOR) || id == CTessellorDoc::ID_VIEW_LABELS ||
-           id == ID_EDIT_UNDO || id == ID_EDIT_REDO ||
-           (id >= CTessellorDoc::ID_SIM_SPEED && id <= CTessellorDoc::ID_SIM_LAST);
+    // The document hands the simulation's commands on to its simulation.
+    const CKCommandTable::Target target = CKCommandTable::TargetOf(id);
+    return target == CKCommandTable::Target::Document || target == CKCommandTable::Target::Simulation;
 }
 
 COutputWndTab* CMainFrame::FocusedOutputTab() const
@@ -520,7 +453,7 @@ COutputWndTab* CMainFrame::FocusedOutputTab() const
     return qobject_cast<COutputWndTab*>(QApplication::focusWidget());
 }
 
-bool CMainFrame::OnCommand(int id)
+bool CMainFrame::OnCommand(int id, const CKPropertyValue& value)
 {
     using namespace AppId;
     CChildFrame* child = GetActiveChild();
@@ -633,15 +566,15 @@ bool CMainFrame::OnCommand(int id)
     case ID_MDI_CANCEL:
         break;
     default:
-        if (id == ID_EDIT_CLEAR && FocusedOutputTab()) {
+        if (id == ViewIds::ID_EDIT_CLEAR && FocusedOutputTab()) {
             FocusedOutputTab()->OnEditClear();
-        } else if (id == ID_EDIT_COPY && FocusedOutputTab()) {
+        } else if (id == ViewIds::ID_EDIT_COPY && FocusedOutputTab()) {
             FocusedOutputTab()->copy();
         } else if (IsViewCommand(id)) {
             CTessellorView* view = GetActiveView();
-            handled = view && view->OnCommand(id);
+            handled = view && view->OnCommand(id, value);
         } else if (IsDocumentCommand(id)) {
-            handled = document && document->OnCommand(id);
+            handled = document && document->OnCommand(id, value);
         } else {
             handled = false;
         }
@@ -655,7 +588,7 @@ CommandState CMainFrame::CommandStateOf(int id) const
 {
     using namespace AppId;
     if (IsViewCommand(id)) {
-        if ((id == ID_EDIT_CLEAR || id == ID_EDIT_COPY) && FocusedOutputTab())
+        if ((id == ViewIds::ID_EDIT_CLEAR || id == ViewIds::ID_EDIT_COPY) && FocusedOutputTab())
             return CommandState{};
         CTessellorView* view = GetActiveView();
         return view ? view->GetCommandState(id) : CommandState{false};
@@ -779,9 +712,9 @@ void CMainFrame::OnHighlightRibbonListItem(int index, QWidget* element)
     view->BeginPreview(id);
     CKPropertyValue value(id);
     switch (id) {
-    case ID_LINE_COLOR:
-    case ID_FILL_COLOR:
-    case ID_BACK_COLOR:
+    case ID_PROP_LINE_COLOR:
+    case ID_PROP_FILL_COLOR:
+    case ID_PROP_BACK_COLOR:
     case ID_PROP_TEXT_COLOR: {
         auto* color = qobject_cast<CKRibbonColorButton*>(element);
         if (!color)
@@ -791,13 +724,13 @@ void CMainFrame::OnHighlightRibbonListItem(int index, QWidget* element)
         value.SetColor(shown.rgba());
         break;
     }
-    case ID_LINE_WIDTH:
-    case ID_DASH_STYLE:
-    case ID_FILL_STYLE:
+    case ID_PROP_LINE_WIDTH:
+    case ID_PROP_DASH_STYLE:
+    case ID_PROP_FILL_STYLE:
         value.SetIntUnchecked(CKRibbonBar::ValueFromItem(id, index));
         break;
-    case ID_FONT_NAME:
-    case ID_FONT_SIZE:
+    case ID_PROP_FONT_NAME:
+    case ID_PROP_FONT_SIZE:
         if (auto* combo = qobject_cast<QComboBox*>(element)) {
             value.SetText(combo->itemText(index));
             break;

@@ -14,6 +14,7 @@
 
 #include "app/CKDocumentWindows.h"
 #include "document/CKConversionPrompt.h"
+#include "model/CKPropertyValue.h"
 #include "platform/CommandState.h"
 #include "simulation/CKSimulationNotifier.h"
 
@@ -89,8 +90,9 @@ public:
     bool CloseChild(CChildFrame* child);
 
     // ---- Commands
-    // Runs a command by id; false when nothing handles it.
-    bool OnCommand(int id);
+    // Runs a command by id, with the value its control sent (type None when it sent none); the
+    // command table says who carries it out. False when nothing handles it.
+    bool OnCommand(int id, const CKPropertyValue& value = CKPropertyValue());
     // Brings every action in line with its command's update rule, and the titles with the
     // documents.
     void UpdateCommandStates();
@@ -130,8 +132,8 @@ private:
     void CreateRibbon();
     void UpdateHistoryTexts();
     void CreateStatusBar();
-    // Makes the window's action of a command; its keys come from the command strings.
-    QAction* AddCommand(int id, const QString& text, QString prompt = QString(), bool checkable = false);
+    // Makes the window's action of a command from its row of the command table.
+    QAction* AddCommand(int id);
     void UpdateRecentFileMenu();
     void ShowTabMenu(const QPoint& globalPos, bool dropped);
     CChildFrame* CreateChild(CTessellorDoc* document);

@@ -787,26 +787,16 @@ void CTessellorDoc::PushSettings()
     ribbon->SetRibbonValues(values);
 }
 
-bool CTessellorDoc::ReadControl(CKPropertyValue& value) const
+void CTessellorDoc::SetBoundedSetting(CKPropertyValue value, int& field, int lower, int upper, int hint)
 {
-    CKRibbonValues* ribbon = CKRibbonValues::Instance();
-    if (!ribbon)
-        return false;
-    // A control that is not found leaves the record as created.
-    ribbon->GetRibbonValue(value);
-    return true;
-}
-
-void CTessellorDoc::SetBoundedSetting(int id, int& field, int lower, int upper, int hint)
-{
-    CKPropertyValue value(id);
-    if (!ReadControl(value))
+    if (value.m_type == CKPropertyValue::None)
         return;
     const int result = std::clamp(value.AsInt(), lower, upper);
     value.SetInt(result);
     field = result;
     // Show the clamped value, so the edit never keeps a number that was not taken.
-    CKRibbonValues::Instance()->SetRibbonValues({value});
+    if (CKRibbonValues* ribbon = CKRibbonValues::Instance())
+        ribbon->SetRibbonValues({value});
     UpdateAllViews(nullptr, hint);
 }
 
@@ -832,12 +822,12 @@ QString SettingStepName(int id)
 
 } // namespace
 
-bool CTessellorDoc::OnCommand(int id)
+bool CTessellorDoc::OnCommand(int id, const CKPropertyValue& value)
 {
     // A setting changed while editing is possible is a step; while the token game runs the
     // history is left alone.
     if (const QString name = SettingStepName(id); !name.isEmpty() && !m_simulation.IsRunning() && !m_openEdit)
-        return SettingCommand(id, name);
+        return SettingCommand(id, name, value);
     switch (id) {
     case ID_EDIT_UNDO:
         Undo();
@@ -853,46 +843,42 @@ bool CTessellorDoc::OnCommand(int id)
         m_alignToGrid = !m_alignToGrid;
         return true;
     case ID_GRID_SPACING:
-        SetBoundedSetting(id, m_gridSpacing, kMinGridSpacing, kMaxGridSpacing, HintRedrawAll);
+        SetBoundedSetting(value, m_gridSpacing, kMinGridSpacing, kMaxGridSpacing, HintRedrawAll);
         return true;
     case ID_SHEET_HEIGHT:
-        SetBoundedSetting(id, m_sheetHeight, kMinSheetSize, kMaxSheetSize, HintSheetSize);
+        SetBoundedSetting(value, m_sheetHeight, kMinSheetSize, kMaxSheetSize, HintSheetSize);
         return true;
     case ID_SHEET_WIDTH:
-        SetBoundedSetting(id, m_sheetWidth, kMinSheetSize, kMaxSheetSize, HintSheetSize);
+        SetBoundedSetting(value, m_sheetWidth, kMinSheetSize, kMaxSheetSize, HintSheetSize);
         return true;
-    case ID_PAPER_COLOR: {
-        CKPropertyValue value(id);
-        if (ReadControl(value)) {
+    case ID_PAPER_COLOR:
+        if (value.m_type == CKPropertyValue::Color) {
             m_paperColor = value.m_color;
             UpdateAllViews(nullptr, HintRedrawAll);
         }
         return true;
-    }
     case ID_VIEW_LABELS:
         m_showLabels = !m_showLabels;
         UpdateAllViews(nullptr, HintRedrawAll);
         return true;
-    case ID_SIM_SPEED: {
-        CKPropertyValue value(id);
-        if (ReadControl(value))
+    case ID_SIM_SPEED:
+        if (value.m_type != CKPropertyValue::None)
             m_simulation.SetPeriod(value.AsInt());
         return true;
-    }
     default:
         if (id >= ID_SIM_FIRST && id <= ID_SIM_LAST)
-            return m_simulation.OnCommand(id);
+            return m_simulation.OnCommand(id, value);
         return false;
     }
 }
 
-bool CTessellorDoc::SettingCommand(int id, const QString& name)
+bool CTessellorDoc::SettingCommand(int id, const QString& name, const CKPropertyValue& value)
 {
     BeginEdit(name);
     m_openEdit->setText(name);
     if (id == ID_SIM_SPEED)
         m_openEdit->SetMergeId(id);
-    const bool handled = OnCommand(id);
+    const bool handled = OnCommand(id, value);
     EndEdit();
     return handled;
 }

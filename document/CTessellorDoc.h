@@ -127,8 +127,10 @@ public:
     void SnapToGrid(Point& point) const;
     void PushSettings();
 
-    // Commands by numeric id; false for ids the document does not handle.
-    bool OnCommand(int id);
+    // Commands by numeric id; false for ids the document does not handle. The setting commands
+    // (grid spacing, sheet size, paper colour, speed, limits) take the value their control sent;
+    // without one (type None) they change nothing.
+    bool OnCommand(int id, const CKPropertyValue& value = CKPropertyValue());
     CommandState GetCommandState(int id) const;
 
     // Editor-event listeners (the select tools of the views).
@@ -190,7 +192,7 @@ private:
     void HistoryChanged(bool sheetChanged, bool settingsChanged);
     void ResetHistory();
     // Runs one of the document's own setting commands as a step of its own.
-    bool SettingCommand(int id, const QString& name);
+    bool SettingCommand(int id, const QString& name, const CKPropertyValue& value);
     void ClearObjects();
     void StoreDocument(CArchive& ar);
     void LoadDocument(CArchive& ar);
@@ -199,9 +201,8 @@ private:
     void StoreSettings(CArchive& ar);
     void LoadSettings(CArchive& ar);
     void Renumber();
-    // Reads control id from the ribbon into value; false without a main window.
-    bool ReadControl(CKPropertyValue& value) const;
-    void SetBoundedSetting(int id, int& field, int lower, int upper, int hint);
+    // Takes the value into the field, clamped, and shows the clamped value on the ribbon.
+    void SetBoundedSetting(CKPropertyValue value, int& field, int lower, int upper, int hint);
 
     // Where the objects lie; told of every object that enters, leaves or changes.
     CKSpatialIndex m_spatialIndex;

@@ -1,5 +1,6 @@
-// The ribbon as the rest of the program sees it: values of its controls, read and shown by
-// command id, and its two contextual categories, shown, hidden and brought forward by the tools.
+// The ribbon as the rest of the program sees it: the values it shows for the selection and the
+// document, by command id, and its two contextual categories, shown, hidden and brought forward
+// by the tools. What the user types or picks there reaches the program with its command.
 //
 // The main frame installs its implementation when it exists; without a main window (the
 // command-line tool, most tests) there is none, and pushing or reading values does nothing.
@@ -11,8 +12,6 @@ class CKRibbonValues {
 public:
     virtual ~CKRibbonValues() = default;
 
-    // Reads the control whose command id is value.m_id into value; false when there is none.
-    virtual bool GetRibbonValue(CKPropertyValue& value) = 0;
     // Shows every value of the list on the control with its id.
     virtual void SetRibbonValues(const PropertyList& values) = 0;
 

@@ -3,7 +3,7 @@
 // Property identifiers name the attributes that drawing objects report and take in
 // CKPropertyValue records. They are also the command identifiers of the ribbon controls that show
 // those attributes, so the numbers are fixed: the ribbon, the view's update rules and the objects
-// all meet on them. Object values lie in 500..525 and object toggles in 600..617; the document's
+// all meet on them, each under the one name given here. Object values lie in 500..525 and object toggles in 600..617; the document's
 // settings (481..486) belong to the document layer.
 #pragma once
 

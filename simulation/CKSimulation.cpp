@@ -5,7 +5,6 @@
 #include "model/CKConnector.h"
 #include "model/CKDrawObject.h"
 #include "model/CKPosition.h"
-#include "model/CKRibbonValues.h"
 #include "model/CKTransition.h"
 #include "platform/CArchive.h"
 #include "simulation/CKEditorEvent.h"
@@ -452,15 +451,9 @@ QString CKSimulation::StatusText() const
 
 // ---- Commands --------------------------------------------------------------------------------
 
-int CKSimulation::ReadRibbonInt(int id, int current) const
+int CKSimulation::IntOr(const CKPropertyValue& value, int current)
 {
-    CKRibbonValues* ribbon = CKRibbonValues::Instance();
-    if (!ribbon)
-        return current;
-    // A control that is not found leaves the value empty, which reads as 0.
-    CKPropertyValue value(id);
-    ribbon->GetRibbonValue(value);
-    return value.AsInt();
+    return value.m_type == CKPropertyValue::None ? current : value.AsInt();
 }
 
 void CKSimulation::RecordStep()
@@ -521,7 +514,7 @@ bool CKSimulation::FireTransition(CKTransition* transition)
     return true;
 }
 
-bool CKSimulation::OnCommand(int id)
+bool CKSimulation::OnCommand(int id, const CKPropertyValue& value)
 {
     auto setMode = [this](int mode) {
         if (m_running && m_mode != mode)
@@ -558,10 +551,10 @@ bool CKSimulation::OnCommand(int id)
         setMode(ModeRunFast);
         break;
     case ID_SIM_STEPLIMIT:
-        m_stepLimit = ReadRibbonInt(id, m_stepLimit);
+        m_stepLimit = IntOr(value, m_stepLimit);
         break;
     case ID_SIM_TIMELIMIT:
-        m_timeLimit = ReadRibbonInt(id, m_timeLimit);
+        m_timeLimit = IntOr(value, m_timeLimit);
         break;
     default:
         return false;

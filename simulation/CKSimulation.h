@@ -95,8 +95,9 @@ public:
     // The steps of the current token game (interface thread).
     const CKStepHistory& History() const { return m_history; }
 
-    // Commands 801..809 (800 is the document's); true when the id is one of them.
-    bool OnCommand(int id);
+    // Commands 801..809 (800 is the document's); true when the id is one of them. The limits
+    // take the value their edit sent; without one (type None) they stay.
+    bool OnCommand(int id, const CKPropertyValue& value = CKPropertyValue());
     CommandState GetCommandState(int id) const;
     // Handles a notification on the interface thread.
     void OnNotify(int code);
@@ -202,7 +203,7 @@ private:
     void Notify(int code);
     void SendFastStatus();
     bool AnimationWanted() const;
-    int ReadRibbonInt(int id, int current) const;
+    static int IntOr(const CKPropertyValue& value, int current);
     void Redraw();
     void UpdateArea(const Rect& rect);
 

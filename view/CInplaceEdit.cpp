@@ -19,9 +19,9 @@ enum Entry { TextEntry, FontNameEntry, FontSizeEntry, BoldEntry, ItalicEntry, Un
              AutoSizeEntry };
 using namespace ViewIds;
 
-constexpr int EntryIds[] = {ID_TEXT,        ID_FONT_NAME,      ID_FONT_SIZE,      ID_FONT_BOLD,
-                            ID_FONT_ITALIC, ID_FONT_UNDERLINE, ID_FONT_STRIKEOUT, ID_AUTO_SIZE};
-constexpr int TextId = ID_TEXT;
+constexpr int EntryIds[] = {ID_PROP_TEXT,        ID_PROP_FONT_NAME,      ID_PROP_FONT_SIZE,      ID_PROP_BOLD,
+                            ID_PROP_ITALIC, ID_PROP_UNDERLINE, ID_PROP_STRIKEOUT, ID_PROP_AUTO_SIZE};
+constexpr int TextId = ID_PROP_TEXT;
 constexpr int EditorMargin = 5;
 // The font sizes the editor is drawn with; text boxes from damaged files may ask for any size,
 // and glyphs of astronomical sizes would stall the text layout.

@@ -26,7 +26,7 @@ namespace {
 
 using namespace ViewIds;
 
-constexpr int PositionIds[] = {ID_POS_X, ID_POS_Y, ID_SIZE_CX, ID_SIZE_CY};
+constexpr int PositionIds[] = {ID_PROP_X, ID_PROP_Y, ID_PROP_CX, ID_PROP_CY};
 
 Rect BoundsOf(CKDrawObject* object, bool withExtras)
 {
@@ -537,7 +537,7 @@ void CSelectTool::ShowWeightLabel(CKDrawObject* object, int propertyId)
     auto* arc = dynamic_cast<CKConnector*>(object);
     if (propertyId != ID_PROP_ARC_WEIGHT || !arc || arc->m_weight <= 1)
         return;
-    CKPropertyValue shown(ID_PROPERTY_LABEL_SHOWN);
+    CKPropertyValue shown(ID_PROP_VALUE_LABEL);
     shown.SetBool(true);
     object->SetProperties({shown});
 }
@@ -566,7 +566,7 @@ void CSelectTool::SelectionChanged()
 {
     if (!m_selection.empty()) {
         PropertyList values;
-        for (int id = ID_PROPERTY_FIRST; id <= ID_PROPERTY_LAST; ++id)
+        for (int id = ID_PROP_VALUE_FIRST; id <= ID_PROP_VALUE_LAST; ++id)
             values.emplace_back(id);
         for (CKDrawObject* object : m_selection)
             object->GetProperties(values);

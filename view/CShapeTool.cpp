@@ -120,7 +120,7 @@ void CShapeTool::OnUpdate(QPainter*, int flags)
     m_object->MoveHandle(m_currentPoint, 0);
     InvalidateLogical(before.Union(BoundsOf(m_object)));
 
-    PropertyList size{CKPropertyValue(ViewIds::ID_SIZE_CX), CKPropertyValue(ViewIds::ID_SIZE_CY)};
+    PropertyList size{CKPropertyValue(ID_PROP_CX), CKPropertyValue(ID_PROP_CY)};
     CKRibbonValues* ribbon = CKRibbonValues::Instance();
     if (ribbon && m_object->GetProperties(size))
         ribbon->SetRibbonValues(size);

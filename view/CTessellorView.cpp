@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -673,43 +674,47 @@ void CTessellorView::UpdateCursor()
 
 bool CTessellorView::OnCommand(int id)
 {
+    return OnCommand(id, CKPropertyValue(id));
+}
+
+bool CTessellorView::OnCommand(int id, const CKPropertyValue& value)
+{
     if (CZoomView::IsZoomCommand(id)) {
         CZoomView::OnCommand(id);
         UpdateCursor();
         return true;
     }
-    const CommandState state = GetCommandState(id);
-    const bool known = (id >= ID_TOOL_FIRST && id <= ID_TOOL_LAST) ||
-                       (id >= ID_PROPERTY_FIRST && id <= ID_PROPERTY_LAST) ||
-                       (id >= ID_TOGGLE_FIRST && id <= ID_TOGGLE_LAST) ||
-                       (id >= ID_ARRANGE_FIRST && id <= ID_ARRANGE_LAST) || id == ID_EDIT_CLEAR ||
-                       id == ID_EDIT_COPY || id == ID_EDIT_CUT || id == ID_EDIT_PASTE ||
-                       id == ID_EDIT_SELECT_ALL || id == ID_CANCEL;
-    if (!known)
+    // The view's commands and their handlers, in one list.
+    std::function<void()> handler;
+    if (id >= ID_TOOL_FIRST && id <= ID_TOOL_LAST)
+        handler = [this, id] { SetCurrentTool(id); };
+    else if (id >= ID_PROP_VALUE_FIRST && id <= ID_PROP_VALUE_LAST)
+        handler = [this, id, &value] {
+            CKPropertyValue taken(value);
+            taken.m_id = id;
+            OnPropertyValue(taken);
+        };
+    else if (id >= ID_PROP_TOGGLE_FIRST && id <= ID_PROP_TOGGLE_LAST)
+        handler = [this, id] { OnPropertyToggle(id); };
+    else if (id >= ID_ARRANGE_FIRST && id <= ID_ARRANGE_LAST)
+        handler = [this, id] { m_arrangeTool->Arrange(id); };
+    else if (id == ID_EDIT_CLEAR)
+        handler = [this] { OnDelete(); };
+    else if (id == ID_EDIT_COPY)
+        handler = [this] { OnCopy(); };
+    else if (id == ID_EDIT_CUT)
+        handler = [this] { OnCut(); };
+    else if (id == ID_EDIT_PASTE)
+        handler = [this] { OnPaste(); };
+    else if (id == ID_EDIT_SELECT_ALL)
+        handler = [this] { OnSelectAll(); };
+    else if (id == ID_CANCEL)
+        handler = [this] { OnCancel(); };
+    if (!handler)
         return false;
     // A command reached by id does what its control would allow, and nothing when disabled.
-    if (!state.enabled)
-        return true;
-    if (id >= ID_TOOL_FIRST && id <= ID_TOOL_LAST)
-        SetCurrentTool(id);
-    else if (id >= ID_PROPERTY_FIRST && id <= ID_PROPERTY_LAST)
-        OnPropertyValue(id);
-    else if (id >= ID_TOGGLE_FIRST && id <= ID_TOGGLE_LAST)
-        OnPropertyToggle(id);
-    else if (id >= ID_ARRANGE_FIRST && id <= ID_ARRANGE_LAST)
-        m_arrangeTool->Arrange(id);
-    else if (id == ID_EDIT_CLEAR)
-        OnDelete();
-    else if (id == ID_EDIT_COPY)
-        OnCopy();
-    else if (id == ID_EDIT_CUT)
-        OnCut();
-    else if (id == ID_EDIT_PASTE)
-        OnPaste();
-    else if (id == ID_EDIT_SELECT_ALL)
-        OnSelectAll();
-    else
-        OnCancel();
+    if (GetCommandState(id).enabled)
+        handler();
     return true;
 }
 
@@ -728,9 +733,9 @@ CommandState CTessellorView::GetCommandState(int id) const
         state.enabled = editable && m_document && !m_document->m_objects.empty();
     } else if (id == ID_EDIT_PASTE) {
         state.enabled = editable && ClipboardHasNet();
-    } else if (id >= ID_PROPERTY_FIRST && id <= ID_PROPERTY_LAST) {
+    } else if (id >= ID_PROP_VALUE_FIRST && id <= ID_PROP_VALUE_LAST) {
         state = PropertyState(id, false);
-    } else if (id >= ID_TOGGLE_FIRST && id <= ID_TOGGLE_LAST) {
+    } else if (id >= ID_PROP_TOGGLE_FIRST && id <= ID_PROP_TOGGLE_LAST) {
         state = PropertyState(id, true);
     } else if (id >= ID_ARRANGE_FIRST && id <= ID_ARRANGE_LAST) {
         state.enabled = HasSelection() && m_document && m_document->m_objects.size() >= 2;
@@ -805,11 +810,10 @@ void CTessellorView::OnSelectAll()
     m_selectTool->SelectList(everything);
 }
 
-void CTessellorView::OnPropertyValue(int id)
+void CTessellorView::OnPropertyValue(const CKPropertyValue& value)
 {
-    CKPropertyValue value(id);
-    CKRibbonValues* ribbon = CKRibbonValues::Instance();
-    if (ribbon && ribbon->GetRibbonValue(value))
+    // A control without a value (a list with nothing chosen) sends none: nothing changes.
+    if (value.m_type != CKPropertyValue::None)
         m_selectTool->ApplyProperty(value);
 }
 
@@ -843,13 +847,13 @@ bool CTessellorView::BeginPreview(int id)
         PropertyList values{CKPropertyValue(id)};
         // A preview may switch a line on or a fill style and figure closing with the value:
         // save those too, so that ending the preview restores them.
-        if (id == ID_LINE_COLOR || id == ID_LINE_WIDTH || id == ID_DASH_STYLE) {
-            values.emplace_back(ID_NO_LINE);
-        } else if (id == ID_FILL_COLOR || id == ID_BACK_COLOR) {
-            values.emplace_back(ID_FILL_STYLE);
-            values.emplace_back(ID_CLOSED_FIGURE);
-        } else if (id == ID_FILL_STYLE) {
-            values.emplace_back(ID_CLOSED_FIGURE);
+        if (id == ID_PROP_LINE_COLOR || id == ID_PROP_LINE_WIDTH || id == ID_PROP_DASH_STYLE) {
+            values.emplace_back(ID_PROP_NO_LINE);
+        } else if (id == ID_PROP_FILL_COLOR || id == ID_PROP_BACK_COLOR) {
+            values.emplace_back(ID_PROP_FILL_STYLE);
+            values.emplace_back(ID_PROP_CLOSED);
+        } else if (id == ID_PROP_FILL_STYLE) {
+            values.emplace_back(ID_PROP_CLOSED);
         }
         object->GetProperties(values);
         m_previewStore.push_back(std::move(values));

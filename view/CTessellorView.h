@@ -40,7 +40,6 @@ class CTessellorView : public CZoomView, public CView {
 public:
     // The command and property ids (view/ViewIds.h), reachable as CTessellorView::ID_...
     using enum ViewIds::Command;
-    using enum ViewIds::Property;
     // Update hints of the document (DocumentIds.h), also reachable under the view's name.
     using enum UpdateHint;
 
@@ -70,7 +69,10 @@ public:
     CInplaceEdit* GetInplaceEdit() const { return m_inplaceEdit.get(); }
 
     // Commands by numeric id (the zoom commands included); false for ids the view does not know.
+    // A property value command carries the value its control sent (type None when the control
+    // had none, which changes nothing); the other commands take no value.
     bool OnCommand(int id) override;
+    bool OnCommand(int id, const CKPropertyValue& value);
     CommandState GetCommandState(int id) const override;
 
     // Live preview of ribbon galleries and colour buttons on the selection.
@@ -135,7 +137,7 @@ private:
     void OnCopy();
     void OnCut();
     void OnPaste();
-    void OnPropertyValue(int id);
+    void OnPropertyValue(const CKPropertyValue& value);
     void OnPropertyToggle(int id);
     CommandState PropertyState(int id, bool toggle) const;
     bool ClipboardHasNet() const;

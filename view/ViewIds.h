@@ -1,8 +1,12 @@
 // The numbers of the view layer: the commands the net view handles (tool choice, editing,
-// clipboard, arrange, zoom, print, cancel), the object values and toggles it reads from the
-// selection and applies to it, and the ribbon's contextual categories a selection brings up.
-// The ribbon and the main frame key their controls by the same numbers, so they never change.
+// clipboard, arrange, zoom, cancel) and the ribbon's contextual categories a selection brings up.
+// The object values and toggles the view reads from the selection and applies to it are the
+// property ids of model/ModelIds.h (ID_PROP_VALUE_FIRST..LAST, ID_PROP_TOGGLE_FIRST..LAST); the
+// print commands are the frame's (app/AppIds.h). The ribbon and the main frame key their
+// controls by the same numbers, so they never change.
 #pragma once
+
+#include "model/ModelIds.h"
 
 namespace ViewIds {
 
@@ -44,37 +48,6 @@ enum Command : int {
     ID_VIEW_ZOOMOUT = 32798,
     ID_VIEW_ZOOMTOFIT = 478,
     ID_VIEW_ZOOMTONET = 33004, // fit the net's objects, not the sheet, with a margin
-};
-
-// Object values (500..525) and toggles (600..617): the property ids of the selected objects.
-enum Property : int {
-    ID_PROPERTY_FIRST = 500,
-    ID_LINE_COLOR = 504,
-    ID_FILL_COLOR = 505,
-    ID_LINE_WIDTH = 506,
-    ID_BACK_COLOR = 508,
-    ID_FILL_STYLE = 509,
-    ID_FONT_NAME = 510,
-    ID_FONT_SIZE = 511,
-    ID_TEXT = 517,
-    ID_POS_X = 518,
-    ID_POS_Y = 519,
-    ID_SIZE_CX = 520,
-    ID_SIZE_CY = 521,
-    ID_DASH_STYLE = 524,
-    ID_PROPERTY_LAST = 525,
-
-    ID_TOGGLE_FIRST = 600,
-    ID_NO_LINE = 601,
-    ID_FONT_BOLD = 602,
-    ID_FONT_ITALIC = 603,
-    ID_FONT_UNDERLINE = 604,
-    ID_FONT_STRIKEOUT = 605,
-    ID_AUTO_SIZE = 606,
-    ID_CLOSED_FIGURE = 615,
-    ID_NAME_LABEL_SHOWN = 616,
-    ID_PROPERTY_LABEL_SHOWN = 617,
-    ID_TOGGLE_LAST = 617,
 };
 
 // Contextual categories of the ribbon, by context id.

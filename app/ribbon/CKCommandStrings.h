@@ -1,6 +1,6 @@
-// The texts the program shows for a command: the prompt (status bar and the description under a
-// tooltip's title) and the tooltip title. A command without texts of its own shows its control's
-// text.
+// The texts the program shows for a command, from the command table: the prompt (status bar and
+// the description under a tooltip's title), the tooltip title, the keys and the tooltip made of
+// them. A command without texts of its own shows its control's text.
 #pragma once
 
 #include <QKeySequence>

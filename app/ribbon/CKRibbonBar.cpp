@@ -47,7 +47,7 @@ QToolButton#appButton:hover, QToolButton#appButton:focus { background: #2a72c4; 
 
 } // namespace
 
-CKRibbonBar::CKRibbonBar(std::function<void(int)> sendCommand, std::function<void(int, QWidget*)> highlight,
+CKRibbonBar::CKRibbonBar(SendCommand sendCommand, std::function<void(int, QWidget*)> highlight,
                          QWidget* parent)
     : QWidget(parent), m_sendCommand(std::move(sendCommand)), m_highlight(std::move(highlight)),
       m_quickAccess(new QHBoxLayout), m_tabRow(new QHBoxLayout), m_tabs(new CKRibbonTabBar(this)),
@@ -302,7 +302,11 @@ void CKRibbonBar::OnCommand(int id)
     for (CKRibbonCategory* category : m_categories)
         for (CKRibbonPanel* panel : category->GetPanels())
             panel->ClosePopup();
-    m_sendCommand(id);
+    // The value typed or picked travels with its command.
+    CKPropertyValue value(id);
+    if (!GetRibbonValue(value))
+        value = CKPropertyValue(id);
+    m_sendCommand(id, value);
 }
 
 void CKRibbonBar::ShowEditCopies(int id, const QString& text, QWidget* source)

@@ -5,7 +5,8 @@
 //
 // The ribbon is also where values meet the controls: every element is registered under its
 // command id, SetRibbonValues shows values in them and GetRibbonValue reads them (the translation
-// of galleries, lists and colours lives here), and the update rules reach the visible elements.
+// of galleries, lists and colours lives here); a command leaves with the value of its control,
+// and the update rules reach the visible elements.
 #pragma once
 
 #include "model/CKRibbonValues.h"
@@ -30,10 +31,11 @@ class QToolButton;
 class CKRibbonBar : public QWidget, public CKRibbonValues {
     Q_OBJECT
 public:
-    // Every command of an element goes to sendCommand; the highlight of a gallery or palette item
-    // (its index, or -1 when it ends) goes to highlight with the element.
-    CKRibbonBar(std::function<void(int)> sendCommand, std::function<void(int, QWidget*)> highlight,
-                QWidget* parent = nullptr);
+    // Every command of an element goes to sendCommand with the value the control holds (a value
+    // of type None when it holds none: a button, a list with nothing chosen); the highlight of a
+    // gallery or palette item (its index, or -1 when it ends) goes to highlight with the element.
+    using SendCommand = std::function<void(int, const CKPropertyValue&)>;
+    CKRibbonBar(SendCommand sendCommand, std::function<void(int, QWidget*)> highlight, QWidget* parent = nullptr);
     ~CKRibbonBar() override;
 
     // ---- Building
@@ -91,8 +93,11 @@ public:
     // Brings the elements a user can see now in line with their commands' update rules.
     void UpdateStates(const std::function<CommandState(int)>& stateOf);
 
+    // Reads the first control with the command id of value.m_id into value; false when there is
+    // none or it holds no value (value is then unchanged).
+    bool GetRibbonValue(CKPropertyValue& value);
+
     // ---- CKRibbonValues
-    bool GetRibbonValue(CKPropertyValue& value) override;
     void SetRibbonValues(const PropertyList& values) override;
     bool HideContextCategories() override;
     void ShowContextCategory(int contextId) override;
@@ -129,7 +134,7 @@ private:
     void ShowEditCopies(int id, const QString& text, QWidget* source);
     void ShowElementMenu(QWidget* element, int id, const QPoint& at);
 
-    std::function<void(int)> m_sendCommand;
+    SendCommand m_sendCommand;
     std::function<void(int, QWidget*)> m_highlight;
     std::function<CommandState(int)> m_stateOf;
     QHBoxLayout* m_quickAccess;

@@ -1,7 +1,8 @@
 // Builds the ribbon once, when the main window is made: the application button and its menu, the
 // quick access toolbar, the About button, the categories Home, View and Properties and the two
-// contextual "Format" categories, every element with its command id, text, key tip, picture,
-// width, spin range, initial text and tooltip.
+// contextual "Format" categories. Where each element goes (panel, order, size, key tip, width,
+// spin range, initial text) is written here; its text, picture, tooltip and checkability come
+// from its command's row of the command table.
 #pragma once
 
 #include "app/ribbon/CKRibbonButton.h"
@@ -42,16 +43,20 @@ private:
     void BuildShapeTools();
     void BuildObjectTools();
 
-    CKRibbonButton* Button(int id, const QString& text, const QString& picture, CKRibbonButton::Size size,
-                           const QString& keyTip = QString(), bool checkable = false);
-    QCheckBox* Check(int id, const QString& text, const QString& keyTip = QString());
-    CKRibbonEdit* Edit(int id, int width, const QString& label, const QString& picture, CKRibbonEdit::Spin spin,
-                       const QString& initial, const QString& name, const QString& keyTip = QString(),
-                       bool positionEdit = false);
+    // The elements of a command as its row describes them.
+    CKRibbonButton* Button(int id, CKRibbonButton::Size size, const QString& keyTip = QString());
+    QCheckBox* Check(int id, const QString& keyTip = QString());
+    CKRibbonEdit* Edit(int id, int width, CKRibbonEdit::Spin spin, const QString& initial,
+                       const QString& keyTip = QString(), bool positionEdit = false);
     QComboBox* List(int id, int width, const std::vector<std::pair<QString, int>>& items, const QString& initial,
-                    const QString& name, const QString& keyTip = QString(), bool editable = false);
-    CKRibbonColorButton* Color(int id, const QString& text, const QString& picture, const QString& name,
-                               const QString& keyTip = QString());
+                    const QString& keyTip = QString(), bool editable = false);
+    CKRibbonColorButton* Color(int id, const QString& keyTip = QString());
+    // A button with a text and picture of its own (the "Order" button of the first arrange
+    // command); an empty picture is the command's.
+    CKRibbonButton* ButtonWithText(int id, const QString& text, CKRibbonButton::Size size, const QString& keyTip,
+                                   const QString& picture = QString());
+    // The action of the command with its picture.
+    QAction* ActionWithPicture(int id);
     void Register(int id, QWidget* element, const QString& keyTip);
 
     CKRibbonBar* m_ribbon;

@@ -1,6 +1,6 @@
 // An edit box of the ribbon: an optional picture and label, then the field, with spin buttons
 // when it has a spin range. Enter, leaving the field after typing, and each spin step send the
-// command; the value is read back by the window through GetText.
+// command; the ribbon sends the text (GetText) with it.
 //
 // Showing a value in a plain edit shows it in every other edit with the same command (a copy on
 // the quick access toolbar, for instance); a CRibbonEdit leaves that to the caller.

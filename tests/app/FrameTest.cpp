@@ -192,7 +192,7 @@ TEST_F(FrameTest, NewWindowAndSplitShowOneDocumentEverywhere)
     panes[0]->GetSelectTool()->Select(place);
     panes[3]->GetSelectTool()->Select(place);
     first->GetActiveView()->GetSelectTool()->Select(place);
-    panes[3]->OnCommand(AppId::ID_EDIT_CLEAR);
+    panes[3]->OnCommand(ViewIds::ID_EDIT_CLEAR);
     EXPECT_FALSE(doc->Contains(place));
     EXPECT_TRUE(panes[0]->GetSelectTool()->GetSelection().empty());
     EXPECT_TRUE(first->GetActiveView()->GetSelectTool()->GetSelection().empty());

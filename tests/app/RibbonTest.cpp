@@ -156,8 +156,8 @@ TEST_F(RibbonTest, ANetDrawnAndSetUpThroughTheRibbonAlone)
     Click(QPoint(220, 250));
     ASSERT_EQ(m_view->GetSelectTool()->GetSelection().size(), 1u);
     const int before = rect->m_fillStyle;
-    ShowCategoryOf(*m_frame, ID_FILL_STYLE);
-    auto* gallery = RibbonElement<CKRibbonGallery>(*m_frame, ID_FILL_STYLE);
+    ShowCategoryOf(*m_frame, ID_PROP_FILL_STYLE);
+    auto* gallery = RibbonElement<CKRibbonGallery>(*m_frame, ID_PROP_FILL_STYLE);
     gallery->GetMenu()->popup(gallery->mapToGlobal(QPoint(0, gallery->height())));
     QListWidget* list = gallery->GetList();
     Q_EMIT list->itemEntered(list->item(10));
@@ -210,8 +210,8 @@ TEST_F(RibbonTest, ANetDrawnAndSetUpThroughTheRibbonAlone)
 TEST_F(RibbonTest, EditsAndListsAreBuiltAsDescribed)
 {
     const struct { int id; int minimum; int maximum; const char* initial; const char* keyTip; } edits[] = {
-        {ID_GRID_SPACING, 10, 50, "10", ""},     {ID_POS_X, 0, 32000, "0", ""},
-        {ID_SIZE_CY, 1, 32000, "0", ""},         {ID_PROP_INITIAL_TOKENS, 0, 50, "0", "t"},
+        {ID_GRID_SPACING, 10, 50, "10", ""},     {ID_PROP_X, 0, 32000, "0", ""},
+        {ID_PROP_CY, 1, 32000, "0", ""},         {ID_PROP_INITIAL_TOKENS, 0, 50, "0", "t"},
         {ID_PROP_CAPACITY, 1, 50, "0", "c"},     {ID_PROP_TIMING_SECOND, 1, 1000, "1", "t"},
         {ID_PROP_ARC_WEIGHT, 1, 1000, "1", "cw"}, {CKSimulation::ID_SIM_STEPLIMIT, 0, 0, "1000", "t"},
     };
@@ -251,13 +251,13 @@ TEST_F(RibbonTest, EditsAndListsAreBuiltAsDescribed)
     EXPECT_EQ(items(ID_PROP_SIZE), "extra small=15 small=20 normal=25 large=35 extra large=50");
     EXPECT_EQ(items(ID_PROP_TIMING_KIND), "immediate=0 delay=1 exponential=2 equal distr.=3");
     EXPECT_EQ(items(ID_PROP_ARC_KIND), "normal=0 inhibitor=1 test=2");
-    EXPECT_EQ(items(ID_FONT_SIZE), "8=0 9=0 10=0 11=0 14=0 16=0 18=0 20=0 22=0 24=0 26=0 28=0 36=0 48=0 72=0");
+    EXPECT_EQ(items(ID_PROP_FONT_SIZE), "8=0 9=0 10=0 11=0 14=0 16=0 18=0 20=0 22=0 24=0 26=0 28=0 36=0 48=0 72=0");
     EXPECT_EQ(RibbonElement<QComboBox>(*m_frame, ID_PROP_SIZE)->currentText(), "normal");
-    EXPECT_EQ(RibbonElement<QComboBox>(*m_frame, ID_FONT_SIZE)->currentText(), "8");
+    EXPECT_EQ(RibbonElement<QComboBox>(*m_frame, ID_PROP_FONT_SIZE)->currentText(), "8");
     EXPECT_EQ(RibbonElement<QSlider>(*m_frame, CKSimulation::ID_SIM_SPEED)->minimum(), 10);
     EXPECT_EQ(RibbonElement<QSlider>(*m_frame, CKSimulation::ID_SIM_SPEED)->maximum(), 3000);
-    EXPECT_EQ(RibbonElement<CKRibbonGallery>(*m_frame, ID_FILL_STYLE)->GetCount(), 61);
-    auto* styles = RibbonElement<CRibbonListButton>(*m_frame, ID_DASH_STYLE);
+    EXPECT_EQ(RibbonElement<CKRibbonGallery>(*m_frame, ID_PROP_FILL_STYLE)->GetCount(), 61);
+    auto* styles = RibbonElement<CRibbonListButton>(*m_frame, ID_PROP_DASH_STYLE);
     EXPECT_EQ(styles->GetLabels(), QStringList({"solid", "dash", "dot", "dash dot", "dash dot dot"}));
     EXPECT_EQ(styles->GetMenu()->actions().back()->text(), "&No Line");
 }
@@ -304,26 +304,26 @@ TEST_F(RibbonTest, ValuesMoveBetweenRecordsAndControls)
         return read.AsInt();
     };
     const struct { int id; int value; int item; } galleries[] = {
-        {ID_LINE_WIDTH, 3, 2}, {ID_FILL_STYLE, -2, 0}, {ID_FILL_STYLE, 0, 2},
-        {ID_FILL_STYLE, 52, 54}, {ID_FILL_STYLE, 200, 55}, {ID_FILL_STYLE, 205, 60}, {ID_DASH_STYLE, 4, 4},
+        {ID_PROP_LINE_WIDTH, 3, 2}, {ID_PROP_FILL_STYLE, -2, 0}, {ID_PROP_FILL_STYLE, 0, 2},
+        {ID_PROP_FILL_STYLE, 52, 54}, {ID_PROP_FILL_STYLE, 200, 55}, {ID_PROP_FILL_STYLE, 205, 60}, {ID_PROP_DASH_STYLE, 4, 4},
     };
     for (const auto& row : galleries) {
         EXPECT_EQ(roundTrip(row.id, row.value), row.value) << row.id;
         EXPECT_EQ(RibbonElement<CKRibbonGallery>(*m_frame, row.id)->GetSelectedItem(), row.item) << row.value;
     }
-    EXPECT_EQ(RibbonElement<CKRibbonGallery>(*m_frame, ID_LINE_WIDTH)->GetItemText(2), "3 pt");
+    EXPECT_EQ(RibbonElement<CKRibbonGallery>(*m_frame, ID_PROP_LINE_WIDTH)->GetItemText(2), "3 pt");
 
     // Colours: ARGB in the records, the palette's name on the button.
-    auto* fore = RibbonElement<CKRibbonColorButton>(*m_frame, ID_FILL_COLOR);
-    CKPropertyValue never(ID_BACK_COLOR);
+    auto* fore = RibbonElement<CKRibbonColorButton>(*m_frame, ID_PROP_FILL_COLOR);
+    CKPropertyValue never(ID_PROP_BACK_COLOR);
     ASSERT_TRUE(ribbon->GetRibbonValue(never));
     EXPECT_EQ(never.m_type, CKPropertyValue::Color);
     EXPECT_EQ(never.m_color, 0xFF000000u);
-    CKPropertyValue blue(ID_FILL_COLOR);
+    CKPropertyValue blue(ID_PROP_FILL_COLOR);
     blue.SetColor(0xFF4F81BDu);
     ribbon->SetRibbonValues({blue});
     EXPECT_EQ(fore->accessibleDescription(), "Blue, Accent 1");
-    CKPropertyValue readBlue(ID_FILL_COLOR);
+    CKPropertyValue readBlue(ID_PROP_FILL_COLOR);
     ASSERT_TRUE(ribbon->GetRibbonValue(readBlue));
     EXPECT_EQ(readBlue.m_color, 0xFF4F81BDu);
     EXPECT_EQ(fore->GetList(1)->item(49)->toolTip(), "Orange, Accent 6, Darker 50%");
@@ -350,7 +350,7 @@ TEST_F(RibbonTest, ValuesMoveBetweenRecordsAndControls)
     normal.SetIntUnchecked(25);
     ribbon->SetRibbonValues({normal});
     EXPECT_EQ(size->currentText(), "normal");
-    auto* fontSize = RibbonElement<QComboBox>(*m_frame, ID_FONT_SIZE);
+    auto* fontSize = RibbonElement<QComboBox>(*m_frame, ID_PROP_FONT_SIZE);
     EXPECT_EQ(fontSize->findText(QStringLiteral("12")), -1);
     EXPECT_EQ(fontSize->itemText(4), "14");
 
@@ -380,8 +380,8 @@ TEST_F(RibbonTest, CategoriesAndUpdateRulesFollowTheSelection)
     // the shared controls show no one value.
     CKDrawObject* p1 = net.m_objects[2];
     CKDrawObject* p2 = net.m_objects[8];
-    PropertyList first{CKPropertyValue(ID_PROP_SIZE), CKPropertyValue(ID_NAME_LABEL_SHOWN),
-                       CKPropertyValue(ID_PROPERTY_LABEL_SHOWN)};
+    PropertyList first{CKPropertyValue(ID_PROP_SIZE), CKPropertyValue(ID_PROP_NAME_LABEL),
+                       CKPropertyValue(ID_PROP_VALUE_LABEL)};
     first[0].SetIntUnchecked(25);
     first[1].SetBool(true);
     first[2].SetBool(true);
@@ -395,8 +395,8 @@ TEST_F(RibbonTest, CategoriesAndUpdateRulesFollowTheSelection)
     EXPECT_TRUE(ribbon->IsContextCategoryVisible(ID_CONTEXT_NET_OBJECT_TOOLS));
     ShowCategoryOf(*m_frame, ID_PROP_INITIAL_TOKENS);
     EXPECT_EQ(RibbonElement<QComboBox>(*m_frame, ID_PROP_SIZE)->currentIndex(), -1);
-    EXPECT_EQ(RibbonElement<QCheckBox>(*m_frame, ID_NAME_LABEL_SHOWN)->checkState(), Qt::PartiallyChecked);
-    EXPECT_EQ(RibbonElement<QCheckBox>(*m_frame, ID_PROPERTY_LABEL_SHOWN)->checkState(), Qt::Checked);
+    EXPECT_EQ(RibbonElement<QCheckBox>(*m_frame, ID_PROP_NAME_LABEL)->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(RibbonElement<QCheckBox>(*m_frame, ID_PROP_VALUE_LABEL)->checkState(), Qt::Checked);
     // Passing through a field without typing changes nothing.
     const int tokens = PropertyOf(p2, ID_PROP_INITIAL_TOKENS).AsInt();
     RibbonElement<CKRibbonEdit>(*m_frame, ID_PROP_INITIAL_TOKENS)->SetTextQuietly(QStringLiteral("9"));
@@ -422,23 +422,23 @@ TEST_F(RibbonTest, PalettePreviewRestoresTheObjects)
     auto* b = new CKRect(Point(300, 100), CKRect::Ellipse);
     b->SetPlacement(Rect{300, 100, 80, 40});
     m_doc->AddObjects(DrawObjectList{a, b});
-    PropertyList own{CKPropertyValue(ID_FILL_COLOR)};
+    PropertyList own{CKPropertyValue(ID_PROP_FILL_COLOR)};
     own.front().SetColor(0x80112233u);
     b->SetProperties(own);
-    const uint32_t aBefore = PropertyOf(a, ID_FILL_COLOR).m_color;
+    const uint32_t aBefore = PropertyOf(a, ID_PROP_FILL_COLOR).m_color;
     m_doc->SetModifiedFlag(false);
     m_view->GetSelectTool()->SelectList(DrawObjectList{a, b});
-    ShowCategoryOf(*m_frame, ID_FILL_COLOR);
+    ShowCategoryOf(*m_frame, ID_PROP_FILL_COLOR);
 
-    auto* fore = RibbonElement<CKRibbonColorButton>(*m_frame, ID_FILL_COLOR);
+    auto* fore = RibbonElement<CKRibbonColorButton>(*m_frame, ID_PROP_FILL_COLOR);
     fore->GetPaletteMenu()->popup(fore->mapToGlobal(QPoint(0, fore->height())));
     QListWidget* standard = fore->GetList(2);
     Q_EMIT standard->itemEntered(standard->item(3)); // "Yellow"
-    EXPECT_EQ(PropertyOf(a, ID_FILL_COLOR).m_color, 0xFFFFFF31u);
-    EXPECT_EQ(PropertyOf(b, ID_FILL_COLOR).m_color, 0xFFFFFF31u);
+    EXPECT_EQ(PropertyOf(a, ID_PROP_FILL_COLOR).m_color, 0xFFFFFF31u);
+    EXPECT_EQ(PropertyOf(b, ID_PROP_FILL_COLOR).m_color, 0xFFFFFF31u);
     fore->GetPaletteMenu()->close();
-    EXPECT_EQ(PropertyOf(a, ID_FILL_COLOR).m_color, aBefore);
-    EXPECT_EQ(PropertyOf(b, ID_FILL_COLOR).m_color, 0x80112233u);
+    EXPECT_EQ(PropertyOf(a, ID_PROP_FILL_COLOR).m_color, aBefore);
+    EXPECT_EQ(PropertyOf(b, ID_PROP_FILL_COLOR).m_color, 0x80112233u);
     EXPECT_FALSE(m_doc->IsModified());
 }
 
@@ -451,8 +451,8 @@ TEST_F(RibbonTest, FontSizePreviewAndTypedSize)
     m_doc->AddObjects(DrawObjectList{text});
     m_view->GetSelectTool()->Select(text);
     const int before = PropertyOf(text, ID_PROP_FONT_SIZE).AsInt();
-    ShowCategoryOf(*m_frame, ID_FONT_SIZE);
-    auto* sizes = RibbonElement<QComboBox>(*m_frame, ID_FONT_SIZE);
+    ShowCategoryOf(*m_frame, ID_PROP_FONT_SIZE);
+    auto* sizes = RibbonElement<QComboBox>(*m_frame, ID_PROP_FONT_SIZE);
     sizes->showPopup();
     Q_EMIT sizes->highlighted(sizes->findText(QStringLiteral("36")));
     EXPECT_EQ(PropertyOf(text, ID_PROP_FONT_SIZE).AsInt(), 36);
@@ -543,9 +543,9 @@ protected:
 // the button as it was and sends nothing.
 TEST(RibbonColorButton, OtherColorsComeFromTheDialog)
 {
-    ChosenColorButton button(ID_FILL_COLOR, QStringLiteral("Fore"), QIcon());
+    ChosenColorButton button(ID_PROP_FILL_COLOR, QStringLiteral("Fore"), QIcon());
     int sent = 0;
-    QObject::connect(&button, &CKRibbonColorButton::commandRequested, [&sent](int id) { sent += id == ID_FILL_COLOR; });
+    QObject::connect(&button, &CKRibbonColorButton::commandRequested, [&sent](int id) { sent += id == ID_PROP_FILL_COLOR; });
     EXPECT_FALSE(button.GetColor().isValid());
     button.m_answer = QColor(1, 2, 3, 128);
     button.ChooseOtherColor();
@@ -592,13 +592,13 @@ TEST_F(RibbonTest, EveryControlHasANameARoleAndAKey)
     EXPECT_EQ(tabs->role(), QAccessible::PageTabList);
     EXPECT_EQ(tabs->child(0)->role(), QAccessible::PageTab);
     EXPECT_EQ(tabs->child(3)->text(QAccessible::Name), "Format (Shape tools)");
-    QListWidget* palette = RibbonElement<CKRibbonColorButton>(*m_frame, ID_LINE_COLOR)->GetList(0);
+    QListWidget* palette = RibbonElement<CKRibbonColorButton>(*m_frame, ID_PROP_LINE_COLOR)->GetList(0);
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(palette);
     EXPECT_EQ(list->role(), QAccessible::List);
     ASSERT_GT(list->childCount(), 0);
     EXPECT_EQ(list->child(0)->role(), QAccessible::ListItem);
     EXPECT_EQ(list->child(0)->text(QAccessible::Name), "White, Background 1");
-    QListWidget* weights = RibbonElement<CKRibbonGallery>(*m_frame, ID_LINE_WIDTH)->GetList();
+    QListWidget* weights = RibbonElement<CKRibbonGallery>(*m_frame, ID_PROP_LINE_WIDTH)->GetList();
     EXPECT_EQ(QAccessible::queryAccessibleInterface(weights)->child(6)->text(QAccessible::Name), "7 pt");
 }
 
@@ -645,16 +645,16 @@ TEST(RibbonQuickAccess, CopiesWorkFollowValuesAndAreKept)
         const QList<int> defaults = ribbon->GetQuickAccessIds();
         EXPECT_EQ(defaults, QList<int>({AppId::ID_FILE_NEW, AppId::ID_FILE_OPEN, AppId::ID_FILE_SAVE, ID_EDIT_UNDO, ID_EDIT_REDO,
                                         AppId::ID_FILE_PRINT_DIRECT}));
-        ASSERT_TRUE(ribbon->AddToQuickAccess(ID_LINE_WIDTH));
+        ASSERT_TRUE(ribbon->AddToQuickAccess(ID_PROP_LINE_WIDTH));
         ASSERT_TRUE(ribbon->AddToQuickAccess(ID_TOOL_POSITION));
         EXPECT_FALSE(ribbon->AddToQuickAccess(ID_TOOL_POSITION));
-        const std::vector<QWidget*> weights = ribbon->GetElementsByID(ID_LINE_WIDTH);
+        const std::vector<QWidget*> weights = ribbon->GetElementsByID(ID_PROP_LINE_WIDTH);
         ASSERT_EQ(weights.size(), 2u);
         auto* copy = qobject_cast<CKRibbonGallery*>(weights[1]);
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->GetCount(), 7);
         EXPECT_EQ(copy->GetItemText(6), "7 pt");
-        CKPropertyValue four(ID_LINE_WIDTH);
+        CKPropertyValue four(ID_PROP_LINE_WIDTH);
         four.SetIntUnchecked(4);
         ribbon->SetRibbonValues({four});
         EXPECT_EQ(copy->GetSelectedItem(), 3);
@@ -669,7 +669,7 @@ TEST(RibbonQuickAccess, CopiesWorkFollowValuesAndAreKept)
     ASSERT_TRUE(app.InitInstance({}));
     EXPECT_EQ(app.Frame()->GetRibbonBar()->GetQuickAccessIds(),
               QList<int>({AppId::ID_FILE_NEW, AppId::ID_FILE_SAVE, ID_EDIT_UNDO, ID_EDIT_REDO, AppId::ID_FILE_PRINT_DIRECT,
-                          ID_LINE_WIDTH, ID_TOOL_POSITION}));
+                          ID_PROP_LINE_WIDTH, ID_TOOL_POSITION}));
 }
 
 } // namespace

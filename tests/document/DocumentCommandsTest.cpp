@@ -77,7 +77,7 @@ TEST_F(DocumentCommands, TogglesAndTheirUpdateRules)
     EXPECT_FALSE(doc.OnCommand(57600));
 }
 
-TEST_F(DocumentCommands, ValueCommandsNeedAMainWindow)
+TEST_F(DocumentCommands, ValueCommandsWithoutAValueChangeNothing)
 {
     ASSERT_EQ(CKRibbonValues::Instance(), nullptr);
     for (int id : {483, 484, 485, 486, 800})
@@ -106,10 +106,9 @@ TEST_F(DocumentCommands, SizesAreClampedAndShownAgain)
         {485, [] { CKPropertyValue v(485); v.SetInt(9000); return v; }(), &CTessellorDoc::m_sheetWidth, 5000, 3},
     };
     for (const auto& c : cases) {
-        ribbon.m_controls[c.id] = c.typed;
         ribbon.m_shown.clear();
         view.m_hints.clear();
-        EXPECT_TRUE(doc.OnCommand(c.id));
+        EXPECT_TRUE(doc.OnCommand(c.id, c.typed));
         EXPECT_EQ(doc.*c.field, c.expected) << c.id;
         ASSERT_EQ(ribbon.m_shown.size(), 1u);
         ASSERT_EQ(ribbon.m_shown[0].size(), 1u);
@@ -123,17 +122,14 @@ TEST_F(DocumentCommands, SizesAreClampedAndShownAgain)
 TEST_F(DocumentCommands, PaperColourAndSpeed)
 {
     FakeRibbonValues ribbon;
-    ribbon.SetColor(486, 0xFF102030u);
-    ribbon.SetInt(800, 250);
-    doc.OnCommand(486);
-    doc.OnCommand(800);
+    doc.OnCommand(486, FakeRibbonValues::Color(486, 0xFF102030u));
+    doc.OnCommand(800, FakeRibbonValues::Int(800, 250));
     EXPECT_EQ(doc.m_paperColor, 0xFF102030u);
     EXPECT_EQ(int(doc.m_simulation.m_period), 250);
 
-    // A control that is not there leaves the record as created: opaque black.
-    ribbon.m_controls.clear();
+    // A command that came without a value keeps the colour.
     doc.OnCommand(486);
-    EXPECT_EQ(doc.m_paperColor, 0xFF000000u);
+    EXPECT_EQ(doc.m_paperColor, 0xFF102030u);
 }
 
 TEST_F(DocumentCommands, SimulationCommandsAreRouted)

@@ -127,7 +127,7 @@ DrawObjectList PickSome(Rng& rng, const DrawObjectList& from, int most)
 
 // One edit as the tools and commands make it, with the document's history calls they use.
 // Returns false when the state offered nothing to do for the kind drawn.
-bool RandomEdit(CTessellorDoc& doc, Rng& rng, FakeRibbonValues& ribbon)
+bool RandomEdit(CTessellorDoc& doc, Rng& rng)
 {
     const DrawObjectList all = Selectable(doc);
     const auto places = ObjectsOf<CKPosition>(doc);
@@ -316,17 +316,16 @@ bool RandomEdit(CTessellorDoc& doc, Rng& rng, FakeRibbonValues& ribbon)
                                   CTessellorDoc::ID_SHEET_HEIGHT, CTessellorDoc::ID_SIM_SPEED,
                                   CTessellorDoc::ID_SIM_STEPLIMIT, CTessellorDoc::ID_SIM_TIMELIMIT};
         const int id = ids[Pick(rng, 0, int(std::size(ids)) - 1)];
-        ribbon.SetInt(id, Pick(rng, 1, 6000));
         const int before = int(doc.GetUndoStack()->count());
-        doc.OnCommand(id);
+        doc.OnCommand(id, FakeRibbonValues::Int(id, Pick(rng, 1, 6000)));
         return doc.GetUndoStack()->count() != before;
     }
     case 16: { // the paper colour or a toggle
         const int what = Pick(rng, 0, 3);
         const int before = int(doc.GetUndoStack()->count());
         if (what == 0) {
-            ribbon.SetColor(CTessellorDoc::ID_PAPER_COLOR, 0xFF000000u | uint32_t(Pick(rng, 0, 0xFFFFFF)));
-            doc.OnCommand(CTessellorDoc::ID_PAPER_COLOR);
+            doc.OnCommand(CTessellorDoc::ID_PAPER_COLOR,
+                          FakeRibbonValues::Color(CTessellorDoc::ID_PAPER_COLOR, 0xFF000000u | uint32_t(Pick(rng, 0, 0xFFFFFF))));
         } else {
             doc.OnCommand(what == 1 ? CTessellorDoc::ID_VIEW_GRID
                                     : what == 2 ? CTessellorDoc::ID_ALIGN_GRID : CTessellorDoc::ID_VIEW_LABELS);
@@ -379,12 +378,12 @@ void ExpectSound(CTessellorDoc& doc)
 
 // Runs `count` random edits, keeping the dump after each; returns the dumps (the first is the
 // start).
-std::vector<std::string> RunEdits(CTessellorDoc& doc, Rng& rng, FakeRibbonValues& ribbon, int count)
+std::vector<std::string> RunEdits(CTessellorDoc& doc, Rng& rng, int count)
 {
     std::vector<std::string> dumps{Dump(doc)};
     while (int(dumps.size()) <= count) {
         const int steps = doc.GetUndoStack()->count();
-        RandomEdit(doc, rng, ribbon);
+        RandomEdit(doc, rng);
         const int now = doc.GetUndoStack()->count();
         if (now == steps + 1) {
             dumps.push_back(Dump(doc));
@@ -478,7 +477,7 @@ TEST_F(UndoTest, RandomEditsUndoToTheStartAndRedoToTheEnd)
 {
     BuildStartNet(doc);
     Rng rng(20261215);
-    const std::vector<std::string> dumps = RunEdits(doc, rng, ribbon, 300);
+    const std::vector<std::string> dumps = RunEdits(doc, rng, 300);
     EXPECT_EQ(doc.GetUndoStack()->count(), 300);
     UndoAndRedoAll(doc, dumps);
 }
@@ -487,13 +486,13 @@ TEST_F(UndoTest, RandomEditsAroundASaveAndAReload)
 {
     BuildStartNet(doc);
     Rng rng(4711);
-    std::vector<std::string> dumps = RunEdits(doc, rng, ribbon, 150);
+    std::vector<std::string> dumps = RunEdits(doc, rng, 150);
     QTemporaryDir folder;
     const QString path = folder.filePath("middle.tlr");
     ASSERT_TRUE(doc.OnSaveDocument(path));
     EXPECT_FALSE(doc.IsModified());
     const Rng afterSave = rng;
-    const std::vector<std::string> more = RunEdits(doc, rng, ribbon, 150);
+    const std::vector<std::string> more = RunEdits(doc, rng, 150);
     dumps.insert(dumps.end(), more.begin() + 1, more.end());
     EXPECT_TRUE(doc.IsModified());
 
@@ -514,7 +513,7 @@ TEST_F(UndoTest, RandomEditsAroundASaveAndAReload)
     ASSERT_TRUE(reloaded.OnOpenDocument(path));
     EXPECT_FALSE(reloaded.GetUndoStack()->canUndo());
     Rng again = afterSave;
-    const std::vector<std::string> reloadedDumps = RunEdits(reloaded, again, ribbon, 150);
+    const std::vector<std::string> reloadedDumps = RunEdits(reloaded, again, 150);
     EXPECT_FALSE(reloaded.GetUndoStack()->isClean());
     UndoAndRedoAll(reloaded, reloadedDumps);
     for (int i = 0; i < 150; ++i)
@@ -638,15 +637,13 @@ TEST_F(UndoTest, TheHistoryIsBoundedAndFreesWhatNoStepCanBringBack)
 
 TEST_F(UndoTest, ASettingChangedOutsideTheHistoryIsLeftAlone)
 {
-    ribbon.SetInt(CTessellorDoc::ID_GRID_SPACING, 20);
-    doc.OnCommand(CTessellorDoc::ID_GRID_SPACING);
+    doc.OnCommand(CTessellorDoc::ID_GRID_SPACING, FakeRibbonValues::Int(CTessellorDoc::ID_GRID_SPACING, 20));
     EXPECT_EQ(doc.UndoText(), "Undo Grid Spacing");
     // The speed set while the token game ran is no step, and undoing the spacing keeps it.
     doc.m_simulation.Start();
     ASSERT_TRUE(doc.m_simulation.IsRunning());
     EXPECT_FALSE(doc.GetCommandState(CTessellorDoc::ID_EDIT_UNDO).enabled);
-    ribbon.SetInt(CTessellorDoc::ID_SIM_SPEED, 250);
-    doc.OnCommand(CTessellorDoc::ID_SIM_SPEED);
+    doc.OnCommand(CTessellorDoc::ID_SIM_SPEED, FakeRibbonValues::Int(CTessellorDoc::ID_SIM_SPEED, 250));
     EXPECT_FALSE(doc.Undo());
     EXPECT_EQ(doc.GetUndoStack()->count(), 1);
     doc.m_simulation.Stop();
@@ -658,8 +655,7 @@ TEST_F(UndoTest, ASettingChangedOutsideTheHistoryIsLeftAlone)
 TEST_F(UndoTest, SpeedChangesInARowAreOneStep)
 {
     for (int period : {900, 700, 500}) {
-        ribbon.SetInt(CTessellorDoc::ID_SIM_SPEED, period);
-        doc.OnCommand(CTessellorDoc::ID_SIM_SPEED);
+        doc.OnCommand(CTessellorDoc::ID_SIM_SPEED, FakeRibbonValues::Int(CTessellorDoc::ID_SIM_SPEED, period));
     }
     EXPECT_EQ(doc.GetUndoStack()->count(), 1);
     EXPECT_EQ(doc.UndoText(), "Undo Speed");
@@ -668,8 +664,7 @@ TEST_F(UndoTest, SpeedChangesInARowAreOneStep)
     ASSERT_TRUE(doc.Redo());
     EXPECT_EQ(doc.m_simulation.m_period, 500);
     // Dragged back to where it started: no step is left.
-    ribbon.SetInt(CTessellorDoc::ID_SIM_SPEED, 1000);
-    doc.OnCommand(CTessellorDoc::ID_SIM_SPEED);
+    doc.OnCommand(CTessellorDoc::ID_SIM_SPEED, FakeRibbonValues::Int(CTessellorDoc::ID_SIM_SPEED, 1000));
     EXPECT_EQ(doc.GetUndoStack()->count(), 0);
     EXPECT_FALSE(doc.IsModified());
 }
@@ -715,7 +710,7 @@ TEST_F(UndoTest, TheSpatialIndexAnswersLikeAWalkThroughEditsUndoAndRedo)
     ExpectIndexLikeWalk(doc, rng);
     int steps = 0;
     while (steps < 200) {
-        if (RandomEdit(doc, rng, ribbon))
+        if (RandomEdit(doc, rng))
             ++steps;
         ASSERT_NO_FATAL_FAILURE(ExpectIndexLikeWalk(doc, rng)) << "after edit " << steps;
     }

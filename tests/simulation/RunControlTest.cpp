@@ -74,16 +74,13 @@ TEST_F(RunControlLoop, CommandStatesFollowTheModeAndTheSwitch)
     EXPECT_EQ(sim.m_mode, 0);
 }
 
-TEST_F(RunControlLoop, LimitsComeFromTheRibbon)
+TEST_F(RunControlLoop, LimitsComeWithTheirCommands)
 {
-    sim.OnCommand(CKSimulation::ID_SIM_STEPLIMIT); // no ribbon: unchanged
+    sim.OnCommand(CKSimulation::ID_SIM_STEPLIMIT); // no value: unchanged
     EXPECT_EQ(sim.m_stepLimit, 1000);
     sim.SetNotifier(&notifier);
-    FakeRibbonValues ribbon;
-    ribbon.SetText(CKSimulation::ID_SIM_STEPLIMIT, "25");
-    ribbon.SetText(CKSimulation::ID_SIM_TIMELIMIT, "abc");
-    sim.OnCommand(CKSimulation::ID_SIM_STEPLIMIT);
-    sim.OnCommand(CKSimulation::ID_SIM_TIMELIMIT);
+    sim.OnCommand(CKSimulation::ID_SIM_STEPLIMIT, FakeRibbonValues::Text(CKSimulation::ID_SIM_STEPLIMIT, "25"));
+    sim.OnCommand(CKSimulation::ID_SIM_TIMELIMIT, FakeRibbonValues::Text(CKSimulation::ID_SIM_TIMELIMIT, "abc"));
     EXPECT_EQ(sim.m_stepLimit, 25);
     EXPECT_EQ(sim.m_timeLimit, 0);
     EXPECT_EQ(notifier.Count(CKSimulation::SIM_NOTIFY_STATUS), 2);
@@ -97,13 +94,10 @@ TEST_F(RunControlLoop, LimitsComeFromTheRibbon)
     EXPECT_EQ(values[1].AsInt(), 0);
     EXPECT_EQ(notifier.Count(CKSimulation::SIM_NOTIFY_STATUS), 3);
 
-    // The largest limit the edit takes; a ribbon without the control reads as 0.
-    ribbon.SetText(CKSimulation::ID_SIM_STEPLIMIT, "2147483647");
-    sim.OnCommand(CKSimulation::ID_SIM_STEPLIMIT);
+    // The largest limit the edit takes.
+    sim.OnCommand(CKSimulation::ID_SIM_STEPLIMIT,
+                  FakeRibbonValues::Text(CKSimulation::ID_SIM_STEPLIMIT, "2147483647"));
     EXPECT_EQ(sim.m_stepLimit, std::numeric_limits<int>::max());
-    ribbon.m_controls.clear();
-    sim.OnCommand(CKSimulation::ID_SIM_TIMELIMIT);
-    EXPECT_EQ(sim.m_timeLimit, 0);
 }
 
 TEST_F(RunControlLoop, SerializeStoresTheSevenValues)

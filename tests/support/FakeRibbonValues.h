@@ -1,5 +1,6 @@
-// A ribbon for tests: holds one value per command id, answers reads from it, records every list
-// pushed to it and keeps which contextual categories are shown. Installed for its lifetime.
+// A ribbon for tests: keeps the value shown per command id, records every list pushed to it and
+// keeps which contextual categories are shown. Installed for its lifetime. Int, Text and Color
+// make the value a control sends with its command.
 #pragma once
 
 #include "model/CKRibbonValues.h"
@@ -17,15 +18,6 @@ public:
     ~FakeRibbonValues() override { SetInstance(nullptr); }
     FakeRibbonValues(const FakeRibbonValues&) = delete;
     FakeRibbonValues& operator=(const FakeRibbonValues&) = delete;
-
-    bool GetRibbonValue(CKPropertyValue& value) override
-    {
-        const auto found = m_controls.find(value.m_id);
-        if (found == m_controls.end())
-            return false;
-        value.CopyFrom(found->second);
-        return true;
-    }
 
     void SetRibbonValues(const PropertyList& values) override
     {
@@ -51,13 +43,26 @@ public:
     }
     bool IsContextCategoryVisible(int contextId) const override { return m_categories.count(contextId) > 0; }
 
-    // Puts a value on the control with the value's id.
-    void SetControl(const CKPropertyValue& value) { m_controls.insert_or_assign(value.m_id, value); }
-    void SetInt(int id, int v) { m_controls[id] = CKPropertyValue(id); m_controls[id].SetInt(v); }
-    void SetText(int id, const QString& v) { m_controls[id] = CKPropertyValue(id); m_controls[id].SetText(v); }
-    void SetColor(int id, uint32_t v) { m_controls[id] = CKPropertyValue(id); m_controls[id].SetColor(v); }
+    static CKPropertyValue Int(int id, int v)
+    {
+        CKPropertyValue value(id);
+        value.SetInt(v);
+        return value;
+    }
+    static CKPropertyValue Text(int id, const QString& v)
+    {
+        CKPropertyValue value(id);
+        value.SetText(v);
+        return value;
+    }
+    static CKPropertyValue Color(int id, uint32_t v)
+    {
+        CKPropertyValue value(id);
+        value.SetColor(v);
+        return value;
+    }
 
-    std::map<int, CKPropertyValue> m_controls;
+    std::map<int, CKPropertyValue> m_controls; // the value each control shows
     PropertyList m_pushed;              // every value pushed, in order
     std::vector<PropertyList> m_shown;  // every list pushed, in order
     std::set<int> m_categories;         // visible contextual categories

@@ -364,12 +364,12 @@ TEST_F(NetViewTest, PropertyCommandsFollowWhatTheSelectionKnows)
     EXPECT_TRUE(b->m_noLine);
     EXPECT_TRUE(m_view->GetCommandState(601).checked);
 
-    // A value command reads its ribbon control and applies it to the selection.
-    FakeRibbonValues ribbon;
-    CKPropertyValue color(504);
-    color.SetColor(0xFF123456);
-    ribbon.SetControl(color);
+    // A value command applies the value it came with to the selection; without one it changes
+    // nothing.
+    const uint32_t before = a->m_lineColor;
     m_view->OnCommand(504);
+    EXPECT_EQ(a->m_lineColor, before);
+    m_view->OnCommand(504, FakeRibbonValues::Color(504, 0xFF123456));
     EXPECT_EQ(a->m_lineColor, 0xFF123456u);
     EXPECT_EQ(b->m_lineColor, 0xFF123456u);
 }

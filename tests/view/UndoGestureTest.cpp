@@ -87,7 +87,7 @@ TEST_F(UndoGestureTest, EachGestureIsOneNamedStep)
         {"Send to Back", [&] { Click(QPoint(320, 320)); }, [&] { m_view->OnCommand(CTessellorView::ID_ARRANGE_TO_BACK); }},
         {"Line Color", [&] { Drag(QPoint(90, 90), QPoint(360, 360)); },
          [&] {
-             CKPropertyValue colour(CTessellorView::ID_LINE_COLOR);
+             CKPropertyValue colour(ID_PROP_LINE_COLOR);
              colour.SetColor(0xFF123456u);
              Select().ApplyProperty(colour);
          }},
@@ -154,12 +154,12 @@ TEST_F(UndoGestureTest, APropertyAppliedDuringItsPreviewUndoesToTheValueBeforeTh
     Select().SelectList({a, b});
     const std::string before = Dump();
 
-    ASSERT_TRUE(m_view->BeginPreview(CTessellorView::ID_FILL_COLOR));
-    CKPropertyValue hovered(CTessellorView::ID_FILL_COLOR);
+    ASSERT_TRUE(m_view->BeginPreview(ID_PROP_FILL_COLOR));
+    CKPropertyValue hovered(ID_PROP_FILL_COLOR);
     hovered.SetColor(0xFFFF0000u);
     m_view->ShowPreview(hovered);
     EXPECT_EQ(m_doc.GetUndoStack()->count(), 0); // a preview is never a step
-    CKPropertyValue chosen(CTessellorView::ID_FILL_COLOR);
+    CKPropertyValue chosen(ID_PROP_FILL_COLOR);
     chosen.SetColor(0xFF333333u);
     ASSERT_TRUE(Select().ApplyProperty(chosen));
     m_view->EndPreview();
@@ -173,7 +173,7 @@ TEST_F(UndoGestureTest, APropertyAppliedDuringItsPreviewUndoesToTheValueBeforeTh
 
     // An undo while a preview shows puts the preview's saved values back first.
     ASSERT_TRUE(m_doc.Redo());
-    ASSERT_TRUE(m_view->BeginPreview(CTessellorView::ID_FILL_COLOR));
+    ASSERT_TRUE(m_view->BeginPreview(ID_PROP_FILL_COLOR));
     m_view->ShowPreview(hovered);
     ASSERT_TRUE(m_doc.Undo());
     EXPECT_EQ(Dump(), before);
@@ -186,7 +186,7 @@ TEST_F(UndoGestureTest, UndoWhileTypingInPlaceUndoesTheTypedText)
     Add(text);
     text->m_text = QStringLiteral("before");
     Select().Select(text);
-    CKPropertyValue colour(CTessellorView::ID_LINE_COLOR);
+    CKPropertyValue colour(ID_PROP_LINE_COLOR);
     colour.SetColor(0xFF123456u);
     Select().ApplyProperty(colour); // a step before, so that Undo is on
     ASSERT_TRUE(m_view->GetInplaceEdit()->BeginEdit());
