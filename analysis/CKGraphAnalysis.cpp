@@ -198,52 +198,67 @@ bool CKGraphAnalysis::LeadsBack(std::vector<uint64_t>& leadsBack, uint32_t& reac
     return Backward(leadsBack, reached);
 }
 
-// The backward breadth-first search from the marked states over the reversed edges.
+// The backward breadth-first search from the marked states over the reversed edges. Only edges
+// from unmarked states can mark anything, and after the sweeps those are few, so only they are
+// reversed; their count sets the width of the row starts.
 bool CKGraphAnalysis::Backward(std::vector<uint64_t>& leadsBack, uint32_t& reached)
 {
     const uint32_t n = m_graph.StateCount();
-    const uint64_t edges = m_graph.EdgeCount();
-    // Reversed edges in compressed rows: the sources of the edges into v are
+    uint64_t open = 0;
+    for (uint32_t v = 0; v < n; ++v)
+        if (!Marked(leadsBack, v))
+            open += m_graph.End(v) - m_graph.Begin(v);
+    if (open <= UINT32_MAX)
+        return BackwardOver<uint32_t>(leadsBack, reached, open);
+    return BackwardOver<uint64_t>(leadsBack, reached, open);
+}
+
+template <class Index>
+bool CKGraphAnalysis::BackwardOver(std::vector<uint64_t>& leadsBack, uint32_t& reached, uint64_t edges)
+{
+    const uint32_t n = m_graph.StateCount();
+    // Reversed edges in compressed rows: the unmarked sources of the edges into v are
     // from[into[v] .. into[v + 1]). The rows are counted (into[v + 1] counts v's edges),
     // summed, and filled from each row's end, which moves into[v + 1] to v's beginning.
     // Each thread reads every edge but writes only the rows of its own slice of targets, so
     // no two threads touch one counter and no write needs to be atomic.
-    std::unique_ptr<uint64_t[]> into(new uint64_t[size_t(n) + 1]());
+    std::unique_ptr<Index[]> into(new Index[size_t(n) + 1]());
     std::unique_ptr<uint32_t[]> from(new uint32_t[std::max<uint64_t>(edges, 1)]);
-    Taking((uint64_t(n) + 1) * 8 + edges * 4 + uint64_t(n) / 8);
     // Every thread reads all edges, so more than two would add reading, not speed.
     const int rows = std::min(m_threads, 2);
-    m_pool.Run(
-        [&](int k) {
-            const uint32_t low = uint32_t(uint64_t(n) * uint32_t(k) / uint32_t(rows));
-            const uint32_t high = uint32_t(uint64_t(n) * uint32_t(k + 1) / uint32_t(rows));
-            for (uint64_t e = 0; e < edges; ++e) {
+    m_pool.Run([&](int k) {
+        const uint32_t low = uint32_t(uint64_t(n) * uint32_t(k) / uint32_t(rows));
+        const uint32_t high = uint32_t(uint64_t(n) * uint32_t(k + 1) / uint32_t(rows));
+        for (uint32_t v = 0; v < n; ++v) {
+            if (Marked(leadsBack, v))
+                continue;
+            for (uint64_t e = m_graph.Begin(v), last = m_graph.End(v); e < last; ++e) {
                 const uint32_t w = m_graph.Target(e);
                 if (w >= low && w < high)
                     ++into[size_t(w) + 1];
             }
-        },
-        rows);
+        }
+    }, rows);
     if (Cancelled())
         return false;
     for (uint32_t v = 1; v <= n; ++v)
         into[v] += into[v - 1];
-    m_pool.Run(
-        [&](int k) {
-            const uint32_t low = uint32_t(uint64_t(n) * uint32_t(k) / uint32_t(rows));
-            const uint32_t high = uint32_t(uint64_t(n) * uint32_t(k + 1) / uint32_t(rows));
-            for (uint32_t v = 0; v < n; ++v) {
-                for (uint64_t e = m_graph.Begin(v), last = m_graph.End(v); e < last; ++e) {
-                    const uint32_t w = m_graph.Target(e);
-                    if (w >= low && w < high)
-                        from[--into[size_t(w) + 1]] = v;
-                }
+    m_pool.Run([&](int k) {
+        const uint32_t low = uint32_t(uint64_t(n) * uint32_t(k) / uint32_t(rows));
+        const uint32_t high = uint32_t(uint64_t(n) * uint32_t(k + 1) / uint32_t(rows));
+        for (uint32_t v = 0; v < n; ++v) {
+            if (Marked(leadsBack, v))
+                continue;
+            for (uint64_t e = m_graph.Begin(v), last = m_graph.End(v); e < last; ++e) {
+                const uint32_t w = m_graph.Target(e);
+                if (w >= low && w < high)
+                    from[--into[size_t(w) + 1]] = v;
             }
-        },
-        rows);
+        }
+    }, rows);
     for (uint32_t v = 0; v < n; ++v)
         into[v] = into[v + 1];
-    into[n] = edges;
+    into[n] = Index(edges);
     if (Cancelled())
         return false;
 
@@ -254,36 +269,40 @@ bool CKGraphAnalysis::Backward(std::vector<uint64_t>& leadsBack, uint32_t& reach
             return false;
         return (word.fetch_or(bit, std::memory_order_relaxed) & bit) == 0;
     };
+    // The search starts from the marked states that some unmarked state leads to.
     std::vector<uint32_t> frontier;
     for (uint32_t v = 0; v < n; ++v)
-        if (Marked(leadsBack, v))
+        if (into[v] != into[v + 1] && Marked(leadsBack, v))
             frontier.push_back(v);
     std::vector<std::vector<uint32_t>> next(static_cast<size_t>(m_threads));
+    uint64_t largest = Bytes(frontier);
     while (!frontier.empty()) {
         if (Cancelled())
             return false;
         // Small levels are not worth a thread of their own.
         const int threads = frontier.size() < 4096 ? 1 : m_threads;
-        m_pool.Run(
-            [&](int k) {
-                std::vector<uint32_t>& found = next[size_t(k)];
-                found.clear();
-                const size_t begin = frontier.size() * size_t(k) / size_t(threads);
-                const size_t end = frontier.size() * size_t(k + 1) / size_t(threads);
-                for (size_t i = begin; i < end; ++i) {
-                    const uint32_t v = frontier[i];
-                    for (uint64_t e = into[v], last = into[v + 1]; e < last; ++e)
-                        if (mark(from[e]))
-                            found.push_back(from[e]);
-                }
-            },
-            threads);
+        m_pool.Run([&](int k) {
+            std::vector<uint32_t>& found = next[size_t(k)];
+            found.clear();
+            const size_t begin = frontier.size() * size_t(k) / size_t(threads);
+            const size_t end = frontier.size() * size_t(k + 1) / size_t(threads);
+            for (size_t i = begin; i < end; ++i) {
+                const uint32_t v = frontier[i];
+                for (Index e = into[v], last = into[v + 1]; e < last; ++e)
+                    if (mark(from[e]))
+                        found.push_back(from[e]);
+            }
+        }, threads);
         frontier.clear();
+        uint64_t found = 0;
         for (int k = 0; k < threads; ++k) {
             frontier.insert(frontier.end(), next[size_t(k)].begin(), next[size_t(k)].end());
             reached += uint32_t(next[size_t(k)].size());
+            found += Bytes(next[size_t(k)]);
         }
+        largest = std::max(largest, Bytes(frontier) + found);
     }
+    Taking((uint64_t(n) + 1) * sizeof(Index) + edges * 4 + Bytes(leadsBack) + largest);
     return true;
 }
 

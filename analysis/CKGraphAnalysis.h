@@ -52,6 +52,8 @@ private:
     bool Cancelled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
     bool LeadsBack(std::vector<uint64_t>& leadsBack, uint32_t& reached);
     bool Backward(std::vector<uint64_t>& leadsBack, uint32_t& reached);
+    template <class Index>
+    bool BackwardOver(std::vector<uint64_t>& leadsBack, uint32_t& reached, uint64_t edges);
     bool Tarjan(int transitions, const Enabled& enabled, const std::vector<uint64_t>& skip, Liveness& out);
     void Taking(uint64_t bytes) { m_extraBytes = std::max(m_extraBytes, bytes); }
 

@@ -27,8 +27,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -281,8 +279,22 @@ void PrintRatios()
                 "threads against one; cpu x2: two threads' CPU / floor.\n");
 }
 
+// The peak resident memory of this process in kB, as the kernel keeps it for its address space.
+long PeakOfSelf()
+{
+    long peak = -1;
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "VmHWM: %ld", &peak) == 1)
+                break;
+        std::fclose(status);
+    }
+    return peak;
+}
+
 // What a fresh process started with --peak-child runs: nothing, the floor or the whole analysis
-// on one thread, on one net.
+// on one thread, on one net; it prints its peak resident memory.
 int RunChild(const char* what, int net)
 {
     if (std::strcmp(what, "floor") == 0) {
@@ -295,24 +307,25 @@ int RunChild(const char* what, int net)
         options.stateSpace.threads = 1;
         benchmark::DoNotOptimize(CKAnalysis::Run(analysisNet, options).space.states);
     }
+    std::printf("%ld\n", PeakOfSelf());
     return 0;
 }
 
-// The peak resident memory in kB of this program started again to run one child task.
+// The peak resident memory in kB of this program started again to run one child task. (A forked
+// child's own count would start from its parent's.)
 long PeakOfChild(const char* what, int net)
 {
-    const std::string index = std::to_string(net);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const char* argv[] = {"bench_AnalysisFloorBench", "--peak-child", what, index.c_str(), nullptr};
-        execv("/proc/self/exe", const_cast<char* const*>(argv));
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
         return -1;
-    return usage.ru_maxrss;
+    const std::string command = std::string("'") + self + "' --peak-child " + what + " " + std::to_string(net);
+    FILE* child = popen(command.c_str(), "r");
+    if (!child)
+        return -1;
+    long peak = -1;
+    if (std::fscanf(child, "%ld", &peak) != 1)
+        peak = -1;
+    return pclose(child) == 0 ? peak : -1;
 }
 
 void PrintPeaks()
