@@ -3,13 +3,11 @@
 // acceleration.
 #include "analysis/CKCoverability.h"
 
+#include "analysis/CKMarkingStore.h"
 #include "simulation/CKFiringRule.h"
 
-#include <absl/container/flat_hash_map.h>
-#include <absl/container/flat_hash_set.h>
-#include <absl/hash/hash.h>
-
 #include <chrono>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -17,9 +15,12 @@ namespace {
 
 struct Node {
     std::vector<int64_t> marking;
-    uint64_t key;       // hash of the tokens on the places the invariants hold
+    uint32_t key;        // number of the hash of the tokens on the places the invariants hold
+    uint32_t sameBefore; // the path's previous node with the same key, or kNone
     int nextTransition;
 };
+
+constexpr uint32_t kNone = UINT32_MAX;
 
 std::vector<int64_t> Fire(const CKAnalysisNet& net, int t, std::vector<int64_t> m)
 {
@@ -69,22 +70,50 @@ CKCoverability::Result CKCoverability::Check(const CKAnalysisNet& net, const Lim
 
     try {
         std::vector<Node> path; // the current branch of the tree, root first
-        // The path's nodes by key, each list in path order.
-        absl::flat_hash_map<uint64_t, std::vector<uint32_t>> onPath;
-        absl::flat_hash_set<std::vector<int64_t>> seen;
-        const uint64_t rootKey = keyOf(net.m_initial);
-        path.push_back({net.m_initial, rootKey, 0});
-        onPath[rootKey].push_back(0);
-        seen.insert(net.m_initial);
+        // Every distinct marking met, and every key met on the path, in the search's own kind
+        // of table; each key is numbered, and top holds per key the last node of the path with
+        // that key (the others follow through sameBefore).
+        using Seen = CKMarkingStore<int64_t, 0>;
+        using Keys = CKMarkingStore<int64_t, 1>;
+        Seen seen(places, 1);
+        Keys keys(1, 1);
+        std::vector<uint32_t> top;
+        std::vector<uint32_t> same; // the nodes of one key, last first
+        auto firstTime = [&seen](const std::vector<int64_t>& m) {
+            const size_t hash = seen.HashOf(m.data());
+            auto& shard = seen.ShardAt(Seen::ShardOf(hash));
+            size_t where = 0;
+            if (shard.Find(m.data(), hash, where) != Seen::kNone)
+                return false;
+            shard.Add(m.data(), hash, where);
+            return true;
+        };
+        // The number of a key, or kNone when it is new and not to be added.
+        auto numberOf = [&keys, &top](uint64_t key, bool add) {
+            const int64_t cell = int64_t(key);
+            const size_t hash = keys.HashOf(&cell);
+            auto& shard = keys.ShardAt(Keys::ShardOf(hash));
+            size_t where = 0;
+            const uint32_t local = shard.Find(&cell, hash, where);
+            if (local != Keys::kNone)
+                return shard.denseOf[local];
+            if (!add)
+                return kNone;
+            shard.Add(&cell, hash, where);
+            shard.denseOf.push_back(uint32_t(top.size()));
+            top.push_back(kNone);
+            return uint32_t(top.size() - 1);
+        };
+        const uint32_t rootKey = numberOf(keyOf(net.m_initial), true);
+        path.push_back({net.m_initial, rootKey, kNone, 0});
+        top[rootKey] = 0;
+        firstTime(net.m_initial);
         result.nodes = 1;
 
         while (!path.empty()) {
             Node& node = path.back();
             if (node.nextTransition >= transitions) {
-                std::vector<uint32_t>& same = onPath[node.key];
-                same.pop_back();
-                if (same.empty())
-                    onPath.erase(node.key);
+                top[node.key] = node.sameBefore;
                 path.pop_back();
                 continue;
             }
@@ -94,8 +123,12 @@ CKCoverability::Result CKCoverability::Check(const CKAnalysisNet& net, const Lim
             std::vector<int64_t> next = Fire(net, t, node.marking);
             const uint64_t key = keyOf(next);
             // Accelerate against the first ancestor the new marking covers with more tokens.
-            if (auto it = onPath.find(key); it != onPath.end()) {
-                for (uint32_t index : it->second) {
+            if (const uint32_t number = numberOf(key, false); number != kNone) {
+                same.clear();
+                for (uint32_t index = top[number]; index != kNone; index = path[index].sameBefore)
+                    same.push_back(index);
+                for (auto it = same.rbegin(); it != same.rend(); ++it) {
+                    const uint32_t index = *it;
                     const std::vector<int64_t>& ancestor = path[index].marking;
                     bool covers = true;
                     int larger = -1;
@@ -111,15 +144,18 @@ CKCoverability::Result CKCoverability::Check(const CKAnalysisNet& net, const Lim
                     }
                 }
             }
-            if (!seen.insert(next).second)
+            if (!firstTime(next))
                 continue;
-            if (++result.nodes > maxNodes || (limits.cancel && limits.cancel->load(std::memory_order_relaxed)))
+            if (++result.nodes > maxNodes ||
+                (limits.cancel && limits.cancel->load(std::memory_order_relaxed)))
                 return result;
             if ((result.nodes & 0xFF) == 0 &&
                 std::chrono::steady_clock::now() - start > std::chrono::milliseconds(limits.maxMilliseconds))
                 return result;
-            onPath[key].push_back(uint32_t(path.size()));
-            path.push_back({std::move(next), key, 0});
+            const uint32_t number = numberOf(key, true);
+            const uint32_t index = uint32_t(path.size());
+            path.push_back({std::move(next), number, top[number], 0});
+            top[number] = index;
         }
     } catch (const std::bad_alloc&) {
         // Out of memory: the answer stays open.

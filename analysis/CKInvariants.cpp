@@ -11,16 +11,16 @@
 // weights are kept sparse, and the rank is taken over the few columns the rows S touch.
 #include "analysis/CKInvariants.h"
 
-#include <QElapsedTimer>
+#include "analysis/CKWordsHash.h"
 
-#include <absl/container/flat_hash_map.h>
-#include <absl/container/flat_hash_set.h>
-#include <absl/hash/hash.h>
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <bit>
 #include <new>
 #include <numeric>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -205,10 +205,6 @@ private:
     std::vector<uint64_t> m_cells;
 };
 
-struct SupportHash {
-    size_t operator()(const std::vector<uint64_t>& support) const { return absl::HashOf(support); }
-};
-
 // Drops every invariant whose support strictly holds another's, and repeated supports.
 void KeepMinimal(std::vector<CKInvariants::Invariant>& invariants, size_t words)
 {
@@ -308,7 +304,7 @@ CKInvariants::Result SolveDistinct(const std::vector<std::vector<int64_t>>& matr
                     (v > 0 ? positive : negative).push_back(i);
             }
             const int limit = int(step) + 2; // |S| - 1 <= rank <= columns done
-            absl::flat_hash_set<std::vector<uint64_t>, SupportHash> supports;
+            std::unordered_set<std::vector<uint64_t>, CKWordsHash<uint64_t>> supports;
             std::vector<uint64_t> support(words, 0);
             for (size_t i : positive) {
                 for (size_t j : negative) {
@@ -389,7 +385,7 @@ CKInvariants::Result CKInvariants::Solve(const std::vector<std::vector<int64_t>>
     try {
         std::vector<std::vector<int64_t>> distinct;
         std::vector<std::vector<int>> copies; // per distinct row, the rows equal to it
-        absl::flat_hash_map<std::vector<int64_t>, int> index;
+        std::unordered_map<std::vector<int64_t>, int, CKWordsHash<int64_t>> index;
         for (size_t r = 0; r < matrix.size(); ++r) {
             const std::vector<int64_t> row(matrix[r].begin(), matrix[r].begin() + std::ptrdiff_t(columns));
             auto [it, added] = index.emplace(row, int(distinct.size()));

@@ -1,10 +1,8 @@
 // Explicit, breadth-first exploration of every marking reachable from the initial one, firing
-// one transition at a time. Markings are stored compactly (one, two, four or eight bytes a place,
-// chosen by the net's token bounds, padded to whole 8-byte words) in sharded hash tables; the
-// transitions enabled in a batch of markings are fired on all worker threads, and each thread
-// then inserts the markings that fall in its shards. The reachability graph is kept as
-// compressed rows of edges, so that liveness and reversibility can be read from it once the
-// search is complete.
+// one transition at a time, and what its reachability graph answers. Markings are stored
+// compactly (one, two, four or eight bytes a place, chosen by the counts reached, padded to whole
+// 8-byte words) in a CKMarkingStore; the search itself is CKStateSearch, and the graph's
+// liveness, reversibility and deadlock sequences come from CKGraphAnalysis.
 //
 // A limit on states or memory, or a cancel request, ends the search early; the result then says
 // it is incomplete and answers only what the explored part proves.

@@ -5,20 +5,29 @@
 // nets, and the program ends with a table of the CPU time and memory ratios against the floor
 // (analysis on one thread, and the search's wall time on two threads against one).
 //
-// Pass --no-ratios to skip the table.
+// A second table gives the peak resident memory of each run in a fresh process of its own (the
+// program starts itself again for each), against the floor's.
+//
+// Pass --no-ratios to skip the ratio table and --no-rss to skip the memory table.
 #include "AnalysisNets.h"
 #include "analysis/CKAnalysis.h"
+#include "analysis/CKCoverability.h"
+#include "analysis/CKInvariants.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -198,8 +207,32 @@ void NetThreadArgs(benchmark::internal::Benchmark* b)
             b->Args({i, threads});
 }
 
+// The coverability search through the whole of a bounded Kanban net with an idle counter, which
+// no invariant holds: every distinct marking passes through its set of seen markings.
+void BM_Coverability(benchmark::State& state)
+{
+    GeneratedNet g;
+    g.Kanban(int(state.range(0)));
+    g.IdleCounter();
+    const CKAnalysisNet net = g.Net();
+    const CKInvariants::Result invariants = CKInvariants::PlaceInvariants(net, {});
+    std::vector<bool> covered(size_t(net.PlaceCount()), false);
+    for (const CKInvariants::Invariant& invariant : invariants.invariants)
+        for (const auto& [place, weight] : invariant)
+            covered[size_t(place)] = true;
+    CKCoverability::Limits limits;
+    limits.maxNodes = 1'000'000;
+    limits.maxMilliseconds = 600'000;
+    CKCoverability::Result result;
+    for (auto _ : state)
+        result = CKCoverability::Check(net, limits, covered);
+    state.counters["nodes"] = double(result.nodes);
+    state.counters["bounded"] = result.bounded.value_or(false);
+}
+
 BENCHMARK(BM_Floor)->Apply(NetArgs)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);
 BENCHMARK(BM_Analyse)->Apply(NetThreadArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
+BENCHMARK(BM_Coverability)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // One run of each on every net, CPU time and memory against the floor's.
 void PrintRatios()
@@ -246,15 +279,85 @@ void PrintRatios()
                 "threads against one; cpu x2: two threads' CPU / floor.\n");
 }
 
+// The peak resident memory of this process in kB, as the kernel keeps it for its address space.
+long PeakOfSelf()
+{
+    long peak = -1;
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "VmHWM: %ld", &peak) == 1)
+                break;
+        std::fclose(status);
+    }
+    return peak;
+}
+
+// What a fresh process started with --peak-child runs: nothing, the floor or the whole analysis
+// on one thread, on one net; it prints its peak resident memory.
+int RunChild(const char* what, int net)
+{
+    if (std::strcmp(what, "floor") == 0) {
+        const CKAnalysisNet analysisNet = NetOf(net);
+        PlainExplorer explorer(analysisNet);
+        benchmark::DoNotOptimize(explorer.Run());
+    } else if (std::strcmp(what, "analyse") == 0) {
+        const CKAnalysisNet analysisNet = NetOf(net);
+        CKAnalysis::Options options;
+        options.stateSpace.threads = 1;
+        benchmark::DoNotOptimize(CKAnalysis::Run(analysisNet, options).space.states);
+    }
+    std::printf("%ld\n", PeakOfSelf());
+    return 0;
+}
+
+// The peak resident memory in kB of this program started again to run one child task. (A forked
+// child's own count would start from its parent's.)
+long PeakOfChild(const char* what, int net)
+{
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
+        return -1;
+    const std::string command = std::string("'") + self + "' --peak-child " + what + " " + std::to_string(net);
+    FILE* child = popen(command.c_str(), "r");
+    if (!child)
+        return -1;
+    long peak = -1;
+    if (std::fscanf(child, "%ld", &peak) != 1)
+        peak = -1;
+    return pclose(child) == 0 ? peak : -1;
+}
+
+void PrintPeaks()
+{
+    const long idle = PeakOfChild("none", 0);
+    std::printf("\n%-16s %12s %12s %9s\n", "net", "floor MB", "analyse MB", "ratio");
+    for (int i = 0; i < kNetCount; ++i) {
+        const long floor = PeakOfChild("floor", i);
+        const long analyse = PeakOfChild("analyse", i);
+        std::printf("%-16s %12.1f %12.1f %9.2f\n", kNets[i].name, double(floor - idle) / 1024,
+                    double(analyse - idle) / 1024,
+                    double(analyse - idle) / double(std::max(floor - idle, 1L)));
+    }
+    std::printf("Peak resident memory of a fresh process running the floor or the whole analysis on one\n"
+                "thread, less that of one running nothing (%.1f MB); ratio: analysis / floor.\n",
+                double(idle) / 1024);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "--peak-child") == 0)
+        return RunChild(argv[2], std::atoi(argv[3]));
     bool ratios = true;
+    bool peaks = true;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--no-ratios") == 0)
             ratios = false;
+        else if (std::strcmp(argv[i], "--no-rss") == 0)
+            peaks = false;
         else
             args.push_back(argv[i]);
     }
@@ -264,5 +367,7 @@ int main(int argc, char** argv)
     ::benchmark::Shutdown();
     if (ratios)
         PrintRatios();
+    if (peaks)
+        PrintPeaks();
     return 0;
 }

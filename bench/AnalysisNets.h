@@ -4,7 +4,8 @@
 // places. Kanban(n): four cells of a kanban line, 16 places and 16 transitions, n cards per
 // cell. Philosophers(n): n dining philosophers who take the left fork, then the right one.
 // Counter: one transition producing into a place of the largest capacity, which only the
-// capacity bounds. Peterson(n): Peterson's filter lock for n processes.
+// capacity bounds; IdleCounter: one that never fires. Peterson(n): Peterson's filter lock for n
+// processes.
 #pragma once
 
 #include "analysis/CKAnalysisNet.h"
@@ -112,6 +113,13 @@ public:
         }
     }
     void Counter() { Fire({}, {Place(0, INT_MAX)}); }
+    // A counter whose transition reads a place that stays empty: the net stays bounded although
+    // no invariant holds the counter's place.
+    void IdleCounter()
+    {
+        CKPosition* never = Place(0, INT_MAX);
+        FireList({}, {never}, {Place(0, INT_MAX)});
+    }
     // Peterson's filter lock for n processes as a net: per process its level, a flag place per
     // value and a turn place per level and value; waiting ends by reading the turn or every
     // other flag through self-loops.

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
           fonts-liberation2 libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
-          libabsl-dev libgraphviz-dev desktop-file-utils pkg-config ccache xdotool
+          libgraphviz-dev desktop-file-utils pkg-config ccache xdotool
           libboost-dev qt6-charts-dev libqt6opengl6-dev)
 missing=()
 for p in "${packages[@]}"; do
