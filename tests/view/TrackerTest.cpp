@@ -4,6 +4,7 @@
 
 #include "view/CTracker.h"
 
+#include <QFocusEvent>
 #include <QTransform>
 
 namespace {
@@ -178,6 +179,21 @@ TEST_F(TrackerTest, AbandonedOrNestedGestureEndsWithMinusTwo)
     // The next gesture starts afresh.
     EXPECT_EQ(Track(QPoint(100, 100), [&] { Release(QPoint(100, 100)); }), CKTrackerLoop::Clicked);
     EXPECT_FALSE(m_tracker->WasAbandoned());
+}
+
+TEST_F(TrackerTest, FocusLossEndsTheGestureWithMinusTwo)
+{
+    const int result = Track(QPoint(100, 100), [&] {
+        Move(QPoint(120, 120));
+        QFocusEvent focusOut(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(m_view.get(), &focusOut);
+        Move(QPoint(130, 130)); // no longer reaches the tracker
+        Release(QPoint(130, 130));
+    });
+    EXPECT_EQ(result, CKTrackerLoop::Aborted);
+    EXPECT_EQ(m_tracker->m_currentPoint, Point(120, 120));
+    EXPECT_FALSE(m_tracker->IsTracking());
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }
 
 TEST_F(TrackerTest, FrameHandleSquaresAndHitTest)
