@@ -647,13 +647,12 @@ bool CTessellorView::viewportEvent(QEvent* event)
     CTracker* gesture = RunningGesture();
     if (gesture && event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease
         && event->type() != QEvent::ShortcutOverride) {
-        if (event->type() == QEvent::MouseButtonDblClick) {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::LeftButton)
-                m_pendingDoubleClick.reset(mouse->clone());
-        }
+        const bool isDoubleClick = event->type() == QEvent::MouseButtonDblClick
+                                   && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
         if (gesture->ProcessEvent(event)) {
-            if (!RunningGesture() && m_pendingDoubleClick) {
+            if (isDoubleClick && RunningGesture()) {
+                m_pendingDoubleClick.reset(static_cast<QMouseEvent*>(event)->clone());
+            } else if (!RunningGesture() && m_pendingDoubleClick) {
                 const std::unique_ptr<QMouseEvent> doubleClick = std::move(m_pendingDoubleClick);
                 mouseDoubleClickEvent(doubleClick.get());
             }

@@ -2,6 +2,8 @@
 // a press starts the gesture and returns, every later event is handled before the next is sent.
 #include "ToolTestSupport.h"
 
+#include "model/CKText.h"
+#include "view/CInplaceEdit.h"
 #include "view/CTracker.h"
 
 #include <QUndoStack>
@@ -118,6 +120,26 @@ TEST_F(MouseGestureTest, GesturesFromPlainMouseEventsLeaveTheirObjectsAndOneStep
             EXPECT_EQ(m_doc.GetUndoStack()->count(), steps);
         }
     }
+}
+
+TEST_F(MouseGestureTest, ADoubleClickDuringItsPressGestureEditsOnceTheReleaseEndsIt)
+{
+    auto* text = new CKText(Point(600, 450));
+    text->m_rect = Rect(600, 450, 100, 50);
+    text->m_autoSize = false;
+    Add(text);
+    Select().Select(text);
+    const QPoint inside(650, 475);
+    // A double click arrives between the second press and its release.
+    QTest::mousePress(Viewport(), Qt::LeftButton, {}, inside);
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(inside), Viewport()->mapToGlobal(QPointF(inside)),
+                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Viewport(), &doubleClick);
+    EXPECT_FALSE(m_view->GetInplaceEdit()->IsEditing());
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, inside);
+    EXPECT_EQ(CTracker::Running(), nullptr);
+    EXPECT_TRUE(m_view->GetInplaceEdit()->IsEditing());
+    EXPECT_EQ(Bounds(text), Rect(600, 450, 100, 50));
 }
 
 } // namespace
