@@ -24,7 +24,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QMouseEvent>
-#include <QTimer>
 
 #include <cmath>
 #include <algorithm>
@@ -185,8 +184,7 @@ void SendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButtons b
 }
 
 // A band over a quarter of the window at 100 %, dragged with mouse events through the select
-// tool; reports how many objects it selected. The moves and the release are sent from a timer,
-// because the press runs the tool's tracking loop until the release arrives.
+// tool; reports how many objects it selected.
 void BM_BandSelect(benchmark::State& state)
 {
     Fixture& net = Net(int(state.range(0)));
@@ -195,12 +193,10 @@ void BM_BandSelect(benchmark::State& state)
     QWidget* viewport = net.view->viewport();
     size_t selected = 0;
     for (auto _ : state) {
-        QTimer::singleShot(0, viewport, [viewport] {
-            SendMouse(viewport, QEvent::MouseMove, QPoint(400, 250), Qt::LeftButton);
-            SendMouse(viewport, QEvent::MouseMove, QPoint(800, 500), Qt::LeftButton);
-            SendMouse(viewport, QEvent::MouseButtonRelease, QPoint(800, 500), Qt::NoButton);
-        });
         SendMouse(viewport, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton);
+        SendMouse(viewport, QEvent::MouseMove, QPoint(400, 250), Qt::LeftButton);
+        SendMouse(viewport, QEvent::MouseMove, QPoint(800, 500), Qt::LeftButton);
+        SendMouse(viewport, QEvent::MouseButtonRelease, QPoint(800, 500), Qt::NoButton);
         selected = net.view->GetSelectTool()->GetSelection().size();
         net.view->GetSelectTool()->ClearSelection(false);
     }

@@ -30,7 +30,7 @@ int CKTrackerLoop::OnKeyMessage(int message, int keyCode, int, int)
 
 int CKTrackerLoop::OnOtherMessage(QEvent*)
 {
-    // The loop lets the event go on to its receiver, so painting and timers keep working.
+    // The event goes on to its receiver, so painting and timers keep working during a drag.
     return Continue;
 }
 

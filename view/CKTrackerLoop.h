@@ -1,9 +1,9 @@
-// The contract of one modal mouse gesture: the loop reports each step to these operations.
+// The contract of one mouse gesture: each step of it is reported to these operations.
 //
 // A tracker is told when the gesture begins, about every mouse and key message while it runs,
-// about any other event, and asks to be updated (feedback drawn, pointer moved, gesture ended).
-// The defaults end the gesture on the left button's release (1, or 2 with Ctrl) and cancel it on
-// the right button or Esc (-1). CTracker runs the loop itself.
+// about any other event of the view, and asks to be updated (feedback drawn, pointer moved,
+// gesture ended). The defaults end the gesture on the left button's release (1, or 2 with Ctrl)
+// and cancel it on the right button or Esc (-1). CTracker feeds the steps from the view's events.
 #pragma once
 
 #include "platform/Geometry.h"
@@ -16,7 +16,7 @@ class QWidget;
 
 class CKTrackerLoop {
 public:
-    // Results of a tracking loop.
+    // Results of a gesture.
     enum Result {
         Aborted = -2,   // capture lost, already captured elsewhere, or a modal window took over
         Cancelled = -1, // right button or Esc
@@ -48,7 +48,7 @@ public:
         UpdateMoveFlags = UpdateDraw | UpdateMoved   // 0x2400
     };
 
-    // Messages seen by the loop.
+    // Messages a gesture is fed.
     enum Message {
         MouseMove,
         LButtonDown,
@@ -73,9 +73,9 @@ public:
     CKTrackerLoop& operator=(const CKTrackerLoop&) = delete;
     virtual ~CKTrackerLoop() = default;
 
-    // A non-zero result ends the gesture before it starts and is the loop's result.
+    // A non-zero result ends the gesture before it starts and is the result Track returns.
     virtual int OnBeginTrack(int keyFlags, int x, int y);
-    // Its value is the loop's result.
+    // Told the result when a gesture that started ends; the tools finish their work here.
     virtual int OnEndTrack(int result);
     virtual int OnMouseMessage(int message, int keyFlags, int x, int y);
     virtual int OnKeyMessage(int message, int keyCode, int repeatCount, int keyData);
@@ -86,7 +86,7 @@ public:
     // Key flags of a mouse state, as mouse messages carry them.
     static int KeyFlagsOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
 
-    // True while a gesture's loop runs.
+    // True while a gesture runs.
     bool IsTracking() const { return m_tracking; }
     // True once the pointer was seen away from the start point in the current or last gesture.
     bool HasMoved() const { return m_moved; }
@@ -96,7 +96,7 @@ public:
     Point m_startPoint;
 
 protected:
-    // Both are kept by the loop alone.
+    // Both are kept by CTracker alone.
     QWidget* m_window = nullptr;
     bool m_tracking = false;
     bool m_moved = false;

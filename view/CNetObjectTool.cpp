@@ -12,8 +12,6 @@
 #include "view/CTessellorView.h"
 #include "view/ViewIds.h"
 
-#include <memory>
-
 namespace {
 
 Rect BoundsOf(CKDrawObject* object)
@@ -52,15 +50,17 @@ void CNetObjectTool::OnLButtonDown(int keyFlags, QPoint clientPoint)
     const int tool = m_view->GetCurrentTool();
     CTessellorDoc* document = GetDocument();
     // The new object with its labels, its name's number and, for an arc, its drag are one step.
-    CKEditScope edit(document,
-                     tool == ViewIds::ID_TOOL_ARC          ? QStringLiteral("Create Arc")
-                         : tool == ViewIds::ID_TOOL_TRANSITION ? QStringLiteral("Create Transition")
-                                                               : QStringLiteral("Create Place"),
-                     {}, m_view);
+    m_edit.emplace(document,
+                   tool == ViewIds::ID_TOOL_ARC          ? QStringLiteral("Create Arc")
+                       : tool == ViewIds::ID_TOOL_TRANSITION ? QStringLiteral("Create Transition")
+                                                             : QStringLiteral("Create Place"),
+                   DrawObjectList{}, m_view);
     std::vector<CKDrawObject*> objects =
         tool == ViewIds::ID_TOOL_ARC ? CreateArc(point) : CreateMember(tool, point);
-    if (objects.empty())
+    if (objects.empty()) {
+        m_edit.reset();
         return;
+    }
 
     document->AddObjects(objects, GetSender());
     m_object = objects.back();
@@ -68,20 +68,39 @@ void CNetObjectTool::OnLButtonDown(int keyFlags, QPoint clientPoint)
     m_pressPoint = point;
     if (CKRibbonValues* ribbon = CKRibbonValues::Instance())
         ribbon->ActivateContextCategory(ViewIds::ID_CONTEXT_NET_OBJECT_TOOLS);
-    if (auto* arc = dynamic_cast<CKConnector*>(m_object)) {
-        const std::weak_ptr<void> life = Life();
-        TrackArc(keyFlags, arc);
-        // A view that went away during the drag has closed the step on its way out.
-        if (life.expired()) {
-            edit.Release();
-            return;
-        }
-    }
+    // A place or a transition is made by the press alone; an arc is dragged to its end.
+    const int result = dynamic_cast<CKConnector*>(m_object) ? Track(keyFlags, m_pressPoint, false) : Aborted;
+    if (result != Continue)
+        FinishObject(result);
+}
+
+int CNetObjectTool::OnEndTrack(int result)
+{
+    FinishObject(result);
+    return result;
+}
+
+void CNetObjectTool::FinishObject(int result)
+{
+    CTessellorDoc* document = GetDocument();
     // The gesture may have been abandoned with the document's contents, or the arc deleted
     // while it was dragged: then there is nothing left to show.
+    auto* arc = dynamic_cast<CKConnector*>(m_object);
+    if (arc && document->Contains(arc)) {
+        const Rect before = BoundsOf(arc);
+        if (result == Clicked) {
+            arc->SetDefaultGeometry();
+            document->UpdateAllViews(nullptr, CTessellorDoc::HintRedrawObject, arc);
+        } else {
+            document->UpdateAllViews(GetSender(), CTessellorDoc::HintRedrawObject, arc);
+        }
+        arc->UpdateEnds();
+        InvalidateLogical(before.Union(BoundsOf(arc)));
+    }
     if (m_object && document->Contains(m_object))
         document->UpdateAllViews(nullptr, CTessellorDoc::HintRedrawObject, m_object);
     m_object = nullptr;
+    m_edit.reset();
 }
 
 void CNetObjectTool::AbandonGesture()
@@ -122,24 +141,6 @@ std::vector<CKDrawObject*> CNetObjectTool::CreateArc(Point point)
         arc->UpdateEnds();
     }
     return objects;
-}
-
-void CNetObjectTool::TrackArc(int keyFlags, CKConnector* arc)
-{
-    CTessellorDoc* document = GetDocument();
-    const std::weak_ptr<void> life = Life();
-    const int result = Track(keyFlags, m_pressPoint, false);
-    if (life.expired() || !m_object || !document->Contains(arc))
-        return;
-    const Rect before = BoundsOf(arc);
-    if (result == Clicked) {
-        arc->SetDefaultGeometry();
-        document->UpdateAllViews(nullptr, CTessellorDoc::HintRedrawObject, arc);
-    } else {
-        document->UpdateAllViews(GetSender(), CTessellorDoc::HintRedrawObject, arc);
-    }
-    arc->UpdateEnds();
-    InvalidateLogical(before.Union(BoundsOf(arc)));
 }
 
 void CNetObjectTool::OnUpdate(QPainter*, int)

@@ -16,9 +16,10 @@ public:
     // A left-button press at a point in client pixels with the view's current tool.
     void OnLButtonDown(int keyFlags, QPoint clientPoint);
 
-    // Forgets the arc as well: it may be deleted before the gesture's loop returns.
+    // Forgets the arc as well: it may be deleted right after.
     void AbandonGesture() override;
     void OnUpdate(QPainter* dc, int flags) override;
+    int OnEndTrack(int result) override;
 
 protected:
     // The object being created, only during its press; afterwards it belongs to the document.
@@ -29,5 +30,7 @@ private:
     // Builds the object for the tool with its labels, in the order they join the document.
     std::vector<CKDrawObject*> CreateMember(int toolId, Point point);
     std::vector<CKDrawObject*> CreateArc(Point point);
-    void TrackArc(int keyFlags, CKConnector* arc);
+    // Finishes an arc's drag (a click gives it its default course) and shows the new object;
+    // closes the step.
+    void FinishObject(int result);
 };

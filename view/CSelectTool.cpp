@@ -139,33 +139,49 @@ void CSelectTool::OnLButtonDown(int keyFlags, QPoint clientPoint)
     m_candidates.clear();
     Point point = clientPoint;
     m_view->ClientToLogical(point);
+    m_pressPoint = point;
 
     // Everything the gesture changes is one step. A press that only selects touches nothing and
     // leaves no step behind.
     CTessellorDoc* document = GetDocument();
     const bool editing = !m_view->IsSimulationOn();
     m_pointInserted = false;
-    std::optional<CKEditScope> edit;
     if (editing) {
-        edit.emplace(document, QString(), DrawObjectList{}, m_view);
+        m_edit.emplace(document, QString(), DrawObjectList{}, m_view);
         ChooseMode(point);
         if (m_mode != ModeBand) {
             document->TouchObjects(m_selection);
             document->SetEditName(GestureName());
         }
     }
-    const std::weak_ptr<void> life = Life();
-    if (m_mode != ModeBand)
-        RunGesture(keyFlags, point);
-    else
-        SelectByClickOrBand(keyFlags, point);
-    // A view that went away during the gesture has closed the step on its way out.
-    if (life.expired()) {
-        if (edit)
-            edit->Release();
-        return;
+    int result = Aborted;
+    if (m_mode != ModeBand) {
+        m_boundsAtPress = AffectedBounds();
+        const bool snap = !(m_mode == ModeHandle && IsArcEndHandle(m_selection.front(), m_handle));
+        m_moved = false;
+        result = Track(keyFlags, point, snap);
+    } else {
+        ClearSelection(true);
+        if (editing)
+            result = Track(keyFlags, point, false);
     }
-    edit.reset();
+    if (result != Continue)
+        FinishGesture(result);
+}
+
+int CSelectTool::OnEndTrack(int result)
+{
+    FinishGesture(result);
+    return result;
+}
+
+void CSelectTool::FinishGesture(int result)
+{
+    if (m_mode != ModeBand)
+        FinishMove();
+    else
+        FinishClickOrBand(result);
+    m_edit.reset();
     UpdatePositionFields();
 }
 
@@ -237,35 +253,24 @@ Rect CSelectTool::AffectedBounds() const
     return SelectionBounds(true);
 }
 
-void CSelectTool::RunGesture(int keyFlags, Point point)
+void CSelectTool::FinishMove()
 {
-    const Rect before = AffectedBounds();
-    const bool snap = !(m_mode == ModeHandle && IsArcEndHandle(m_selection.front(), m_handle));
-    m_moved = false;
-    const std::weak_ptr<void> life = Life();
-    Track(keyFlags, point, snap);
     // An abandoned gesture still reports what it moved, unless the document's contents went.
-    if (life.expired() || !m_moved || (WasAbandoned() && m_selection.empty()))
+    if (!m_moved || (WasAbandoned() && m_selection.empty()))
         return;
     CTessellorDoc* document = GetDocument();
     document->SetModifiedFlag(true);
-    CKUpdateObject update(before.Union(AffectedBounds()));
+    CKUpdateObject update(m_boundsAtPress.Union(AffectedBounds()));
     document->UpdateAllViews(m_view, CTessellorDoc::HintRedrawObject, &update);
 }
 
-void CSelectTool::SelectByClickOrBand(int keyFlags, Point point)
+void CSelectTool::FinishClickOrBand(int result)
 {
-    ClearSelection(true);
-    const bool simulating = m_view->IsSimulationOn();
-    const std::weak_ptr<void> life = Life();
-    const int result = simulating ? Aborted : Track(keyFlags, point, false);
-    if (life.expired())
-        return;
     if (WasAbandoned()) {
         // The net changed under the band: select nothing from it.
     } else if (result != Released) {
-        if (!simulating)
-            ClickSelect(point);
+        if (!m_view->IsSimulationOn())
+            ClickSelect(m_pressPoint);
     } else {
         BandSelect(BandRect());
     }
@@ -452,7 +457,6 @@ void CSelectTool::ClearSelection(bool redraw)
         m_inplaceEdit->EndEdit();
     if (m_selection.empty())
         return;
-    AbandonGesture();
     ClearPreview();
     if (redraw) {
         Rect area = SelectionBounds(true);
@@ -460,7 +464,9 @@ void CSelectTool::ClearSelection(bool redraw)
             area = area.Union(m_frame.Inflated(5, 5));
         InvalidateLogicalRect(area);
     }
+    // The selection goes before the gesture that works on it ends, so that it reports nothing.
     m_selection.clear();
+    AbandonGesture();
     if (redraw)
         SelectionChanged();
 }
@@ -483,8 +489,8 @@ bool CSelectTool::SelectList(const DrawObjectList& objects)
     Rect area = SelectionBounds(true);
     if (m_frameShown)
         area = area.Union(m_frame.Inflated(5, 5));
-    AbandonGesture();
     ClearSelection(false);
+    AbandonGesture();
     for (CKDrawObject* object : objects)
         if (IsSelectable(object))
             m_selection.push_back(object);
@@ -495,11 +501,11 @@ bool CSelectTool::SelectList(const DrawObjectList& objects)
 
 void CSelectTool::ForgetObjects()
 {
-    AbandonGesture();
     m_selection.clear();
     m_candidates.clear();
     m_savedBounds.clear();
     m_savedPoints.clear();
+    DropGesture();
     SelectionChanged();
 }
 
@@ -547,12 +553,12 @@ void CSelectTool::DeleteSelection()
     ClearPreview();
     if (m_selection.empty())
         return;
-    AbandonGesture();
     if (m_frameShown)
         InvalidateLogicalRect(m_frame.Inflated(5, 5));
     // The selection is emptied first: the document's update reaches this view too, and the
-    // deleted objects are no longer selected by then.
+    // deleted objects are no longer selected by then; a gesture on them ends reporting nothing.
     DrawObjectList doomed = std::exchange(m_selection, {});
+    AbandonGesture();
     CTessellorDoc* document = GetDocument();
     document->CollectWithLabels(doomed);
     {
@@ -626,13 +632,14 @@ bool CSelectTool::DropRemovedObjects()
     if (std::none_of(m_selection.begin(), m_selection.end(), removed)
         && std::none_of(m_candidates.begin(), m_candidates.end(), removed))
         return false;
-    AbandonGesture();
     ClearPreview();
     Rect area = SelectionBounds(true);
     if (m_frameShown)
         area = area.Union(m_frame.Inflated(5, 5));
     std::erase_if(m_selection, removed);
     std::erase_if(m_candidates, removed);
+    // The gesture ends with what is left: the removed objects are out of its reach.
+    AbandonGesture();
     // The text being edited in place is gone: close the editor (with nothing left to apply to).
     if (m_selection.empty() && m_inplaceEdit && m_inplaceEdit->IsEditing())
         m_inplaceEdit->EndEdit();

@@ -68,8 +68,11 @@ private:
     void ChooseMode(Point point);
     // The name of the undo step of the gesture chosen.
     QString GestureName() const;
-    void RunGesture(int keyFlags, Point point);
-    void SelectByClickOrBand(int keyFlags, Point point);
+    int OnEndTrack(int result) override;
+    // What a gesture leaves when it ends (or never started), then its step is closed.
+    void FinishGesture(int result);
+    void FinishMove();
+    void FinishClickOrBand(int result);
     void ClickSelect(Point point);
     void BandSelect(const Rect& band);
     // The objects whose bounds with extras meet the area, in drawing order.
@@ -101,4 +104,7 @@ private:
     CInplaceEdit* m_inplaceEdit = nullptr;
     CTessellorDoc* m_registeredDocument = nullptr;
     bool m_pointInserted = false;
+    // The press point unsnapped, and the bounds the moved objects had at the press.
+    Point m_pressPoint;
+    Rect m_boundsAtPress;
 };

@@ -10,7 +10,6 @@
 #include "view/CTessellorView.h"
 #include "view/ViewIds.h"
 
-#include <memory>
 
 namespace {
 
@@ -76,20 +75,26 @@ void CShapeTool::OnLButtonDown(int keyFlags, QPoint clientPoint)
     if (!m_object)
         return;
     // The new shape and its first drag are one step.
-    CKEditScope edit(document, StepName(m_view->GetCurrentTool()), {}, m_view);
+    m_edit.emplace(document, StepName(m_view->GetCurrentTool()), DrawObjectList{}, m_view);
     document->AddObjects({m_object}, GetSender());
     select->Select(m_object);
     if (CKRibbonValues* ribbon = CKRibbonValues::Instance())
         ribbon->ActivateContextCategory(ViewIds::ID_CONTEXT_SHAPE_TOOLS);
 
     m_pressPoint = point;
-    const std::weak_ptr<void> life = Life();
-    const int result = Track(keyFlags, point, true);
-    // A view that went away during the drag has closed the step on its way out.
-    if (life.expired()) {
-        edit.Release();
-        return;
-    }
+    if (const int result = Track(keyFlags, point, true); result != Continue)
+        FinishShape(result);
+}
+
+int CShapeTool::OnEndTrack(int result)
+{
+    FinishShape(result);
+    return result;
+}
+
+void CShapeTool::FinishShape(int result)
+{
+    CTessellorDoc* document = GetDocument();
     // The gesture may have been abandoned with the document's contents, or the shape deleted
     // while it was dragged: then there is nothing left to finish.
     if (m_object && document->Contains(m_object)) {
@@ -101,6 +106,7 @@ void CShapeTool::OnLButtonDown(int keyFlags, QPoint clientPoint)
         }
     }
     m_object = nullptr;
+    m_edit.reset();
 }
 
 void CShapeTool::AbandonGesture()

@@ -17,6 +17,7 @@
 #include "view/CNetObjectTool.h"
 #include "view/CSelectTool.h"
 #include "view/CShapeTool.h"
+#include "view/CTracker.h"
 #include "render/CKSheetPainter.h"
 #include "view/CKBufferDC.h"
 #include "view/CKTrackerLoop.h"
@@ -116,8 +117,8 @@ void CTessellorView::OnUpdate(CView* /*sender*/, int hint, CObject* object)
 {
     if (hint == HintContentsReplaced) {
         // Every object is about to go: no tool may keep one, not even in a gesture.
-        m_shapeTool->AbandonGesture();
-        m_netObjectTool->AbandonGesture();
+        m_shapeTool->DropGesture();
+        m_netObjectTool->DropGesture();
         m_selectTool->ForgetObjects(); // runs SelectionChanged as well
         m_highlight.clear();
         if (CKSheetAccessible* sheet = CKSheetAccessible::Of(this))
@@ -231,8 +232,34 @@ void CTessellorView::PrintSheet(QPrinter* printer)
 
 // ---- Mouse and keyboard ---------------------------------------------------------------------
 
+CTracker* CTessellorView::RunningGesture() const
+{
+    CTracker* running = CTracker::Running();
+    return running && running->GetView() == this ? running : nullptr;
+}
+
+bool CTessellorView::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::FocusOut:
+    case QEvent::Hide:
+        // Keys belong to a running gesture (Esc cancels it); losing the focus or being hidden
+        // ends it.
+        if (CTracker* gesture = RunningGesture(); gesture && gesture->ProcessEvent(event))
+            return true;
+        break;
+    default:
+        break;
+    }
+    return CZoomView::event(event);
+}
+
 void CTessellorView::mousePressEvent(QMouseEvent* event)
 {
+    m_pendingDoubleClick.reset();
     ClearHighlight();
     if (event->button() != Qt::LeftButton || GetZoomMode() != ZoomModeNone || IsBanding()) {
         CZoomView::mousePressEvent(event);
@@ -617,6 +644,23 @@ void CTessellorView::DrawHighlight(QPainter& g) const
 
 bool CTessellorView::viewportEvent(QEvent* event)
 {
+    // A running gesture takes the mouse input of the sheet; key events come through the view.
+    CTracker* gesture = RunningGesture();
+    if (gesture && event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease
+        && event->type() != QEvent::ShortcutOverride) {
+        const bool isDoubleClick = event->type() == QEvent::MouseButtonDblClick
+                                   && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        if (gesture->ProcessEvent(event)) {
+            if (isDoubleClick && RunningGesture()) {
+                m_pendingDoubleClick.reset(static_cast<QMouseEvent*>(event)->clone());
+            } else if (!RunningGesture() && m_pendingDoubleClick) {
+                const std::unique_ptr<QMouseEvent> doubleClick = std::move(m_pendingDoubleClick);
+                mouseDoubleClickEvent(doubleClick.get());
+            }
+            event->accept();
+            return true;
+        }
+    }
     if (event->type() == QEvent::ToolTip && m_document && IsSimulationOn()) {
         auto* help = static_cast<QHelpEvent*>(event);
         if (CKTransition* transition = TransitionAt(DeviceToLogical(help->pos())))

@@ -26,9 +26,11 @@ class CNetObjectTool;
 class CObject;
 class CSelectTool;
 class CShapeTool;
+class CTracker;
 class CKDrawObject;
 class CKTransition;
 class QKeyEvent;
+class QMouseEvent;
 class CTessellorDoc;
 class QAction;
 class QMenu;
@@ -109,6 +111,7 @@ protected:
     // Every repaint request of the view ends here; a null area means the whole client area.
     virtual void InvalidateClientArea(const QRect& area);
 
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -120,6 +123,9 @@ protected:
     Rect ContentBounds() const override;
 
 private:
+    // The gesture of one of this view's tools that is running, if any. It is fed the view's
+    // mouse and key events until it ends.
+    CTracker* RunningGesture() const;
     // Arrow keys walk from node to node, Enter fires (token game) or goes to the properties,
     // Shift+F10 opens the context menu; true when the key was one of them.
     bool OnNavigationKey(QKeyEvent* event);
@@ -156,4 +162,7 @@ private:
     // One entry per selected object: its values before a ribbon preview began.
     std::vector<PropertyList> m_previewStore;
     std::vector<CKDrawObject*> m_highlight;
+    // A double click that came while the press before it ran a gesture: it edits once that
+    // gesture has ended with the release.
+    std::unique_ptr<QMouseEvent> m_pendingDoubleClick;
 };

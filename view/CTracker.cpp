@@ -1,4 +1,4 @@
-// The tracking loop, grid snapping, the multi-selection frame and the move/resize matrix.
+// Gesture tracking, grid snapping, the multi-selection frame and the move/resize matrix.
 #include "view/CTracker.h"
 
 #include "document/CTessellorDoc.h"
@@ -7,7 +7,6 @@
 #include "view/CTessellorView.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -75,91 +74,21 @@ Rect Normalised(Point a, Point b)
 
 } // namespace
 
-namespace {
-// One gesture at a time in the whole application, as with a pointer capture.
-bool s_gestureRunning = false;
-}
-
-// Takes the input of the application while a gesture runs and feeds it to the tracker; every
-// other event goes on to its receiver. It lives on the stack of Track; a tracker destroyed during
-// the gesture detaches itself first, and the loop then ends without touching it again.
-class CKTrackerEventFilter : public QObject {
-public:
-    CKTrackerEventFilter(CTracker& tracker, bool snap) : m_tracker(&tracker), m_snap(snap) {}
-
-    int Run()
-    {
-        s_gestureRunning = true;
-        m_tracker->m_loop = this;
-        qApp->installEventFilter(this);
-        if (m_result == CKTrackerLoop::Continue)
-            m_loop.exec();
-        qApp->removeEventFilter(this);
-        if (m_tracker)
-            m_tracker->m_loop = nullptr;
-        s_gestureRunning = false;
-        // The loop also ends when the application quits: the gesture is then abandoned.
-        return m_result == CKTrackerLoop::Continue ? CKTrackerLoop::Aborted : m_result;
-    }
-
-    void Finish(int result)
-    {
-        if (m_result != CKTrackerLoop::Continue || result == CKTrackerLoop::Continue)
-            return;
-        m_result = result;
-        m_loop.exit();
-    }
-
-    // The tracker is being destroyed: end the gesture and forget it.
-    void Detach()
-    {
-        m_tracker = nullptr;
-        Finish(CKTrackerLoop::Aborted);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (!m_tracker || m_result != CKTrackerLoop::Continue)
-            return false;
-        int result = CKTrackerLoop::Continue;
-        bool consumed = false;
-        QWidget* capture = m_tracker->CaptureWidget();
-        if (QWidget::mouseGrabber() != capture
-            || (watched == capture && event->type() == QEvent::UngrabMouse)
-            || (watched == capture->window() && event->type() == QEvent::WindowBlocked)
-            || ((watched == capture || watched == capture->window()) && event->type() == QEvent::Hide)) {
-            result = CKTrackerLoop::Aborted;
-        } else if (IsMouseEvent(event->type()) || event->type() == QEvent::KeyPress
-                   || event->type() == QEvent::KeyRelease) {
-            result = m_tracker->ProcessEvent(event, m_snap);
-            consumed = true;
-        } else if (event->type() == QEvent::ShortcutOverride) {
-            // Keys belong to the gesture: no accelerator fires while it runs.
-            event->accept();
-            consumed = true;
-        } else if (watched->isWidgetType() || watched == qApp) {
-            result = m_tracker->OnOtherMessage(event);
-        }
-        Finish(result);
-        return consumed;
-    }
-
-private:
-    CTracker* m_tracker;
-    bool m_snap;
-    QEventLoop m_loop;
-    int m_result = CKTrackerLoop::Continue;
-};
+CTracker* CTracker::s_running = nullptr;
 
 CTracker::CTracker(CTessellorView* view) : m_view(view) {}
 
 CTracker::~CTracker()
 {
-    if (m_loop)
-        m_loop->Detach();
+    if (!m_tracking)
+        return;
+    // The view closed the gesture's step on its way out; nothing of the gesture is finished.
+    if (m_edit)
+        m_edit->Release();
+    if (s_running == this)
+        s_running = nullptr;
     // The view still exists while its tools are destroyed, so its viewport can let go.
-    if (m_tracking && m_window && QWidget::mouseGrabber() == m_window)
+    if (m_window && QWidget::mouseGrabber() == m_window)
         m_window->releaseMouse();
 }
 
@@ -168,8 +97,17 @@ void CTracker::AbandonGesture()
     if (!m_tracking)
         return;
     m_abandoned = true;
-    if (m_loop)
-        m_loop->Finish(Aborted);
+    EndTrack(Aborted);
+}
+
+void CTracker::DropGesture()
+{
+    if (!m_tracking)
+        return;
+    if (m_edit)
+        m_edit->Release();
+    m_edit.reset();
+    AbandonGesture();
 }
 
 CTessellorDoc* CTracker::GetDocument() const
@@ -207,13 +145,14 @@ Point CTracker::ToLogical(QPoint clientPos, bool snap) const
 
 int CTracker::Track(int keyFlags, Point pressPoint, bool snap)
 {
-    if (QWidget::mouseGrabber() != nullptr || s_gestureRunning)
+    if (QWidget::mouseGrabber() != nullptr || s_running)
         return Aborted;
     m_abandoned = false;
     if (int result = OnBeginTrack(keyFlags, pressPoint.x(), pressPoint.y()); result != Continue)
         return result;
 
     m_moved = false;
+    m_snap = snap;
     if (snap && GetDocument())
         GetDocument()->SnapToGrid(pressPoint);
     m_currentPoint = m_previousPoint = m_startPoint = pressPoint;
@@ -222,28 +161,62 @@ int CTracker::Track(int keyFlags, Point pressPoint, bool snap)
 
     m_keyFlags = keyFlags & KeyMask;
     m_tracking = true;
+    s_running = this;
     m_window = CaptureWidget();
     OnUpdate(nullptr, m_keyFlags | UpdateBeginFlags);
     m_window->grabMouse();
+    return Continue;
+}
 
-    const std::weak_ptr<void> life = Life();
-    CKTrackerEventFilter loop(*this, snap);
-    int result = loop.Run();
-    if (life.expired())
-        return Aborted; // the view and this tool were destroyed while the gesture ran
-
+void CTracker::EndTrack(int result)
+{
+    if (!m_tracking)
+        return;
     if (QWidget::mouseGrabber() == m_window)
         m_window->releaseMouse();
     m_tracking = false;
+    s_running = nullptr;
     OnUpdate(nullptr, m_keyFlags | UpdateEnd);
     m_window = nullptr;
 
     if (result > 0 && !m_moved)
         result = Clicked;
-    return OnEndTrack(result);
+    OnEndTrack(result);
+    m_edit.reset();
 }
 
-int CTracker::ProcessEvent(QEvent* event, bool snap)
+bool CTracker::ProcessEvent(QEvent* event)
+{
+    if (!m_tracking)
+        return false;
+    const QEvent::Type type = event->type();
+    if (type == QEvent::UngrabMouse || type == QEvent::Hide || type == QEvent::FocusOut
+        || QWidget::mouseGrabber() != m_window) {
+        EndTrack(Aborted);
+        return false;
+    }
+    if (type == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        // The release of this gesture never arrived (it went to another window): the gesture
+        // ends as cut short, and the press starts the next one.
+        EndTrack(Aborted);
+        return false;
+    }
+    if (IsMouseEvent(type) || type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+        if (const int result = ProcessInput(event); result != Continue)
+            EndTrack(result);
+        return true;
+    }
+    if (type == QEvent::ShortcutOverride) {
+        // Keys belong to the gesture: no accelerator fires while it runs.
+        event->accept();
+        return true;
+    }
+    if (const int result = OnOtherMessage(event); result != Continue)
+        EndTrack(result);
+    return false;
+}
+
+int CTracker::ProcessInput(QEvent* event)
 {
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -255,12 +228,12 @@ int CTracker::ProcessEvent(QEvent* event, bool snap)
     QPoint client = CaptureWidget()->mapFromGlobal(global);
     int flags = KeyFlagsOf(pointer->buttons(), pointer->modifiers());
     int message = event->type() == QEvent::Wheel ? MouseWheel : MouseMessageOf(*static_cast<QMouseEvent*>(event));
-    return ProcessMouse(message, client, flags, snap);
+    return ProcessMouse(message, client, flags);
 }
 
-int CTracker::ProcessMouse(int message, QPoint clientPos, int keyFlags, bool snap)
+int CTracker::ProcessMouse(int message, QPoint clientPos, int keyFlags)
 {
-    Point point = ToLogical(clientPos, snap);
+    Point point = ToLogical(clientPos, m_snap);
     m_previousPoint = m_currentPoint;
     m_currentPoint = point;
     m_keyFlags = keyFlags & KeyMask;

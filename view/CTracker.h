@@ -1,41 +1,56 @@
-// What every editing tool of the net view shares: the tracking loop of one mouse gesture, grid
+// What every editing tool of the net view shares: the tracking of one mouse gesture, grid
 // snapping of the pointer, the frame with eight handles around a multi-selection, the matrix
 // that describes a move or resize in progress, and the invalidation of the feedback.
 //
-// The loop runs a nested event loop on the interface thread: mouse and key input is taken by the
-// tracker while it runs (the view has grabbed the mouse), everything else is dispatched as usual
-// so painting and timers go on during a drag. Whatever those events do, the gesture survives it:
-// when the contents of the document are replaced or the selection changes under the gesture, it
-// is abandoned (AbandonGesture); when the view and its tools are destroyed, the loop ends, the
-// grab goes and nothing of the tool is touched again (the callers check Life() after Track).
+// A gesture is started by the press (Track) and then fed by the view: every mouse and key event
+// of the view goes to the running gesture (ProcessEvent) until one ends it, and the end reaches
+// the tool through OnEndTrack. Nothing else runs while an event is handled, so the tool sees the
+// world change only between two events: when the contents of the document are replaced or the
+// selection changes, the gesture is abandoned (ended at once with Aborted); when the view goes
+// away, its tools drop the gesture without touching anything again.
 #pragma once
 
+#include "document/CKEditScope.h"
 #include "view/CKTrackerLoop.h"
 
 #include <QTransform>
 
-#include <memory>
+#include <optional>
 
 class CTessellorDoc;
 class CTessellorView;
 class CView;
+class QEvent;
 class QWidget;
-
-class CKTrackerEventFilter;
 
 class CTracker : public CKTrackerLoop {
 public:
     enum Mode { ModeBand = 0, ModeHandle = 1, ModeMoveOne = 2, ModeMoveMany = 3, ModeResizeFrame = 4 };
 
     explicit CTracker(CTessellorView* view);
-    // Ends a gesture still running (the view is going away) and gives the pointer back.
+    // Drops a gesture still running (the view is going away; it has closed the gesture's step)
+    // and gives the pointer back.
     ~CTracker() override;
 
-    // Runs one gesture from a press at the given logical point; returns the result code.
+    // Starts a gesture from a press at the given logical point. Returns Continue while the
+    // gesture runs (its end reaches OnEndTrack), or the result it ended with at once: Aborted
+    // when the pointer is held elsewhere or another gesture runs, or what OnBeginTrack returned.
+    // OnEndTrack is not called for a gesture that never started.
     int Track(int keyFlags, Point pressPoint, bool snap);
-    // Ends the running gesture with -2 as soon as control returns to its loop; the tool then
-    // leaves the objects as they are. Nothing happens between gestures.
+    // Feeds one event of the view to the running gesture: mouse and key input is taken (true),
+    // a left press ends a gesture whose release never came and is left to start the next one,
+    // the loss of the pointer ends it with Aborted. Any other event goes to OnOtherMessage.
+    bool ProcessEvent(QEvent* event);
+    // Ends the running gesture with the result: the end update, OnEndTrack, then the step held
+    // in m_edit is closed. Nothing happens between gestures.
+    void EndTrack(int result);
+    // Ends the running gesture at once with Aborted; the tool leaves the objects as they are.
     virtual void AbandonGesture();
+    // Abandons the running gesture without closing its step: the document is replacing its
+    // contents and resets its history right after.
+    void DropGesture();
+    // The gesture running in the application, if any: one at a time, as with a pointer capture.
+    static CTracker* Running() { return s_running; }
     // True when the last gesture was abandoned.
     bool WasAbandoned() const { return m_abandoned; }
 
@@ -62,10 +77,6 @@ public:
     const QTransform& GetMatrix() const { return m_matrix; }
 
 protected:
-    // Expires when the tool is destroyed. A caller of Track takes it before the loop and checks
-    // it afterwards: the loop dispatches events, and one of them may have destroyed the view.
-    std::weak_ptr<void> Life() const { return m_life; }
-
     // True when a press at the logical point belongs to the single selected object (on it or on
     // one of its handles): creation tools then hand the press to the select tool.
     bool PressIsOnSelection(Point point) const;
@@ -87,18 +98,19 @@ protected:
     Rect m_damaged;
 
     CTessellorView* m_view;
+    // The undo step of the running gesture, opened by the tool at the press and closed when the
+    // gesture ends, so that each gesture makes one step.
+    std::optional<CKEditScope> m_edit;
 
 private:
-    friend class CKTrackerEventFilter;
     void ComputeAnchor();
-    int ProcessEvent(QEvent* event, bool snap);
-    int ProcessMouse(int message, QPoint clientPos, int keyFlags, bool snap);
+    int ProcessInput(QEvent* event);
+    int ProcessMouse(int message, QPoint clientPos, int keyFlags);
     Point ToLogical(QPoint clientPos, bool snap) const;
     QWidget* CaptureWidget() const;
 
     int m_keyFlags = 0;
+    bool m_snap = false;
     bool m_abandoned = false;
-    // The loop of the running gesture, or null.
-    CKTrackerEventFilter* m_loop = nullptr;
-    std::shared_ptr<int> m_life = std::make_shared<int>(0);
+    static CTracker* s_running;
 };

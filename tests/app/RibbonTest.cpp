@@ -30,7 +30,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QSlider>
-#include <QTimer>
 #include <QUndoStack>
 
 namespace {
@@ -53,29 +52,24 @@ protected:
         m_frame = m_app.Frame();
         m_frame->resize(1400, 800);
         m_frame->show();
+        // The walk moves the keyboard between the ribbon and the view: the window must be active.
+        m_frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));
         m_doc = m_frame->GetActiveDocument();
         m_view = m_frame->GetActiveView();
     }
 
     CKRibbonBar* Ribbon() const { return m_frame->GetRibbonBar(); }
 
-    // Presses the left button at a point of the sheet with the rest of the gesture queued to run
-    // inside the tool's tracking loop.
+    // Presses the left button at a point of the sheet, moves over the middle to the end point and
+    // releases there.
     void Drag(QPoint from, QPoint to)
     {
         QWidget* viewport = m_view->viewport();
-        auto done = std::make_shared<bool>(false);
-        const auto finish = [=] {
-            if (*done)
-                return;
-            *done = true;
-            QTest::mouseMove(viewport, (from + to) / 2);
-            QTest::mouseMove(viewport, to);
-            QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
-        };
-        QTimer::singleShot(0, viewport, finish);
         QTest::mousePress(viewport, Qt::LeftButton, {}, from);
-        finish();
+        QTest::mouseMove(viewport, (from + to) / 2);
+        QTest::mouseMove(viewport, to);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
         m_frame->UpdateCommandStates();
     }
     void Click(QPoint at) { Drag(at, at); }

@@ -1,7 +1,6 @@
-// A gesture's loop dispatches every event that is not input, so timers and other windows may
-// change the world under a drag: the view closes, the document is closed, another view deletes
-// the objects being dragged. The gesture must end, give the pointer back and never touch what
-// went away.
+// Between two events of a drag, timers and other windows may change the world under it: the view
+// closes, the document is closed, another view deletes the objects being dragged. The gesture
+// must end, give the pointer back and never touch what went away.
 #include "ToolTestSupport.h"
 
 #include "view/CShapeTool.h"

@@ -1,8 +1,6 @@
 // A document with one shown view for the widget tests of the editing tools, and helpers that
-// drive gestures with real mouse and key events.
-//
-// A press starts the tool's tracking loop, which only returns once the gesture ends; the steps of
-// the gesture are therefore queued before the press and run from inside the loop.
+// drive gestures with real mouse and key events: a press starts the tool's gesture, the moves and
+// the release that follow feed it through the view.
 #pragma once
 
 #include "document/CTessellorDoc.h"
@@ -18,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -126,27 +123,15 @@ protected:
     CSelectTool& Select() const { return *m_view->GetSelectTool(); }
     const DrawObjectList& Selection() const { return Select().GetSelection(); }
 
-    // Presses the left button at a point with the steps queued to run inside the gesture's loop.
-    // Steps that find no loop running (the press started none) run afterwards.
+    // Presses the left button at a point, notes whether the press started a gesture, and runs the
+    // steps that follow it (moves, keys, the release).
     void Gesture(QPoint press, const std::function<void()>& steps, Qt::KeyboardModifiers modifiers = {},
                  QWidget* target = nullptr)
     {
         QWidget* widget = target ? target : Viewport();
-        auto done = std::make_shared<bool>(false);
-        auto insideLoop = std::make_shared<bool>(false);
-        QTimer::singleShot(0, widget, [=] {
-            if (*done)
-                return;
-            *done = true;
-            *insideLoop = QWidget::mouseGrabber() == widget;
-            steps();
-        });
         QTest::mousePress(widget, Qt::LeftButton, modifiers, press);
-        if (!*done) {
-            *done = true;
-            steps();
-        }
-        m_lastGestureTracked = *insideLoop;
+        m_lastGestureTracked = QWidget::mouseGrabber() == widget;
+        steps();
     }
 
     void Move(QPoint point, QWidget* target = nullptr) { QTest::mouseMove(target ? target : Viewport(), point); }

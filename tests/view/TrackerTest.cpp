@@ -1,9 +1,10 @@
-// The tracking loop of every gesture: result codes, the order of its updates, snapping, loss of
+// The tracking of every gesture: result codes, the order of its updates, snapping, loss of
 // capture, the frame handles and the move/resize matrix that never mirrors.
 #include "ToolTestSupport.h"
 
 #include "view/CTracker.h"
 
+#include <QFocusEvent>
 #include <QTransform>
 
 namespace {
@@ -27,6 +28,14 @@ public:
         Point current;
     };
     std::vector<Update> m_updates;
+    // The result the last gesture ended with, Continue while one runs.
+    int m_result = CKTrackerLoop::Continue;
+
+    int OnEndTrack(int result) override
+    {
+        m_result = result;
+        return result;
+    }
 
     void OnUpdate(QPainter* dc, int flags) override
     {
@@ -45,15 +54,17 @@ protected:
         m_tracker = std::make_unique<RecordingTracker>(m_view.get());
     }
 
-    // Presses at `from` and runs the tracker there with the steps queued inside its loop.
+    // Presses at `from`, starts the tracker there and runs the steps that follow the press;
+    // the result the gesture ended with, or the one it refused to start with.
     int Track(QPoint from, const std::function<void()>& steps, bool snap = false)
     {
-        int result = 0;
-        Gesture(from, [&] {
-            QTimer::singleShot(0, Viewport(), steps);
-            result = m_tracker->Track(CKTrackerLoop::KeyLButton, from, snap);
-        });
-        return result;
+        QTest::mousePress(Viewport(), Qt::LeftButton, {}, from);
+        m_tracker->m_result = CKTrackerLoop::Continue;
+        if (const int refused = m_tracker->Track(CKTrackerLoop::KeyLButton, from, snap);
+            refused != CKTrackerLoop::Continue)
+            return refused;
+        steps();
+        return m_tracker->m_result;
     }
 
     std::unique_ptr<RecordingTracker> m_tracker;
@@ -138,7 +149,8 @@ TEST_F(TrackerTest, CaptureHeldElsewhereOrLostEndsWithMinusTwo)
         other.grabMouse(); // another window takes the pointer in the middle of the drag
         Move(QPoint(130, 130));
         other.releaseMouse();
-        Release(QPoint(130, 130));
+        Release(QPoint(130, 130)); // the view sees the pointer is no longer its own
+        EXPECT_FALSE(m_tracker->IsTracking());
     });
     EXPECT_EQ(result, CKTrackerLoop::Aborted);
     ASSERT_FALSE(m_tracker->m_updates.empty());
@@ -167,6 +179,21 @@ TEST_F(TrackerTest, AbandonedOrNestedGestureEndsWithMinusTwo)
     // The next gesture starts afresh.
     EXPECT_EQ(Track(QPoint(100, 100), [&] { Release(QPoint(100, 100)); }), CKTrackerLoop::Clicked);
     EXPECT_FALSE(m_tracker->WasAbandoned());
+}
+
+TEST_F(TrackerTest, FocusLossEndsTheGestureWithMinusTwo)
+{
+    const int result = Track(QPoint(100, 100), [&] {
+        Move(QPoint(120, 120));
+        QFocusEvent focusOut(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(m_view.get(), &focusOut);
+        Move(QPoint(130, 130)); // no longer reaches the tracker
+        Release(QPoint(130, 130));
+    });
+    EXPECT_EQ(result, CKTrackerLoop::Aborted);
+    EXPECT_EQ(m_tracker->m_currentPoint, Point(120, 120));
+    EXPECT_FALSE(m_tracker->IsTracking());
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }
 
 TEST_F(TrackerTest, FrameHandleSquaresAndHitTest)
