@@ -18,6 +18,7 @@
 #include "view/CNetObjectTool.h"
 #include "view/CSelectTool.h"
 #include "view/CShapeTool.h"
+#include "render/CKSheetCache.h"
 #include "render/CKSheetPainter.h"
 #include "view/CKBufferDC.h"
 #include "view/CKTrackerLoop.h"
@@ -89,6 +90,8 @@ CTessellorView::CTessellorView(CTessellorDoc* document, QWidget* parent)
     m_netObjectTool = std::make_unique<CNetObjectTool>(this);
     m_clipboardTool = std::make_unique<CKClipboardTool>(this);
     m_arrangeTool = std::make_unique<CKArrangeTool>(this);
+    if (m_document)
+        m_paintCache = std::make_unique<CKSheetCache>(*m_document);
     // Painting covers the whole update region, so Qt need not erase it first.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
@@ -122,6 +125,8 @@ void CTessellorView::OnUpdate(CView* /*sender*/, int hint, CObject* object)
         m_netObjectTool->AbandonGesture();
         m_selectTool->ForgetObjects(); // runs SelectionChanged as well
         m_highlight.clear();
+        if (m_paintCache)
+            m_paintCache->Clear();
         if (CKSheetAccessible* sheet = CKSheetAccessible::Of(this))
             sheet->ForgetChildren();
         return;
@@ -207,15 +212,34 @@ void CTessellorView::paintEvent(QPaintEvent* event)
         return;
     QPainter& g = dc.Painter();
     const QTransform transform = GetDeviceTransform();
-    g.setTransform(transform);
     CKSheetPainter::Options options;
     options.zoom = GetZoomPercent();
+    options.fireableMarks = true;
     options.feedback = [this](QPainter& painter) {
-        DrawFireableMarks(painter);
         DrawHighlight(painter);
         m_selectTool->DrawFeedback(painter);
     };
+    // While the token game is on the net holds still: the picture of it is kept, and a frame
+    // of the animation copies it and draws the moving tokens over it.
+    if (m_paintCache && IsSimulationOn()) {
+        CKSheetCache::Key key;
+        key.size = viewport()->size();
+        key.transform = transform;
+        m_paintCache->Paint(g, dc.ClipBox(), key, options);
+        return;
+    }
+    if (m_paintCache && !m_paintCache->IsEmpty())
+        m_paintCache->Clear();
+    g.setTransform(transform);
     CKSheetPainter(*m_document).Paint(g, transform.inverted().mapRect(QRectF(dc.ClipBox())), options);
+}
+
+void CTessellorView::SetPaintCacheEnabled(bool enabled)
+{
+    if (enabled == (m_paintCache != nullptr))
+        return;
+    m_paintCache = enabled && m_document ? std::make_unique<CKSheetCache>(*m_document) : nullptr;
+    InvalidateClientArea(QRect());
 }
 
 // ---- Printing -------------------------------------------------------------------------------
@@ -591,29 +615,6 @@ QString CTessellorView::FireHint(const CKTransition& transition) const
     if (m_document->m_simulation.m_mode != CKSimulation::ModeIdle)
         return tr("%1 can fire (pause the run to fire it by a click)").arg(name);
     return tr("%1 can fire: click to fire it").arg(name);
-}
-
-void CTessellorView::DrawFireableMarks(QPainter& g) const
-{
-    if (!IsSimulationOn())
-        return;
-    // A green frame around each transition whose arcs allow it to fire now.
-    QPen pen(QColor(0x1b, 0x9e, 0x3e), 3);
-    pen.setCosmetic(true);
-    g.save();
-    g.setPen(pen);
-    g.setBrush(Qt::NoBrush);
-    const bool clipped = g.hasClipping();
-    const QRectF clip = g.clipBoundingRect();
-    for (CKDrawObject* object : m_document->m_objects) {
-        if (!object->IsKindOf(RUNTIME_CLASS(CKTransition)))
-            continue;
-        auto* transition = static_cast<CKTransition*>(object);
-        const QRectF box = transition->GetBox().ToQRectF().adjusted(-3, -3, 3, 3);
-        if ((!clipped || clip.intersects(box)) && CKFireCheck::ArcsAllow(*transition))
-            g.drawRect(box);
-    }
-    g.restore();
 }
 
 void CTessellorView::ShowHighlight(const std::vector<CKDrawObject*>& objects)

@@ -21,6 +21,7 @@
 
 class CKArrangeTool;
 class CKClipboardTool;
+class CKSheetCache;
 class CInplaceEdit;
 class CNetObjectTool;
 class CObject;
@@ -97,6 +98,11 @@ public:
     // tells screen readers (the keyboard walk through the net ends here).
     void FocusNode(CKDrawObject* object);
 
+    // Whether the token game is painted from a kept picture of the net (on by default; off
+    // paints everything at every frame, for comparison).
+    void SetPaintCacheEnabled(bool enabled);
+    const CKSheetCache* GetPaintCache() const { return m_paintCache.get(); }
+
     // The cursor for the current mouse position, selection and tool.
     QCursor GetCursor() const;
 
@@ -130,7 +136,6 @@ private:
     void FillContextMenu(QMenu& menu, CKTransition* fireable);
     // Brings the selection's Format category forward with the keyboard in its first field.
     void FocusProperties();
-    void DrawFireableMarks(QPainter& g) const;
     void DrawHighlight(QPainter& g) const;
     void ClearHighlight();
     void OnCancel();
@@ -159,4 +164,5 @@ private:
     // One entry per selected object: its values before a ribbon preview began.
     std::vector<PropertyList> m_previewStore;
     std::vector<CKDrawObject*> m_highlight;
+    std::unique_ptr<CKSheetCache> m_paintCache;
 };
