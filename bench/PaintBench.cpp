@@ -2,11 +2,12 @@
 // and transitions alternating along rows of up to 100 pairs, two arcs per transition, each object
 // with its two labels (12 objects a pair; 30 000 objects are 2 500 places and 2 500 transitions),
 // painted into an offscreen image the size of a 1600 x 1000 window, at 100 % and fitted to the
-// window. Then whole-sheet pictures whose cost used to follow the vertices or the grid lines
-// rather than the pixels: a 5000 x 5000 sheet empty, with one closed polygon of 100 000 vertices
-// (a dense circle, or a scribble in a 300-pixel square), a 20000 x 20000 sheet with grid spacing
-// 1, and a 10000 x 10000 sheet empty and with one filled polygon of 100 000 vertices whose every
-// edge crosses the sheet; the latter reports its time as a multiple of the empty sheet's.
+// window; and frames of the token animation with thousands of transitions firing at once. Then
+// whole-sheet pictures whose cost used to follow the vertices or the grid lines rather than the
+// pixels: a 5000 x 5000 sheet empty, with one closed polygon of 100 000 vertices (a dense circle,
+// or a scribble in a 300-pixel square), a 20000 x 20000 sheet with grid spacing 1, and a
+// 10000 x 10000 sheet empty and with one filled polygon of 100 000 vertices whose every edge
+// crosses the sheet; the latter reports its time as a multiple of the empty sheet's.
 #include "document/CTessellorDoc.h"
 #include "model/CKConnector.h"
 #include "model/CKLabel.h"

@@ -154,8 +154,13 @@ void CTessellorView::OnUpdate(CView* /*sender*/, int hint, CObject* object)
         m_selectTool->RecomputeFrame();
     switch (hint) {
     case HintRedrawObject:
-        if (auto* drawObject = dynamic_cast<CKDrawObject*>(object))
+        if (auto* drawObject = dynamic_cast<CKDrawObject*>(object)) {
+            // An object changed outside the token game's own redraws: the kept picture may no
+            // longer show it as it is.
+            if (m_paintCache)
+                m_paintCache->Clear();
             InvalidateLogicalRect(BoundsWithExtras(drawObject));
+        }
         else if (auto* update = dynamic_cast<CKUpdateObject*>(object))
             InvalidateLogicalRect(update->m_rect);
         return;
@@ -911,9 +916,12 @@ void CTessellorView::ShowPreview(const CKPropertyValue& value)
         object->SetProperties(values);
         InvalidateLogicalRect(before.Union(BoundsWithExtras(object)));
     }
-    // A preview is no step of the history: the document learns of the change here.
+    // A preview is no step of the history: the document learns of the change here, and the kept
+    // picture of the net is painted again.
     if (m_document)
         m_document->NoteChanged(m_selectTool->GetSelection());
+    if (m_paintCache)
+        m_paintCache->Clear();
 }
 
 void CTessellorView::EndPreview()
@@ -928,6 +936,8 @@ void CTessellorView::EndPreview()
     }
     if (m_document)
         m_document->NoteChanged(selection);
+    if (m_paintCache)
+        m_paintCache->Clear();
     // The saved values are spent: a later end without a preview must not write them again.
     m_previewStore.clear();
 }
