@@ -65,6 +65,7 @@ private:
 
     bool Resolve()
     {
+        m_nodeIndex.reserve(qsizetype(m_net.nodes.size()));
         for (size_t i = 0; i < m_net.nodes.size(); ++i)
             m_nodeIndex.insert(m_net.nodes[i].id, int(i));
         QHash<QString, int> references;
@@ -276,6 +277,14 @@ private:
     {
         m_slots.assign(size_t(m_net.nodes.size() + m_net.arcs.size() + m_net.ownObjects.size()), {});
         m_members.reserve(m_net.nodes.size());
+        m_arcs.reserve(m_net.arcs.size());
+        // Only our own stored objects and labels name the objects they belong to by id; without
+        // them nothing is looked up, and the tables stay empty.
+        m_findById = !m_net.ownObjects.empty();
+        if (m_findById) {
+            m_labelOwners.reserve(qsizetype(m_net.nodes.size() + m_net.arcs.size() + m_net.ownObjects.size()));
+            m_memberById.reserve(qsizetype(m_net.nodes.size() + m_net.ownObjects.size()));
+        }
         for (const CKPnmlNet::Node& node : m_net.nodes)
             if (!CreateNode(node))
                 return false;
@@ -334,8 +343,10 @@ private:
         member->m_name = node.name ? *node.name : node.id;
         member->m_center = m_centres[m_members.size()];
         m_members.push_back(member);
-        m_labelOwners.insert(node.id, member);
-        m_memberById.insert(node.id, member);
+        if (m_findById) {
+            m_labelOwners.insert(node.id, member);
+            m_memberById.insert(node.id, member);
+        }
         Slot(node.order).push_back(member);
         return true;
     }
@@ -388,7 +399,8 @@ private:
             arc->m_points.push_back(target->m_center);
             m_endsToRoute.push_back(arc);
         }
-        m_labelOwners.insert(a.id, arc);
+        if (m_findById)
+            m_labelOwners.insert(a.id, arc);
         m_arcs.push_back(arc);
         Slot(a.order).push_back(arc);
         return true;
@@ -641,6 +653,7 @@ private:
     std::vector<CKLabelMember*> m_defaultLabelled;
     QHash<QString, CKLabelMember*> m_labelOwners;
     QHash<QString, CKNetMember*> m_memberById;
+    bool m_findById = false;
 };
 
 } // namespace
