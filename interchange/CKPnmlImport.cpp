@@ -19,7 +19,6 @@
 #include <limits>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
@@ -471,26 +470,28 @@ private:
     // brought labels of our own keep those.
     void AddDefaultLabels()
     {
+        // Adds the labels the member lacks just below its object; true when its name label is
+        // one of them.
         const auto add = [this](CKDrawObject* object, CKLabelMember* member, bool nameShown, int order,
                                 bool valueShown = false) {
             std::vector<CKDrawObject*>& slot = Slot(order);
-            const auto at = std::find(slot.begin(), slot.end(), object);
-            std::vector<CKDrawObject*> labels;
+            CKDrawObject* labels[2] = {};
+            int count = 0;
             for (int i = 0; i < 2; ++i)
-                if (!member->m_labels[size_t(i)]) {
-                    auto* label = Own(new CKLabel(member, i, i == 0 ? nameShown : valueShown));
-                    labels.push_back(label);
-                    m_defaultLabels.insert(label);
-                }
-            slot.insert(at, labels.begin(), labels.end());
-            if (!labels.empty())
-                m_defaultLabelled.push_back(member);
+                if (!member->m_labels[size_t(i)])
+                    labels[count++] = Own(new CKLabel(member, i, i == 0 ? nameShown : valueShown));
+            if (count == 0)
+                return false;
+            slot.insert(std::find(slot.begin(), slot.end(), object), labels, labels + count);
+            m_defaultLabelled.push_back(member);
+            return member->m_labels[0] == labels[0];
         };
         // Our own nodes and arcs list every label they have, so they get none added; those that
         // another tool added to our file get the usual ones.
+        m_defaultName.assign(m_members.size(), false);
         for (size_t i = 0; i < m_members.size(); ++i)
             if (!(m_own && m_net.nodes[i].own))
-                add(m_members[i], m_members[i], true, m_net.nodes[i].order);
+                m_defaultName[i] = add(m_members[i], m_members[i], true, m_net.nodes[i].order);
         for (size_t i = 0; i < m_arcs.size(); ++i)
             if (!(m_own && m_net.arcs[i].own))
                 add(m_arcs[i], m_arcs[i], false, m_net.arcs[i].order, m_arcs[i]->m_weight > 1);
@@ -592,7 +593,7 @@ private:
             for (size_t i = 0; i < m_members.size(); ++i) {
                 const CKPnmlNet::Node& node = m_net.nodes[i];
                 CKLabel* name = m_members[i]->m_labels[0];
-                if (node.nameOffset && name && m_defaultLabels.count(name) != 0)
+                if (node.nameOffset && name && m_defaultName[i])
                     name->m_rect = Rect(RoundToInt(m_members[i]->m_center.x() + node.nameOffset->x()),
                                         RoundToInt(m_members[i]->m_center.y() + node.nameOffset->y()),
                                         name->m_rect.width, name->m_rect.height);
@@ -649,7 +650,8 @@ private:
     std::vector<CKConnector*> m_arcs;
     std::vector<CKConnector*> m_endsToRoute;
     std::vector<std::pair<CKLabel*, Rect>> m_ownLabels;
-    std::unordered_set<CKLabel*> m_defaultLabels;
+    // Per member: its name label is one AddDefaultLabels added.
+    std::vector<bool> m_defaultName;
     std::vector<CKLabelMember*> m_defaultLabelled;
     QHash<QString, CKLabelMember*> m_labelOwners;
     QHash<QString, CKNetMember*> m_memberById;
