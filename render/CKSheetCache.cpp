@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QRegion>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -137,7 +138,10 @@ void CKSheetCache::PaintWhole(QImage::Format format, qreal pixelRatio)
     // that changes while painting shows as a change at the next paint.
     const QRect client(QPoint(0, 0), m_key.size);
     const double scale = std::hypot(m_key.transform.m11(), m_key.transform.m12());
-    for (CKDrawObject* object : m_document.m_objects) {
+    // The members whose bounds, fireable mark or margin can reach the client area.
+    const double reach = CKSheetPainter::FireableMarkReach(scale) + WatchMargin / std::max(scale, 1e-9);
+    const QRectF sight = m_key.transform.inverted().mapRect(QRectF(client)).adjusted(-reach, -reach, reach, reach);
+    for (CKDrawObject* object : m_document.ObjectsMeeting(sight.left(), sight.top(), sight.right(), sight.bottom())) {
         if (!object->IsKindOf(RUNTIME_CLASS(CKNetMember)))
             continue;
         auto* member = static_cast<CKNetMember*>(object);

@@ -333,12 +333,16 @@ void CKSheetPainter::PaintOverlay(QPainter& g, const QRectF& logicalClip, const 
     g.restore();
 }
 
-QRectF CKSheetPainter::FireableMarkArea(const CKTransition& transition, double scale)
+double CKSheetPainter::FireableMarkReach(double scale)
 {
     // The frame lies FireableMarkMargin units outside the bar; its pen is FireableMarkPen device
     // pixels wide, and smoothing adds one more.
-    const double outside = (FireableMarkPen / 2.0 + 1.0) / std::max(scale, 1e-9);
-    const double m = FireableMarkMargin + outside;
+    return FireableMarkMargin + (FireableMarkPen / 2.0 + 1.0) / std::max(scale, 1e-9);
+}
+
+QRectF CKSheetPainter::FireableMarkArea(const CKTransition& transition, double scale)
+{
+    const double m = FireableMarkReach(scale);
     return transition.GetBox().ToQRectF().adjusted(-m, -m, m, m);
 }
 

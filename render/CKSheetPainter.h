@@ -1,5 +1,6 @@
 // Paints a net's sheet: the workspace around it, the paper, the grid, every drawable object, the
-// editing feedback of a view and the dots of the token animation.
+// fireable marks of the token game, the editing feedback of a view and the dots of the token
+// animation.
 //
 // The one painter of the program: the net view paints its visible part with it, printing puts
 // the whole sheet on a page, and pictures of the whole sheet (PNG, SVG, PDF) are made into
@@ -73,7 +74,9 @@ public:
     void PaintSheet(QPainter& g, const QRectF& logicalClip, const Options& options) const;
     // What is painted over it: the feedback and the moving tokens (nothing when printing).
     void PaintOverlay(QPainter& g, const QRectF& logicalClip, const Options& options) const;
-    // The logical area a transition's fireable mark covers at a scale (device pixels per unit).
+    // How far a fireable mark reaches beyond its transition's bar, in logical units at a scale
+    // (device pixels per unit), and the logical area it covers.
+    static double FireableMarkReach(double scale);
     static QRectF FireableMarkArea(const CKTransition& transition, double scale);
     // Paints the sheet fitted whole on a page (device pixels), as printing does.
     void PaintPage(QPainter& g, const QRect& page) const;
