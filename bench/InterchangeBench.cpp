@@ -1,8 +1,8 @@
-// PNML import of generated nets of 1 000 and 10 000 nodes, with automatic layout (no positions
-// in the file) and with positions given; the automatic layout of nets shaped like the models
-// other tools exchange; and files built to be expensive to read.
+// PNML import of generated nets of 1 000, 10 000 and 100 000 nodes, with automatic layout (no
+// positions in the file) and with positions given; the automatic layout of nets shaped like the
+// models other tools exchange; and files built to be expensive to read.
 //
-// The 1 000 and 10 000 node nets are rows of small producer/consumer cycles: place -> transition
+// The generated nets are rows of small producer/consumer cycles: place -> transition
 // -> place, with an arc back to the start of the cycle and one to the next cycle, as models built
 // from repeated parts tend to look.
 #include "document/CTessellorDoc.h"
@@ -243,7 +243,7 @@ BENCHMARK_CAPTURE(ImportFile, attributes_100000, ManyAttributes(1, 100000))->Uni
 BENCHMARK_CAPTURE(ImportFile, attributes_255_x_4000, ManyAttributes(4000, 255))->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Second argument: 0 lays the net out, 1 keeps the positions of the file.
-BENCHMARK(ImportNet)->ArgsProduct({{1000, 10000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(ImportNet)->ArgsProduct({{1000, 10000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(ExportNet)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -2,17 +2,19 @@
 // and transitions alternating along rows of up to 100 pairs, two arcs per transition, each object
 // with its two labels (12 objects a pair; 30 000 objects are 2 500 places and 2 500 transitions),
 // painted into an offscreen image the size of a 1600 x 1000 window, at 100 % and fitted to the
-// window. Then whole-sheet pictures whose cost used to follow the vertices or the grid lines
-// rather than the pixels: a 5000 x 5000 sheet empty, with one closed polygon of 100 000 vertices
-// (a dense circle, or a scribble in a 300-pixel square), a 20000 x 20000 sheet with grid spacing
-// 1, and a 10000 x 10000 sheet empty and with one filled polygon of 100 000 vertices whose every
-// edge crosses the sheet; the latter reports its time as a multiple of the empty sheet's.
+// window; and frames of the token animation with thousands of transitions firing at once. Then
+// whole-sheet pictures whose cost used to follow the vertices or the grid lines rather than the
+// pixels: a 5000 x 5000 sheet empty, with one closed polygon of 100 000 vertices (a dense circle,
+// or a scribble in a 300-pixel square), a 20000 x 20000 sheet with grid spacing 1, and a
+// 10000 x 10000 sheet empty and with one filled polygon of 100 000 vertices whose every edge
+// crosses the sheet; the latter reports its time as a multiple of the empty sheet's.
 #include "document/CTessellorDoc.h"
 #include "model/CKConnector.h"
 #include "model/CKLabel.h"
 #include "model/CKPoly.h"
 #include "model/CKPosition.h"
 #include "model/CKTransition.h"
+#include "simulation/CKSimulation.h"
 #include "platform/MainWindowState.h"
 #include "view/CSelectTool.h"
 #include "render/CKSheetPainter.h"
@@ -203,6 +205,72 @@ void BM_BandSelect(benchmark::State& state)
     state.counters["selected"] = double(selected);
 }
 
+// One frame of the token animation while N transitions fire at once on a net of 100 000
+// objects (8 333 transitions), spread over the net, the window showing the net fitted or at
+// 100 %: every token moves one step along its input arc, the views are told the area the tokens
+// cover, as the animation's timer tick does, and the view paints its window, from its kept
+// picture of the net (cached = 1) or painting everything (cached = 0).
+constexpr int AnimationNetObjects = 100000;
+
+void BM_AnimationFrame(benchmark::State& state)
+{
+    Fixture& net = Net(AnimationNetObjects);
+    CTessellorDoc& document = *net.document;
+    const int firing = int(state.range(0));
+    net.view->SetZoomPercent(100);
+    if (state.range(1) != 0)
+        net.view->ZoomToFit();
+    net.view->SetPaintCacheEnabled(state.range(2) != 0);
+    CKSimulation& simulation = document.m_simulation;
+    simulation.Start();
+    std::vector<CKConnector*> arcs;
+    for (CKDrawObject* object : document.m_objects) {
+        auto* transition = dynamic_cast<CKTransition*>(object);
+        if (!transition || transition->m_inputArcs.empty())
+            continue;
+        arcs.push_back(transition->m_inputArcs.front());
+    }
+    const size_t stride = std::max<size_t>(1, arcs.size() / size_t(std::max(1, firing)));
+    std::vector<CKConnector*> moving;
+    for (size_t i = 0; i < arcs.size() && moving.size() < size_t(firing); i += stride)
+        moving.push_back(arcs[i]);
+    constexpr int Steps = 10;
+    for (CKConnector* arc : moving)
+        arc->StartTokenAnimation();
+    simulation.m_firingInputArcs = moving;
+    simulation.m_animationState = 1;
+    QImage image(Window, QImage::Format_ARGB32_Premultiplied);
+    QWidget* viewport = net.view->viewport();
+    int step = 0;
+    for (auto _ : state) {
+        Rect area;
+        const auto add = [&area](const Rect& rect) { area = area.IsEmpty() ? rect : area.Union(rect); };
+        if (++step > Steps) {
+            step = 0;
+            for (CKConnector* arc : moving) {
+                add(arc->GetTokenRect());
+                arc->StartTokenAnimation();
+                add(arc->GetTokenRect());
+            }
+        } else {
+            for (CKConnector* arc : moving) {
+                add(arc->GetTokenRect());
+                arc->AdvanceTokenAnimation(Steps);
+                add(arc->GetTokenRect());
+            }
+        }
+        CKUpdateObject update(area);
+        document.UpdateAllViews(nullptr, CTessellorDoc::HintRedrawObject, &update);
+        viewport->render(&image);
+    }
+    simulation.m_animationState = 0;
+    simulation.m_firingInputArcs.clear();
+    simulation.Stop();
+    net.view->SetPaintCacheEnabled(true);
+    state.counters["moving"] = double(moving.size());
+    state.counters["zoom"] = net.view->GetZoomPercent();
+}
+
 std::unique_ptr<CTessellorDoc> MakeSheet(int width, int height, int gridSpacing)
 {
     auto document = std::make_unique<CTessellorDoc>();
@@ -313,6 +381,9 @@ BENCHMARK(BM_RenderCrossingPolygon)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_PaintAt100)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintFitted)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HitTest)->Arg(1000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnimationFrame)->ArgsProduct({{1000, 5000}, {0, 1}, {0, 1}})
+    ->ArgNames({"firing", "fitted", "cached"})
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_BandSelect)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // With --picture-net=FILE and --save-pictures=DIR the program paints the net in FILE into a

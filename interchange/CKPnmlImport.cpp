@@ -19,7 +19,6 @@
 #include <limits>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
@@ -65,6 +64,7 @@ private:
 
     bool Resolve()
     {
+        m_nodeIndex.reserve(qsizetype(m_net.nodes.size()));
         for (size_t i = 0; i < m_net.nodes.size(); ++i)
             m_nodeIndex.insert(m_net.nodes[i].id, int(i));
         QHash<QString, int> references;
@@ -276,6 +276,14 @@ private:
     {
         m_slots.assign(size_t(m_net.nodes.size() + m_net.arcs.size() + m_net.ownObjects.size()), {});
         m_members.reserve(m_net.nodes.size());
+        m_arcs.reserve(m_net.arcs.size());
+        // Only our own stored objects and labels name the objects they belong to by id; without
+        // them nothing is looked up, and the tables stay empty.
+        m_findById = !m_net.ownObjects.empty();
+        if (m_findById) {
+            m_labelOwners.reserve(qsizetype(m_net.nodes.size() + m_net.arcs.size() + m_net.ownObjects.size()));
+            m_memberById.reserve(qsizetype(m_net.nodes.size() + m_net.ownObjects.size()));
+        }
         for (const CKPnmlNet::Node& node : m_net.nodes)
             if (!CreateNode(node))
                 return false;
@@ -334,8 +342,10 @@ private:
         member->m_name = node.name ? *node.name : node.id;
         member->m_center = m_centres[m_members.size()];
         m_members.push_back(member);
-        m_labelOwners.insert(node.id, member);
-        m_memberById.insert(node.id, member);
+        if (m_findById) {
+            m_labelOwners.insert(node.id, member);
+            m_memberById.insert(node.id, member);
+        }
         Slot(node.order).push_back(member);
         return true;
     }
@@ -388,7 +398,8 @@ private:
             arc->m_points.push_back(target->m_center);
             m_endsToRoute.push_back(arc);
         }
-        m_labelOwners.insert(a.id, arc);
+        if (m_findById)
+            m_labelOwners.insert(a.id, arc);
         m_arcs.push_back(arc);
         Slot(a.order).push_back(arc);
         return true;
@@ -459,26 +470,28 @@ private:
     // brought labels of our own keep those.
     void AddDefaultLabels()
     {
+        // Adds the labels the member lacks just below its object; true when its name label is
+        // one of them.
         const auto add = [this](CKDrawObject* object, CKLabelMember* member, bool nameShown, int order,
                                 bool valueShown = false) {
             std::vector<CKDrawObject*>& slot = Slot(order);
-            const auto at = std::find(slot.begin(), slot.end(), object);
-            std::vector<CKDrawObject*> labels;
+            CKDrawObject* labels[2] = {};
+            int count = 0;
             for (int i = 0; i < 2; ++i)
-                if (!member->m_labels[size_t(i)]) {
-                    auto* label = Own(new CKLabel(member, i, i == 0 ? nameShown : valueShown));
-                    labels.push_back(label);
-                    m_defaultLabels.insert(label);
-                }
-            slot.insert(at, labels.begin(), labels.end());
-            if (!labels.empty())
-                m_defaultLabelled.push_back(member);
+                if (!member->m_labels[size_t(i)])
+                    labels[count++] = Own(new CKLabel(member, i, i == 0 ? nameShown : valueShown));
+            if (count == 0)
+                return false;
+            slot.insert(std::find(slot.begin(), slot.end(), object), labels, labels + count);
+            m_defaultLabelled.push_back(member);
+            return member->m_labels[0] == labels[0];
         };
         // Our own nodes and arcs list every label they have, so they get none added; those that
         // another tool added to our file get the usual ones.
+        m_defaultName.assign(m_members.size(), false);
         for (size_t i = 0; i < m_members.size(); ++i)
             if (!(m_own && m_net.nodes[i].own))
-                add(m_members[i], m_members[i], true, m_net.nodes[i].order);
+                m_defaultName[i] = add(m_members[i], m_members[i], true, m_net.nodes[i].order);
         for (size_t i = 0; i < m_arcs.size(); ++i)
             if (!(m_own && m_net.arcs[i].own))
                 add(m_arcs[i], m_arcs[i], false, m_net.arcs[i].order, m_arcs[i]->m_weight > 1);
@@ -580,7 +593,7 @@ private:
             for (size_t i = 0; i < m_members.size(); ++i) {
                 const CKPnmlNet::Node& node = m_net.nodes[i];
                 CKLabel* name = m_members[i]->m_labels[0];
-                if (node.nameOffset && name && m_defaultLabels.count(name) != 0)
+                if (node.nameOffset && name && m_defaultName[i])
                     name->m_rect = Rect(RoundToInt(m_members[i]->m_center.x() + node.nameOffset->x()),
                                         RoundToInt(m_members[i]->m_center.y() + node.nameOffset->y()),
                                         name->m_rect.width, name->m_rect.height);
@@ -637,10 +650,12 @@ private:
     std::vector<CKConnector*> m_arcs;
     std::vector<CKConnector*> m_endsToRoute;
     std::vector<std::pair<CKLabel*, Rect>> m_ownLabels;
-    std::unordered_set<CKLabel*> m_defaultLabels;
+    // Per member: its name label is one AddDefaultLabels added.
+    std::vector<bool> m_defaultName;
     std::vector<CKLabelMember*> m_defaultLabelled;
     QHash<QString, CKLabelMember*> m_labelOwners;
     QHash<QString, CKNetMember*> m_memberById;
+    bool m_findById = false;
 };
 
 } // namespace

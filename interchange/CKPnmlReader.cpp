@@ -316,12 +316,13 @@ QString CKPnmlReader::RequireAttribute(const QString& name, const QString& owner
 
 void CKPnmlReader::RegisterId(const QString& id)
 {
-    const auto it = m_ids.constFind(id);
-    if (it != m_ids.constEnd()) {
-        m_xml.raiseError(QStringLiteral("duplicate id %1 (first used at line %2)").arg(Excerpt(id)).arg(*it));
+    // One look-up: a new id gets the entry 0, which no line number is.
+    qint64& line = m_ids[id];
+    if (line != 0) {
+        m_xml.raiseError(QStringLiteral("duplicate id %1 (first used at line %2)").arg(Excerpt(id)).arg(line));
         return;
     }
-    m_ids.insert(id, m_xml.lineNumber());
+    line = m_xml.lineNumber();
 }
 
 void CKPnmlReader::CountObject()

@@ -11,6 +11,7 @@
 #include "render/CKFillMask.h"
 #include "render/CKGridPainter.h"
 #include "render/CKVertexReducer.h"
+#include "simulation/CKFireCheck.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -53,6 +54,13 @@ constexpr double MinArrowScale = 0.5;
 // transition are darker, so that the token game stays visible far out.
 constexpr uint32_t MarkColor = 0xFFA9A9A9;
 constexpr uint32_t ActiveMarkColor = 0xFF404040;
+
+// A fireable transition's frame lies this many units outside its bar, drawn with a pen this many
+// device pixels wide.
+constexpr double FireableMarkMargin = 3.0;
+constexpr double FireableMarkPen = 3.0;
+// Device pixels an antialiased edge may reach beyond an object's bounds.
+constexpr double EdgePixels = 2.0;
 
 enum class Detail { Full, Omitted, Mark, Line };
 
@@ -249,6 +257,12 @@ QColor CKSheetPainter::WorkspaceColor()
 
 void CKSheetPainter::Paint(QPainter& g, const QRectF& logicalClip, const Options& options) const
 {
+    PaintSheet(g, logicalClip, options);
+    PaintOverlay(g, logicalClip, options);
+}
+
+void CKSheetPainter::PaintSheet(QPainter& g, const QRectF& logicalClip, const Options& options) const
+{
     const QRectF clip = logicalClip.adjusted(-1, -1, 1, 1);
     g.save();
     g.setClipRect(clip, Qt::IntersectClip);
@@ -274,8 +288,12 @@ void CKSheetPainter::Paint(QPainter& g, const QRectF& logicalClip, const Options
             g.setBrush(Qt::NoBrush);
         }
     };
-    // The objects whose bounds with extras meet the clip, in drawing order.
-    const std::vector<CKDrawObject*> near = m_document.ObjectsMeeting(clip.left(), clip.top(), clip.right(), clip.bottom());
+    // The objects whose bounds with extras meet the clip, in drawing order. The margin takes in
+    // what reaches the clip only with its antialiased edge or its fireable mark, so that a part
+    // of the sheet painted alone looks as it does in a paint of the whole.
+    const double margin = FireableMarkMargin + EdgePixels / std::max(scale, 1e-9);
+    const std::vector<CKDrawObject*> near = m_document.ObjectsMeeting(clip.left() - margin, clip.top() - margin,
+                                                                      clip.right() + margin, clip.bottom() + margin);
     for (CKDrawObject* object : near) {
         if (!m_document.m_showLabels && IsLabel(object))
             continue;
@@ -297,10 +315,53 @@ void CKSheetPainter::Paint(QPainter& g, const QRectF& logicalClip, const Options
         }
     }
     simplify(false);
-    if (!options.printing) {
-        if (options.feedback)
-            options.feedback(g);
-        PaintTokenDots(g);
+    if (!options.printing && options.fireableMarks && resources.simulation)
+        PaintFireableMarks(g, near, clip, scale);
+    g.restore();
+}
+
+void CKSheetPainter::PaintOverlay(QPainter& g, const QRectF& logicalClip, const Options& options) const
+{
+    if (options.printing)
+        return;
+    g.save();
+    g.setClipRect(logicalClip.adjusted(-1, -1, 1, 1), Qt::IntersectClip);
+    g.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    if (options.feedback)
+        options.feedback(g);
+    PaintTokenDots(g);
+    g.restore();
+}
+
+double CKSheetPainter::FireableMarkReach(double scale)
+{
+    // The frame lies FireableMarkMargin units outside the bar; its pen is FireableMarkPen device
+    // pixels wide, and smoothing adds one more.
+    return FireableMarkMargin + (FireableMarkPen / 2.0 + 1.0) / std::max(scale, 1e-9);
+}
+
+QRectF CKSheetPainter::FireableMarkArea(const CKTransition& transition, double scale)
+{
+    const double m = FireableMarkReach(scale);
+    return transition.GetBox().ToQRectF().adjusted(-m, -m, m, m);
+}
+
+void CKSheetPainter::PaintFireableMarks(QPainter& g, const std::vector<CKDrawObject*>& near, const QRectF& clip,
+                                        double scale) const
+{
+    QPen pen(QColor(0x1b, 0x9e, 0x3e), FireableMarkPen);
+    pen.setCosmetic(true);
+    g.save();
+    g.setPen(pen);
+    g.setBrush(Qt::NoBrush);
+    for (CKDrawObject* object : near) {
+        if (!object->IsKindOf(RUNTIME_CLASS(CKTransition)))
+            continue;
+        const auto* transition = static_cast<const CKTransition*>(object);
+        if (!clip.intersects(FireableMarkArea(*transition, scale)) || !CKFireCheck::ArcsAllow(*transition))
+            continue;
+        const double m = FireableMarkMargin;
+        g.drawRect(transition->GetBox().ToQRectF().adjusted(-m, -m, m, m));
     }
     g.restore();
 }

@@ -1,5 +1,6 @@
 // Paints a net's sheet: the workspace around it, the paper, the grid, every drawable object, the
-// editing feedback of a view and the dots of the token animation.
+// fireable marks of the token game, the editing feedback of a view and the dots of the token
+// animation.
 //
 // The one painter of the program: the net view paints its visible part with it, printing puts
 // the whole sheet on a page, and pictures of the whole sheet (PNG, SVG, PDF) are made into
@@ -27,6 +28,7 @@
 
 class CKDrawObject;
 class CKPoly;
+class CKTransition;
 class CTessellorDoc;
 class QImage;
 class QPainter;
@@ -51,6 +53,9 @@ public:
         bool printing = false;   // the page branch: paper over the whole page, no grid, no feedback
         bool workspace = true;   // fill around the sheet with the workspace colour
         int zoom = 100;          // the grid is drawn from 100 % up
+        // While the token game is on, a green frame around every transition whose arcs let it
+        // fire (the net view's; pictures and pages leave them out).
+        bool fireableMarks = false;
         // The live view's selection and tracker feedback, painted over the objects.
         std::function<void(QPainter&)> feedback;
     };
@@ -61,8 +66,18 @@ public:
     static QColor WorkspaceColor();
 
     // Paints the part of the sheet inside the logical clip rectangle; the painter already maps
-    // logical units to its device (a scale and a translation).
+    // logical units to its device (a scale and a translation). The same as PaintSheet followed
+    // by PaintOverlay.
     void Paint(QPainter& g, const QRectF& logicalClip, const Options& options) const;
+    // What stays put while tokens travel: the workspace, the paper, the objects and the fireable
+    // marks.
+    void PaintSheet(QPainter& g, const QRectF& logicalClip, const Options& options) const;
+    // What is painted over it: the feedback and the moving tokens (nothing when printing).
+    void PaintOverlay(QPainter& g, const QRectF& logicalClip, const Options& options) const;
+    // How far a fireable mark reaches beyond its transition's bar, in logical units at a scale
+    // (device pixels per unit), and the logical area it covers.
+    static double FireableMarkReach(double scale);
+    static QRectF FireableMarkArea(const CKTransition& transition, double scale);
     // Paints the sheet fitted whole on a page (device pixels), as printing does.
     void PaintPage(QPainter& g, const QRect& page) const;
 
@@ -104,6 +119,8 @@ private:
     static void PaintThroughImage(QPainter& g, const std::function<void(QPainter&)>& draw, CKPoly* filled,
                                   const std::vector<Point>& vertices, const QRect& area, double scale);
     void PaintTokenDots(QPainter& g) const;
+    void PaintFireableMarks(QPainter& g, const std::vector<CKDrawObject*>& near, const QRectF& clip,
+                            double scale) const;
     bool IsShown(CKDrawObject* object, const QRectF& clip) const;
     QByteArray RenderSvg(int zoom) const;
     QByteArray RenderPdf(int zoom) const;

@@ -18,6 +18,7 @@
 #include "view/CSelectTool.h"
 #include "view/CShapeTool.h"
 #include "view/CTracker.h"
+#include "render/CKSheetCache.h"
 #include "render/CKSheetPainter.h"
 #include "view/CKBufferDC.h"
 #include "view/CKTrackerLoop.h"
@@ -88,6 +89,8 @@ CTessellorView::CTessellorView(CTessellorDoc* document, QWidget* parent)
     m_netObjectTool = std::make_unique<CNetObjectTool>(this);
     m_clipboardTool = std::make_unique<CKClipboardTool>(this);
     m_arrangeTool = std::make_unique<CKArrangeTool>(this);
+    if (m_document)
+        m_paintCache = std::make_unique<CKSheetCache>(*m_document);
     // Painting covers the whole update region, so Qt need not erase it first.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
@@ -121,6 +124,8 @@ void CTessellorView::OnUpdate(CView* /*sender*/, int hint, CObject* object)
         m_netObjectTool->DropGesture();
         m_selectTool->ForgetObjects(); // runs SelectionChanged as well
         m_highlight.clear();
+        if (m_paintCache)
+            m_paintCache->Clear();
         if (CKSheetAccessible* sheet = CKSheetAccessible::Of(this))
             sheet->ForgetChildren();
         return;
@@ -148,8 +153,13 @@ void CTessellorView::OnUpdate(CView* /*sender*/, int hint, CObject* object)
         m_selectTool->RecomputeFrame();
     switch (hint) {
     case HintRedrawObject:
-        if (auto* drawObject = dynamic_cast<CKDrawObject*>(object))
+        if (auto* drawObject = dynamic_cast<CKDrawObject*>(object)) {
+            // An object changed outside the token game's own redraws: the kept picture may no
+            // longer show it as it is.
+            if (m_paintCache)
+                m_paintCache->Clear();
             InvalidateLogicalRect(BoundsWithExtras(drawObject));
+        }
         else if (auto* update = dynamic_cast<CKUpdateObject*>(object))
             InvalidateLogicalRect(update->m_rect);
         return;
@@ -206,15 +216,34 @@ void CTessellorView::paintEvent(QPaintEvent* event)
         return;
     QPainter& g = dc.Painter();
     const QTransform transform = GetDeviceTransform();
-    g.setTransform(transform);
     CKSheetPainter::Options options;
     options.zoom = GetZoomPercent();
+    options.fireableMarks = true;
     options.feedback = [this](QPainter& painter) {
-        DrawFireableMarks(painter);
         DrawHighlight(painter);
         m_selectTool->DrawFeedback(painter);
     };
+    // While the token game is on the net holds still: the picture of it is kept, and a frame
+    // of the animation copies it and draws the moving tokens over it.
+    if (m_paintCache && IsSimulationOn()) {
+        CKSheetCache::Key key;
+        key.size = viewport()->size();
+        key.transform = transform;
+        m_paintCache->Paint(g, dc.ClipBox(), key, options);
+        return;
+    }
+    if (m_paintCache && !m_paintCache->IsEmpty())
+        m_paintCache->Clear();
+    g.setTransform(transform);
     CKSheetPainter(*m_document).Paint(g, transform.inverted().mapRect(QRectF(dc.ClipBox())), options);
+}
+
+void CTessellorView::SetPaintCacheEnabled(bool enabled)
+{
+    if (enabled == (m_paintCache != nullptr))
+        return;
+    m_paintCache = enabled && m_document ? std::make_unique<CKSheetCache>(*m_document) : nullptr;
+    InvalidateClientArea(QRect());
 }
 
 // ---- Printing -------------------------------------------------------------------------------
@@ -583,29 +612,6 @@ QString CTessellorView::FireHint(const CKTransition& transition) const
     return tr("%1 can fire: click to fire it").arg(name);
 }
 
-void CTessellorView::DrawFireableMarks(QPainter& g) const
-{
-    if (!IsSimulationOn())
-        return;
-    // A green frame around each transition whose arcs allow it to fire now.
-    QPen pen(QColor(0x1b, 0x9e, 0x3e), 3);
-    pen.setCosmetic(true);
-    g.save();
-    g.setPen(pen);
-    g.setBrush(Qt::NoBrush);
-    const bool clipped = g.hasClipping();
-    const QRectF clip = g.clipBoundingRect();
-    for (CKDrawObject* object : m_document->m_objects) {
-        if (!object->IsKindOf(RUNTIME_CLASS(CKTransition)))
-            continue;
-        auto* transition = static_cast<CKTransition*>(object);
-        const QRectF box = transition->GetBox().ToQRectF().adjusted(-3, -3, 3, 3);
-        if ((!clipped || clip.intersects(box)) && CKFireCheck::ArcsAllow(*transition))
-            g.drawRect(box);
-    }
-    g.restore();
-}
-
 void CTessellorView::ShowHighlight(const std::vector<CKDrawObject*>& objects)
 {
     ClearHighlight();
@@ -913,9 +919,12 @@ void CTessellorView::ShowPreview(const CKPropertyValue& value)
         object->SetProperties(values);
         InvalidateLogicalRect(before.Union(BoundsWithExtras(object)));
     }
-    // A preview is no step of the history: the document learns of the change here.
+    // A preview is no step of the history: the document learns of the change here, and the kept
+    // picture of the net is painted again.
     if (m_document)
         m_document->NoteChanged(m_selectTool->GetSelection());
+    if (m_paintCache)
+        m_paintCache->Clear();
 }
 
 void CTessellorView::EndPreview()
@@ -930,6 +939,8 @@ void CTessellorView::EndPreview()
     }
     if (m_document)
         m_document->NoteChanged(selection);
+    if (m_paintCache)
+        m_paintCache->Clear();
     // The saved values are spent: a later end without a preview must not write them again.
     m_previewStore.clear();
 }

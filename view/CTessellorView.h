@@ -21,6 +21,7 @@
 
 class CKArrangeTool;
 class CKClipboardTool;
+class CKSheetCache;
 class CInplaceEdit;
 class CNetObjectTool;
 class CObject;
@@ -101,6 +102,11 @@ public:
     // tells screen readers (the keyboard walk through the net ends here).
     void FocusNode(CKDrawObject* object);
 
+    // Whether the token game is painted from a kept picture of the net (on by default; off
+    // paints everything at every frame, for comparison).
+    void SetPaintCacheEnabled(bool enabled);
+    const CKSheetCache* GetPaintCache() const { return m_paintCache.get(); }
+
     // The cursor for the current mouse position, selection and tool.
     QCursor GetCursor() const;
 
@@ -134,7 +140,6 @@ private:
     void FillContextMenu(QMenu& menu, CKTransition* fireable);
     // Brings the selection's Format category forward with the keyboard in its first field.
     void FocusProperties();
-    void DrawFireableMarks(QPainter& g) const;
     void DrawHighlight(QPainter& g) const;
     void ClearHighlight();
     void OnCancel();
@@ -165,4 +170,5 @@ private:
     // A double click that came while the press before it ran a gesture: it edits once that
     // gesture has ended with the release.
     std::unique_ptr<QMouseEvent> m_pendingDoubleClick;
+    std::unique_ptr<CKSheetCache> m_paintCache;
 };

@@ -149,7 +149,7 @@ TEST(PnmlImport, RefusesWhatCannotBeMeantWithOneLineNamingTheCause)
         {"high-level net", Net("", "http://www.pnml.org/version-2009/grammar/highlevelnet"), "high-level"},
         {"other type", Net("", "urn:timed-arc-net"), "urn:timed-arc-net"},
         {"unknown arc end", Net(place + "<arc id=\"a\" source=\"p\" target=\"nowhere\"/>"), "\"nowhere\""},
-        {"duplicate id", Net(place + "<transition id=\"p\"/>"), "duplicate id \"p\""},
+        {"duplicate id", Net(place + "<transition id=\"p\"/>"), "duplicate id \"p\" (first used at line 2)"},
         {"two places", Net(place + "<place id=\"q\"/><arc id=\"a\" source=\"p\" target=\"q\"/>"), "joins two places"},
         {"two transitions", Net(transition + "<transition id=\"u\"/><arc id=\"a\" source=\"t\" target=\"u\"/>"),
          "joins two transitions"},

@@ -1,13 +1,18 @@
-// The net view: painting (workspace, paper, grid rule, culling, labels), update hints, the
+// The net view: painting (workspace, paper, grid rule, culling, labels, the token game from a
+// kept picture), update hints, the
 // command table with its update rules, the simulation lock, Select All, Esc, the property
 // commands and the live preview, and the cursor choice.
 #include "view/CTessellorView.h"
 
 #include "support/FakeRibbonValues.h"
 #include "document/CTessellorDoc.h"
+#include "model/CKConnector.h"
 #include "model/CKLabel.h"
 #include "model/CKPoly.h"
+#include "model/CKPosition.h"
 #include "model/CKText.h"
+#include "model/CKTransition.h"
+#include "render/CKSheetCache.h"
 #include "view/CInplaceEdit.h"
 #include "view/CSelectTool.h"
 
@@ -454,6 +459,66 @@ TEST_F(NetViewTest, HugeSheetPaintsWithoutOverflow)
         const QImage image = Grab();
         EXPECT_EQ(image.pixel(200, 150), Paper) << zoom;
     }
+}
+
+TEST_F(NetViewTest, TokenGameFramesCopyAKeptPictureThatLooksLikePaintingEverything)
+{
+    auto* place = new CKPosition;
+    place->m_center = Point(80, 100);
+    place->m_tokens = 1;
+    auto* transition = new CKTransition;
+    transition->m_center = Point(260, 100);
+    m_doc.AddObjects({place, transition});
+    auto* arc = new CKConnector(place->m_center);
+    arc->SetSource(place, true);
+    arc->SetTarget(transition, true);
+    arc->UpdateEnds();
+    m_doc.AddObjects({arc});
+    // A second view of the document that paints everything at every frame.
+    RecordingView plain(&m_doc);
+    plain.resize(m_view->size());
+    plain.show();
+    plain.OnInitialUpdate();
+    plain.SetPaintCacheEnabled(false);
+
+    SetSimulation(true);
+    transition->m_enabled = true;
+    arc->StartTokenAnimation();
+    m_doc.m_simulation.m_firingInputArcs = {arc};
+    m_doc.m_simulation.m_animationState = 1;
+    m_view->ShowHighlight({place});
+    plain.ShowHighlight({place});
+    for (int frame = 0; frame < 4; ++frame) {
+        arc->AdvanceTokenAnimation(6);
+        const QImage kept = Grab();
+        EXPECT_EQ(kept, plain.viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32)) << frame;
+        // The token is drawn over the picture, and the transition carries its fireable mark.
+        EXPECT_EQ(kept.pixel(m_view->LogicalToDevice(arc->GetTokenPosition())), 0xFFA9A9A9u) << frame;
+        EXPECT_GT(CountColor(kept, 0xFF1B9E3E, QRect(m_view->LogicalToDevice(transition->m_center) - QPoint(30, 15),
+                                                        QSize(60, 30))), 20) << frame;
+    }
+    ASSERT_NE(m_view->GetPaintCache(), nullptr);
+    EXPECT_EQ(m_view->GetPaintCache()->WholePaints(), 1);
+    EXPECT_EQ(m_view->GetPaintCache()->PartPaints(), 0);
+
+    // The step took the token: the place is painted again, and nothing else.
+    place->m_tokens = 0;
+    const QImage taken = Grab();
+    EXPECT_EQ(taken, plain.viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(m_view->GetPaintCache()->WholePaints(), 1);
+    EXPECT_EQ(m_view->GetPaintCache()->PartPaints(), 1);
+    // Zooming paints it whole.
+    m_view->SetZoomPercent(150);
+    plain.SetZoomPercent(150);
+    EXPECT_EQ(Grab(), plain.viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(m_view->GetPaintCache()->WholePaints(), 2);
+
+    // The game ends: the picture is dropped.
+    m_doc.m_simulation.m_animationState = 0;
+    m_doc.m_simulation.m_firingInputArcs.clear();
+    SetSimulation(false);
+    Grab();
+    EXPECT_TRUE(m_view->GetPaintCache()->IsEmpty());
 }
 
 } // namespace
