@@ -42,6 +42,20 @@ QImage LoadIcon(int resourceId)
     return icon.isNull() ? icon : icon.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+// Each paint builds its resources afresh; the icons are decoded once and shared after that
+// (QImage copies share their pixels), which keeps PNG decoding out of every frame.
+QImage UnconnectedIcon()
+{
+    static const QImage icon = LoadIcon(IDI_UNCONNECTED);
+    return icon;
+}
+
+QImage TimerIcon()
+{
+    static const QImage icon = LoadIcon(IDI_TIMER);
+    return icon;
+}
+
 CapPen MarkPen(int dashStyle, LineCap cap)
 {
     return CapPen{MakePen(kMarkColor, kMarkWidth, dashStyle), cap};
@@ -121,8 +135,8 @@ DrawResources::DrawResources()
       dashedPen(MarkPen(kDash, LineCap::Flat)),
       circlePen(MarkPen(0, LineCap::Circle)),
       tokenBrush(ArgbColor(kMarkColor)),
-      unconnectedIcon(LoadIcon(IDI_UNCONNECTED)),
-      timerIcon(LoadIcon(IDI_TIMER))
+      unconnectedIcon(UnconnectedIcon()),
+      timerIcon(TimerIcon())
 {
 }
 
