@@ -679,7 +679,7 @@ void CMainFrame::OnActiveChildChanged(CChildFrame* child)
     SetAnalysisDocument(child ? child->GetDocument() : nullptr);
     if (child) {
         child->GetDocument()->PushSettings();
-        SetSimulationStatus(child->GetDocument()->m_simulation.StatusText());
+        SetSimulationStatus(child->GetDocument()->Simulation().StatusText());
     } else {
         m_statusPane->clear();
     }
@@ -1124,8 +1124,8 @@ void CMainFrame::OnFilePrint(int id)
     if (!view)
         return;
     // A run pauses while its net is printed, so the picture shows one marking.
-    CKSimulation& simulation = view->GetDocument()->m_simulation;
-    const int mode = simulation.m_mode;
+    CKSimulation& simulation = view->GetDocument()->Simulation();
+    const int mode = simulation.Mode();
     if (simulation.IsRunning() && (mode == CKSimulation::ModeRun || mode == CKSimulation::ModeRunFast))
         simulation.OnCommand(CKSimulation::ID_SIM_PAUSE);
     SetSimulationStatus(simulation.StatusText());
@@ -1339,7 +1339,7 @@ void CMainFrame::SetSimulationStatus(const QString& text)
 {
     // The pane shows the active document's simulation; the others report in their output tabs.
     CTessellorDoc* active = GetActiveDocument();
-    if (m_notifyingSimulation && (!active || &active->m_simulation != m_notifyingSimulation))
+    if (m_notifyingSimulation && (!active || &active->Simulation() != m_notifyingSimulation))
         return;
     m_statusPane->setText(text);
     m_statusPane->setAccessibleDescription(text);

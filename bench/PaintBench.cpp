@@ -71,8 +71,10 @@ std::unique_ptr<CTessellorDoc> MakeNet(int objectCount)
     const int rows = (pairs + columns - 1) / columns;
     auto document = std::make_unique<CTessellorDoc>();
     document->OnNewDocument();
-    document->m_sheetWidth = 2 * columns * Spacing + Spacing;
-    document->m_sheetHeight = rows * Spacing + Spacing;
+    CKDocumentSettings settings = document->Settings();
+    settings.sheetWidth = 2 * columns * Spacing + Spacing;
+    settings.sheetHeight = rows * Spacing + Spacing;
+    document->SetSettings(settings);
     std::vector<CKDrawObject*> objects;
     std::vector<CKNetMember*> places;
     std::vector<CKNetMember*> transitions;
@@ -166,7 +168,7 @@ void BM_HitTest(benchmark::State& state)
     CTessellorDoc& document = *net.document;
     std::vector<Point> points;
     for (int i = 0; i < 100; ++i)
-        points.emplace_back((i * 977) % document.m_sheetWidth, (i * 613) % document.m_sheetHeight);
+        points.emplace_back((i * 977) % document.Settings().sheetWidth, (i * 613) % document.Settings().sheetHeight);
     size_t next = 0;
     int hits = 0;
     for (auto _ : state) {
@@ -211,9 +213,11 @@ std::unique_ptr<CTessellorDoc> MakeSheet(int width, int height, int gridSpacing)
 {
     auto document = std::make_unique<CTessellorDoc>();
     document->OnNewDocument();
-    document->m_sheetWidth = width;
-    document->m_sheetHeight = height;
-    document->m_gridSpacing = gridSpacing;
+    CKDocumentSettings settings = document->Settings();
+    settings.sheetWidth = width;
+    settings.sheetHeight = height;
+    settings.gridSpacing = gridSpacing;
+    document->SetSettings(settings);
     return document;
 }
 
