@@ -339,7 +339,7 @@ void CAnalysisPane::FillTable()
 
 bool CAnalysisPane::ShowMarking(const std::vector<int64_t>& marking)
 {
-    if (!m_document || m_document->m_simulation.IsRunning()) {
+    if (!m_document || m_document->Simulation().IsRunning()) {
         m_status->setText(tr("Switch the simulation off to show a marking."));
         return false;
     }

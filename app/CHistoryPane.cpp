@@ -74,7 +74,7 @@ void CHistoryPane::Refresh()
         m_shownRevision = ~uint64_t(0);
         return;
     }
-    const CKStepHistory& history = m_document->m_simulation.History();
+    const CKStepHistory& history = m_document->Simulation().History();
     if (history.Revision() == m_shownRevision)
         return;
     m_shownRevision = history.Revision();
@@ -96,19 +96,19 @@ void CHistoryPane::Refresh()
     }
     if (row > 0)
         m_table->scrollToBottom();
-    m_status->setText(m_document->m_simulation.IsRunning() ? tr("%n step(s) shown", nullptr, row)
+    m_status->setText(m_document->Simulation().IsRunning() ? tr("%n step(s) shown", nullptr, row)
                                                             : tr("The token game is off"));
 }
 
 void CHistoryPane::UpdateButtons()
 {
-    m_stepBack->setEnabled(m_document && m_document->m_simulation.CanStepBack());
-    m_export->setEnabled(m_document && !m_document->m_simulation.History().Entries().empty());
+    m_stepBack->setEnabled(m_document && m_document->Simulation().CanStepBack());
+    m_export->setEnabled(m_document && !m_document->Simulation().History().Entries().empty());
 }
 
 bool CHistoryPane::StepBack()
 {
-    const bool done = m_document && m_document->m_simulation.StepBack();
+    const bool done = m_document && m_document->Simulation().StepBack();
     Refresh();
     return done;
 }
@@ -118,7 +118,7 @@ bool CHistoryPane::ExportCsv(const QString& path)
     if (!m_document)
         return false;
     CSafeFileWriter writer(path);
-    if (!writer.Write(m_document->m_simulation.History().ToCsv().toUtf8())) {
+    if (!writer.Write(m_document->Simulation().History().ToCsv().toUtf8())) {
         m_status->setText(tr("Could not write %1: %2").arg(path, writer.ErrorString()));
         return false;
     }

@@ -85,8 +85,8 @@ void CKMultiDocTemplate::RemoveDocument(CTessellorDoc* document)
     if (it == m_documents.end())
         return;
     // The worker ends while the tab its reports go to still exists.
-    if (document->m_simulation.IsRunning())
-        document->m_simulation.Stop();
+    if (document->Simulation().IsRunning())
+        document->Simulation().Stop();
     if (auto* tab = dynamic_cast<COutputWndTab*>(document->GetOutputTab())) {
         document->SetOutputTab(nullptr);
         if (m_outputPane)

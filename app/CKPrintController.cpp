@@ -21,8 +21,8 @@ CKPrintController::CKPrintController(CTessellorApp* app, QWidget* parent, CKSimu
 
 void CKPrintController::PauseRun(CTessellorView* view)
 {
-    CKSimulation& simulation = view->GetDocument()->m_simulation;
-    const int mode = simulation.m_mode;
+    CKSimulation& simulation = view->GetDocument()->Simulation();
+    const int mode = simulation.Mode();
     if (simulation.IsRunning() && (mode == CKSimulation::ModeRun || mode == CKSimulation::ModeRunFast))
         simulation.OnCommand(CKSimulation::ID_SIM_PAUSE);
     m_status->SetSimulationStatus(simulation.StatusText());

@@ -427,7 +427,7 @@ void CMainFrame::OnActiveChildChanged(CChildFrame* child)
     SetAnalysisDocument(child ? child->GetDocument() : nullptr);
     if (child) {
         child->GetDocument()->PushSettings();
-        SetSimulationStatus(child->GetDocument()->m_simulation.StatusText());
+        SetSimulationStatus(child->GetDocument()->Simulation().StatusText());
     } else {
         m_statusPane->clear();
     }
@@ -975,7 +975,7 @@ void CMainFrame::SetSimulationStatus(const QString& text)
 {
     // The pane shows the active document's simulation; the others report in their output tabs.
     CTessellorDoc* active = GetActiveDocument();
-    if (m_notifyingSimulation && (!active || &active->m_simulation != m_notifyingSimulation))
+    if (m_notifyingSimulation && (!active || &active->Simulation() != m_notifyingSimulation))
         return;
     m_statusPane->setText(text);
     m_statusPane->setAccessibleDescription(text);

@@ -285,9 +285,9 @@ void CStatisticsPane::Poll()
 {
     if (m_progress && m_job)
         m_progressBar->setValue(m_progress->load());
-    if (!m_document || !m_document->m_simulation.IsRunning())
+    if (!m_document || !m_document->Simulation().IsRunning())
         return;
-    const CKSimulation& simulation = m_document->m_simulation;
+    const CKSimulation& simulation = m_document->Simulation();
     CKRunMeasures::Values values = simulation.GetMeasures();
     if (values.generation == 0)
         return;
@@ -319,15 +319,15 @@ void CStatisticsPane::Restart(const CKRunMeasures::Values& values)
     const std::vector<int> previousChosen = m_chosen;
     m_placeNames.clear();
     m_transitionNames.clear();
-    const CKSimulation& simulation = m_document->m_simulation;
-    if (simulation.m_positions.size() == values.finalTokens.size())
-        for (const CKPosition* place : simulation.m_positions)
+    const CKSimulation& simulation = m_document->Simulation();
+    if (simulation.Positions().size() == values.finalTokens.size())
+        for (const CKPosition* place : simulation.Positions())
             m_placeNames << place->m_name;
     else
         for (size_t p = 0; p < values.finalTokens.size(); ++p)
             m_placeNames << tr("Place %1").arg(p + 1);
-    if (simulation.m_transitions.size() == values.firings.size())
-        for (const CKTransition* transition : simulation.m_transitions)
+    if (simulation.Transitions().size() == values.firings.size())
+        for (const CKTransition* transition : simulation.Transitions())
             m_transitionNames << transition->m_name;
     else
         for (size_t t = 0; t < values.firings.size(); ++t)
@@ -489,7 +489,7 @@ bool CStatisticsPane::StartReplications(int runs, int steps, int seed)
     settings.runs = runs;
     settings.steps = steps;
     settings.seed = uint64_t(seed);
-    settings.sampleTime = m_document->m_simulation.m_sampleTime;
+    settings.sampleTime = m_document->Simulation().Settings().sampleTime;
     m_job = job;
     m_progress = std::make_shared<std::atomic<int>>(0);
     m_progressBar->setRange(0, runs);

@@ -34,7 +34,7 @@ void BM_LoadNet(benchmark::State& state)
     for (auto _ : state) {
         if (!doc.LoadFromBytes(data))
             state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(doc.m_objects.size());
+        benchmark::DoNotOptimize(doc.GetObjectList().size());
     }
     state.SetComplexityN(state.range(0));
     state.SetBytesProcessed(int64_t(state.iterations()) * data.size());

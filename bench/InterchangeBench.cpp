@@ -96,7 +96,7 @@ void ImportNet(benchmark::State& state)
         QString error;
         if (!CKPnmlImport::FromBytes(file, doc, warnings, error))
             state.SkipWithError(error.toStdString().c_str());
-        benchmark::DoNotOptimize(doc.m_objects.size());
+        benchmark::DoNotOptimize(doc.GetObjectList().size());
     }
     state.counters["cpu_ms"] = (CpuWithChildren() - cpu) * 1000.0 / double(state.iterations());
     state.counters["nodes"] = nodes;
@@ -143,7 +143,7 @@ void LayOutNet(benchmark::State& state, const GeneratedNets::Net& net)
             state.SkipWithError(error.toStdString().c_str());
         state.PauseTiming();
         std::vector<Point> centres;
-        for (CKDrawObject* object : doc.m_objects)
+        for (CKDrawObject* object : doc.GetObjectList())
             if (auto* member = dynamic_cast<CKNetMember*>(object))
                 centres.push_back(member->m_center);
         aspect = Aspect(centres);

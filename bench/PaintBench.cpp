@@ -72,8 +72,10 @@ std::unique_ptr<CTessellorDoc> MakeNet(int objectCount)
     const int rows = (pairs + columns - 1) / columns;
     auto document = std::make_unique<CTessellorDoc>();
     document->OnNewDocument();
-    document->m_sheetWidth = 2 * columns * Spacing + Spacing;
-    document->m_sheetHeight = rows * Spacing + Spacing;
+    CKDocumentSettings settings = document->Settings();
+    settings.sheetWidth = 2 * columns * Spacing + Spacing;
+    settings.sheetHeight = rows * Spacing + Spacing;
+    document->SetSettings(settings);
     std::vector<CKDrawObject*> objects;
     std::vector<CKNetMember*> places;
     std::vector<CKNetMember*> transitions;
@@ -167,7 +169,7 @@ void BM_HitTest(benchmark::State& state)
     CTessellorDoc& document = *net.document;
     std::vector<Point> points;
     for (int i = 0; i < 100; ++i)
-        points.emplace_back((i * 977) % document.m_sheetWidth, (i * 613) % document.m_sheetHeight);
+        points.emplace_back((i * 977) % document.Settings().sheetWidth, (i * 613) % document.Settings().sheetHeight);
     size_t next = 0;
     int hits = 0;
     for (auto _ : state) {
@@ -221,10 +223,10 @@ void BM_AnimationFrame(benchmark::State& state)
     if (state.range(1) != 0)
         net.view->ZoomToFit();
     net.view->SetPaintCacheEnabled(state.range(2) != 0);
-    CKSimulation& simulation = document.m_simulation;
+    CKSimulation& simulation = document.Simulation();
     simulation.Start();
     std::vector<CKConnector*> arcs;
-    for (CKDrawObject* object : document.m_objects) {
+    for (CKDrawObject* object : document.GetObjectList()) {
         auto* transition = dynamic_cast<CKTransition*>(object);
         if (!transition || transition->m_inputArcs.empty())
             continue;
@@ -237,8 +239,7 @@ void BM_AnimationFrame(benchmark::State& state)
     constexpr int Steps = 10;
     for (CKConnector* arc : moving)
         arc->StartTokenAnimation();
-    simulation.m_firingInputArcs = moving;
-    simulation.m_animationState = 1;
+    simulation.SetAnimationForTests(1, moving);
     QImage image(Window, QImage::Format_ARGB32_Premultiplied);
     QWidget* viewport = net.view->viewport();
     int step = 0;
@@ -263,8 +264,7 @@ void BM_AnimationFrame(benchmark::State& state)
         document.UpdateAllViews(nullptr, CTessellorDoc::HintRedrawObject, &update);
         viewport->render(&image);
     }
-    simulation.m_animationState = 0;
-    simulation.m_firingInputArcs.clear();
+    simulation.SetAnimationForTests(0, {});
     simulation.Stop();
     net.view->SetPaintCacheEnabled(true);
     state.counters["moving"] = double(moving.size());
@@ -275,9 +275,11 @@ std::unique_ptr<CTessellorDoc> MakeSheet(int width, int height, int gridSpacing)
 {
     auto document = std::make_unique<CTessellorDoc>();
     document->OnNewDocument();
-    document->m_sheetWidth = width;
-    document->m_sheetHeight = height;
-    document->m_gridSpacing = gridSpacing;
+    CKDocumentSettings settings = document->Settings();
+    settings.sheetWidth = width;
+    settings.sheetHeight = height;
+    settings.gridSpacing = gridSpacing;
+    document->SetSettings(settings);
     return document;
 }
 

@@ -143,7 +143,7 @@ void BM_StepLoop(benchmark::State& state)
     const int size = int(state.range(0));
     RingNet net(size);
     CKSimulation simulation(&net);
-    simulation.m_stepLimit = std::numeric_limits<int>::max();
+    simulation.SetStepLimit(std::numeric_limits<int>::max());
     simulation.Start();
     bool done = false;
     simulation.Step(true, done); // the run is under way
@@ -181,9 +181,9 @@ void BM_RunFastThreaded(benchmark::State& state)
     for (auto _ : state) {
         const double cpuBefore = Seconds(workerClock);
         const double wallBefore = Seconds(CLOCK_MONOTONIC);
-        simulation.m_stepLimit = simulation.m_stepCount + batch - 1;
+        simulation.SetStepLimit(simulation.StepCount() + batch - 1);
         simulation.OnCommand(CKSimulation::ID_SIM_RUNFAST);
-        while (simulation.m_mode != CKSimulation::ModeIdle || simulation.m_stepCount < simulation.m_stepLimit + 1) {
+        while (simulation.Mode() != CKSimulation::ModeIdle || simulation.StepCount() < simulation.Settings().stepLimit + 1) {
             QCoreApplication::processEvents();
             QThread::msleep(1);
         }

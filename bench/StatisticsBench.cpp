@@ -69,7 +69,7 @@ void BM_FastSteps(benchmark::State& state)
     Ring net(int(state.range(0)), state.range(1) != 0);
     CKSimulation simulation(&net);
     simulation.SetMeasuring(state.range(2) != 0);
-    simulation.m_stepLimit = std::numeric_limits<int>::max();
+    simulation.SetStepLimit(std::numeric_limits<int>::max());
     simulation.Start();
     bool done = false;
     long steps = 0;

@@ -22,7 +22,7 @@ constexpr int NetSize = 100000;
 // A place in the middle of the net, with its arcs and labels.
 CKNetMember* MiddleMember(CTessellorDoc& doc)
 {
-    auto it = std::next(doc.m_objects.begin(), long(doc.m_objects.size() / 2));
+    auto it = std::next(doc.GetObjectList().begin(), long(doc.GetObjectList().size() / 2));
     while (!dynamic_cast<CKNetMember*>(*it))
         ++it;
     return static_cast<CKNetMember*>(*it);

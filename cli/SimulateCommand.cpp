@@ -89,13 +89,13 @@ int RunSimulate(const QStringList& args)
     CTessellorDoc document;
     if (!LoadNet(document, options.file))
         return 1;
-    CKSimulation& simulation = document.m_simulation;
+    CKSimulation& simulation = document.Simulation();
     if (options.seed)
         simulation.Seed(*options.seed);
     if (options.stepLimit)
-        simulation.m_stepLimit = *options.stepLimit;
+        simulation.SetStepLimit(*options.stepLimit);
     if (options.timeLimit)
-        simulation.m_timeLimit = *options.timeLimit;
+        simulation.SetTimeLimit(*options.timeLimit);
 
     simulation.Start();
     if (!simulation.IsRunning()) {

@@ -164,7 +164,7 @@ int RunStats(const QStringList& args)
     settings.steps = *options.steps;
     if (options.timeLimit)
         settings.timeLimit = *options.timeLimit;
-    settings.sampleTime = document.m_simulation.m_sampleTime;
+    settings.sampleTime = document.Simulation().Settings().sampleTime;
     settings.seed = quint64(seed);
     settings.threads = options.threads;
 

@@ -180,7 +180,8 @@ void CKEditStep::Apply(bool forward)
     }
     const Settings& target = forward ? m_settingsAfter : m_settingsBefore;
     const Settings& other = forward ? m_settingsBefore : m_settingsAfter;
-    const bool sheet = target.sheetWidth != other.sheetWidth || target.sheetHeight != other.sheetHeight;
+    const bool sheet = target.document.sheetWidth != other.document.sheetWidth ||
+                       target.document.sheetHeight != other.document.sheetHeight;
     const bool settings = !(target == other);
     WriteSettings(target, other);
     m_done = forward;
@@ -211,24 +212,7 @@ void CKEditStep::ApplyOrder(const OrderChange& change, bool forward)
 CKEditStep::Settings CKEditStep::ReadSettings() const
 {
     const CTessellorDoc& doc = *m_document;
-    Settings s;
-    s.sheetWidth = doc.m_sheetWidth;
-    s.sheetHeight = doc.m_sheetHeight;
-    s.gridSpacing = doc.m_gridSpacing;
-    s.showGrid = doc.m_showGrid;
-    s.alignToGrid = doc.m_alignToGrid;
-    s.showLabels = doc.m_showLabels;
-    s.paperColor = doc.m_paperColor;
-    s.period = doc.m_simulation.m_period;
-    s.timeLimit = doc.m_simulation.m_timeLimit;
-    s.stepLimit = doc.m_simulation.m_stepLimit;
-    s.nextId = doc.m_nextId;
-    s.placeCounter = doc.m_placeCounter;
-    s.transitionCounter = doc.m_transitionCounter;
-    s.arcCounter = doc.m_arcCounter;
-    s.pasteSource = doc.m_pasteSource;
-    s.pasteCount = doc.m_pasteCount;
-    return s;
+    return {doc.Settings(), doc.Simulation().Settings(), doc.PasteSource(), doc.PasteCount()};
 }
 
 void CKEditStep::WriteSettings(const Settings& target, const Settings& other)
@@ -236,27 +220,12 @@ void CKEditStep::WriteSettings(const Settings& target, const Settings& other)
     // Only what this step changed: a value changed outside the history (the speed while the
     // token game ran) stays as it is.
     CTessellorDoc& doc = *m_document;
-    const auto put = [](auto& field, const auto& value, const auto& otherValue) {
-        if (value != otherValue)
-            field = value;
-    };
-    put(doc.m_sheetWidth, target.sheetWidth, other.sheetWidth);
-    put(doc.m_sheetHeight, target.sheetHeight, other.sheetHeight);
-    put(doc.m_gridSpacing, target.gridSpacing, other.gridSpacing);
-    put(doc.m_showGrid, target.showGrid, other.showGrid);
-    put(doc.m_alignToGrid, target.alignToGrid, other.alignToGrid);
-    put(doc.m_showLabels, target.showLabels, other.showLabels);
-    put(doc.m_paperColor, target.paperColor, other.paperColor);
-    if (target.period != other.period)
-        doc.m_simulation.SetPeriod(target.period);
-    if (target.timeLimit != other.timeLimit)
-        doc.m_simulation.m_timeLimit = target.timeLimit;
-    if (target.stepLimit != other.stepLimit)
-        doc.m_simulation.m_stepLimit = target.stepLimit;
-    put(doc.m_nextId, target.nextId, other.nextId);
-    put(doc.m_placeCounter, target.placeCounter, other.placeCounter);
-    put(doc.m_transitionCounter, target.transitionCounter, other.transitionCounter);
-    put(doc.m_arcCounter, target.arcCounter, other.arcCounter);
-    put(doc.m_pasteSource, target.pasteSource, other.pasteSource);
-    put(doc.m_pasteCount, target.pasteCount, other.pasteCount);
+    CKDocumentSettings document = doc.Settings();
+    CopyChangedFields(document, target.document, other.document);
+    doc.SetSettings(document);
+    CKSimulationSettings simulation = doc.Simulation().Settings();
+    CopyChangedFields(simulation, target.simulation, other.simulation);
+    doc.Simulation().SetSettings(simulation);
+    doc.SetPasteCascade(target.pasteSource != other.pasteSource ? target.pasteSource : doc.PasteSource(),
+                        target.pasteCount != other.pasteCount ? target.pasteCount : doc.PasteCount());
 }

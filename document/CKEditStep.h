@@ -11,7 +11,9 @@
 // is cleared), the objects it alone could bring back are freed.
 #pragma once
 
+#include "document/CKDocumentSettings.h"
 #include "document/CKObjectState.h"
+#include "simulation/CKSimulationSettings.h"
 
 #include <QString>
 #include <QUndoCommand>
@@ -29,23 +31,12 @@ using DrawObjectList = std::vector<CKDrawObject*>;
 
 class CKEditStep : public QUndoCommand {
 public:
-    // The document's own values that steps restore: settings shown on the ribbon, the counters
-    // that give identifiers and default names, and the cascade of repeated pastes.
+    // The document's own values that steps restore: its settings with the counters that give
+    // identifiers and default names, the simulation's run settings, and the cascade of repeated
+    // pastes.
     struct Settings {
-        int sheetWidth = 0;
-        int sheetHeight = 0;
-        int gridSpacing = 0;
-        bool showGrid = false;
-        bool alignToGrid = false;
-        bool showLabels = false;
-        uint32_t paperColor = 0;
-        int period = 0;
-        int timeLimit = 0;
-        int stepLimit = 0;
-        int nextId = 0;
-        int placeCounter = 0;
-        int transitionCounter = 0;
-        int arcCounter = 0;
+        CKDocumentSettings document;
+        CKSimulationSettings simulation;
         QUuid pasteSource;
         int pasteCount = 0;
         bool operator==(const Settings&) const = default;

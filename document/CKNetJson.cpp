@@ -18,6 +18,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -284,31 +285,29 @@ void ObjectFields(JsonWriter& json, CKDrawObject* object)
 
 void DocumentJson(JsonWriter& json, const CTessellorDoc& d)
 {
-    json.BeginObject().Int("version", d.m_oldFormat ? 1 : 2).Bool("oldFormat", d.m_oldFormat);
-    json.BeginObject("settings")
-        .Int("sheetWidth", d.m_sheetWidth)
-        .Int("sheetHeight", d.m_sheetHeight)
-        .Int("gridSpacing", d.m_gridSpacing)
-        .Bool("showGrid", d.m_showGrid)
-        .Bool("alignToGrid", d.m_alignToGrid)
-        .Bool("showLabels", d.m_showLabels)
-        .Color("paperColor", d.m_paperColor)
-        .Int("nextId", d.m_nextId)
-        .Int("placeCounter", d.m_placeCounter)
-        .Int("transitionCounter", d.m_transitionCounter)
-        .Int("arcCounter", d.m_arcCounter)
-        .EndObject();
-    const CKSimulation& s = d.m_simulation;
+    json.BeginObject().Int("version", d.IsOldFormat() ? 1 : 2).Bool("oldFormat", d.IsOldFormat());
+    json.BeginObject("settings");
+    ForEachField(d.Settings(), [&json](const auto& field, const auto& value) {
+        using Value = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<Value, bool>)
+            json.Bool(field.name, value);
+        else if constexpr (std::is_same_v<Value, uint32_t>)
+            json.Color(field.name, value);
+        else
+            json.Int(field.name, value);
+    });
+    json.EndObject();
+    const CKSimulation& s = d.Simulation();
     json.BeginObject("simulation")
-        .Int("period", s.m_period)
-        .Int("time", s.m_time)
-        .Int("sampleTime", s.m_sampleTime)
-        .Int("timeLimit", s.m_timeLimit)
-        .Int("stepLimit", s.m_stepLimit)
-        .Int("stepCount", s.m_stepCount)
+        .Int("period", s.Settings().period)
+        .Int("time", s.Time())
+        .Int("sampleTime", s.Settings().sampleTime)
+        .Int("timeLimit", s.Settings().timeLimit)
+        .Int("stepLimit", s.Settings().stepLimit)
+        .Int("stepCount", s.StepCount())
         .EndObject();
     json.BeginArray("objects");
-    for (CKDrawObject* object : d.m_objects) {
+    for (CKDrawObject* object : d.GetObjectList()) {
         json.BeginObject()
             .Str("class", QString::fromLatin1(object->GetRuntimeClass()->m_className))
             .Int("id", object->GetID());
@@ -324,7 +323,7 @@ QByteArray CKNetJson::Dump(const CTessellorDoc& document)
 {
     QByteArray text;
     // Most objects take a few hundred bytes; reserving avoids regrowing a large buffer.
-    text.reserve(qsizetype(1024 + 384 * document.m_objects.size()));
+    text.reserve(qsizetype(1024 + 384 * document.GetObjectList().size()));
     JsonWriter json(text);
     DocumentJson(json, document);
     text += '\n';

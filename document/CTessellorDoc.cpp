@@ -24,16 +24,6 @@ namespace {
 constexpr uint32_t kFormatMarker = 0xFFFFFFFFu;
 constexpr int kLegacyPlaceCounterBias = 1000000;
 
-// The settings a cleared document starts with, and the ranges the ribbon edits are held to.
-constexpr uint32_t kDefaultPaperColor = 0xFFFFFFFFu;
-constexpr int kDefaultSheetWidth = 1000;
-constexpr int kDefaultSheetHeight = 1500;
-constexpr int kDefaultGridSpacing = 10;
-constexpr int kMinGridSpacing = 5;
-constexpr int kMaxGridSpacing = 50;
-constexpr int kMinSheetSize = 500;
-constexpr int kMaxSheetSize = 5000;
-
 // A Windows COLORREF 0x00BBGGRR as an opaque ARGB value.
 uint32_t LegacyColor(uint32_t colorref)
 {
@@ -71,6 +61,10 @@ const QString CTessellorDoc::ConversionMessage =
 
 CTessellorDoc::CTessellorDoc() : m_simulation(this), m_undoStack(std::make_unique<QUndoStack>())
 {
+    // Until it is first cleared (new, open) a document has no sheet and an opaque black paper.
+    m_settings.sheetWidth = 0;
+    m_settings.sheetHeight = 0;
+    m_settings.paperColor = 0xFF000000u;
     RegisterModelClasses();
     m_undoStack->setUndoLimit(DefaultHistoryLimit());
     // The modified mark follows the history: undoing back to the saved state is unmodified again.
@@ -121,7 +115,7 @@ void CTessellorDoc::AddObjects(const DrawObjectList& objects, CView* sender)
             removed->second.release();
             m_removedObjects.erase(removed);
         }
-        object->SetID(++m_nextId);
+        object->SetID(++m_settings.nextId);
         Append(object);
     }
     if (m_openEdit)
@@ -183,12 +177,27 @@ void CTessellorDoc::RenameNetObjects(const DrawObjectList& objects)
 {
     for (CKDrawObject* object : objects) {
         if (object->IsKindOf(RUNTIME_CLASS(CKPosition)))
-            static_cast<CKPosition*>(object)->m_name = QStringLiteral("P%1").arg(NextNumber(m_placeCounter));
+            static_cast<CKPosition*>(object)->m_name = NewPlaceName();
         else if (object->IsKindOf(RUNTIME_CLASS(CKTransition)))
-            static_cast<CKTransition*>(object)->m_name = QStringLiteral("T%1").arg(NextNumber(m_transitionCounter));
+            static_cast<CKTransition*>(object)->m_name = NewTransitionName();
         else if (object->IsKindOf(RUNTIME_CLASS(CKConnector)))
-            static_cast<CKConnector*>(object)->m_name = QStringLiteral("A%1").arg(NextNumber(m_arcCounter));
+            static_cast<CKConnector*>(object)->m_name = NewArcName();
     }
+}
+
+QString CTessellorDoc::NewPlaceName()
+{
+    return QStringLiteral("P%1").arg(NextNumber(m_settings.placeCounter));
+}
+
+QString CTessellorDoc::NewTransitionName()
+{
+    return QStringLiteral("T%1").arg(NextNumber(m_settings.transitionCounter));
+}
+
+QString CTessellorDoc::NewArcName()
+{
+    return QStringLiteral("A%1").arg(NextNumber(m_settings.arcCounter));
 }
 
 void CTessellorDoc::RelinkObjects(const DrawObjectList& objects, bool oldFormat)
@@ -205,7 +214,7 @@ void CTessellorDoc::RelinkObjects(const DrawObjectList& objects, bool oldFormat)
     if (oldFormat) {
         for (CKDrawObject* object : objects)
             if (object->IsKindOf(RUNTIME_CLASS(CKConnector)))
-                static_cast<CKConnector*>(object)->m_name = QStringLiteral("A%1").arg(NextNumber(m_arcCounter));
+                static_cast<CKConnector*>(object)->m_name = NewArcName();
         for (const auto& [id, name] : m_oldNames)
             if (const auto it = members.find(id); it != members.end())
                 it->second->m_name = name;
@@ -292,9 +301,9 @@ void CTessellorDoc::ClearObjects()
 void CTessellorDoc::Renumber()
 {
     // The position map is already complete: every loaded or added object went through Append.
-    m_nextId = 0;
+    m_settings.nextId = 0;
     for (CKDrawObject* object : m_objects)
-        object->SetID(++m_nextId);
+        object->SetID(++m_settings.nextId);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -588,17 +597,7 @@ void CTessellorDoc::DeleteContents()
     UpdateAllViews(nullptr, HintContentsReplaced);
     ResetHistory();
     ClearObjects();
-    m_nextId = 0;
-    m_placeCounter = 0;
-    m_transitionCounter = 0;
-    m_arcCounter = 0;
-    m_paperColor = kDefaultPaperColor;
-    m_showGrid = true;
-    m_showLabels = true;
-    m_alignToGrid = true;
-    m_sheetWidth = kDefaultSheetWidth;
-    m_sheetHeight = kDefaultSheetHeight;
-    m_gridSpacing = kDefaultGridSpacing;
+    m_settings = CKDocumentSettings();
     PushSettings();
     UpdateAllViews(nullptr, HintRedrawAll);
 }
@@ -712,23 +711,25 @@ void CTessellorDoc::ReadObjectList(CArchive& ar, uint32_t count)
 
 void CTessellorDoc::StoreSettings(CArchive& ar)
 {
-    ar << int32_t(m_sheetWidth) << int32_t(m_sheetHeight) << int32_t(m_nextId) << int32_t(m_gridSpacing)
-       << m_showGrid << m_alignToGrid << m_showLabels << m_paperColor << int32_t(m_placeCounter)
-       << int32_t(m_transitionCounter) << int32_t(m_arcCounter);
+    const CKDocumentSettings& s = m_settings;
+    ar << int32_t(s.sheetWidth) << int32_t(s.sheetHeight) << int32_t(s.nextId) << int32_t(s.gridSpacing)
+       << s.showGrid << s.alignToGrid << s.showLabels << s.paperColor << int32_t(s.placeCounter)
+       << int32_t(s.transitionCounter) << int32_t(s.arcCounter);
 }
 
 void CTessellorDoc::LoadSettings(CArchive& ar)
 {
+    CKDocumentSettings& s = m_settings;
     int32_t width, height, nextId, spacing, places, transitions, arcs;
-    ar >> width >> height >> nextId >> spacing >> m_showGrid >> m_alignToGrid >> m_showLabels >> m_paperColor >>
+    ar >> width >> height >> nextId >> spacing >> s.showGrid >> s.alignToGrid >> s.showLabels >> s.paperColor >>
         places >> transitions >> arcs;
-    m_sheetWidth = width;
-    m_sheetHeight = height;
-    m_nextId = nextId;
-    m_gridSpacing = spacing;
-    m_placeCounter = places;
-    m_transitionCounter = transitions;
-    m_arcCounter = arcs;
+    s.sheetWidth = width;
+    s.sheetHeight = height;
+    s.nextId = nextId;
+    s.gridSpacing = spacing;
+    s.placeCounter = places;
+    s.transitionCounter = transitions;
+    s.arcCounter = arcs;
 }
 
 void CTessellorDoc::ReadLegacyTrailer(CArchive& ar)
@@ -739,19 +740,20 @@ void CTessellorDoc::ReadLegacyTrailer(CArchive& ar)
     uint8_t b[10];
     for (uint8_t& value : b)
         ar >> value;
-    m_sheetWidth = v[0];
-    m_sheetHeight = v[1];
+    CKDocumentSettings& s = m_settings;
+    s.sheetWidth = v[0];
+    s.sheetHeight = v[1];
     // Stored with a bias of 1000000; the subtraction wraps rather than overflow on damage.
-    m_placeCounter = int32_t(uint32_t(v[3]) - uint32_t(kLegacyPlaceCounterBias));
-    m_transitionCounter = v[4];
-    m_gridSpacing = v[5];
+    s.placeCounter = int32_t(uint32_t(v[3]) - uint32_t(kLegacyPlaceCounterBias));
+    s.transitionCounter = v[4];
+    s.gridSpacing = v[5];
     m_simulation.SetPeriod(v[9]);
     m_simulation.SetTime(v[10]);
     m_simulation.SetSampleTime(v[11]);
-    m_paperColor = LegacyColor(uint32_t(v[12]));
-    m_showLabels = b[0] != 0;
-    m_showGrid = b[1] != 0;
-    m_alignToGrid = b[3] != 0;
+    s.paperColor = LegacyColor(uint32_t(v[12]));
+    s.showLabels = b[0] != 0;
+    s.showGrid = b[1] != 0;
+    s.alignToGrid = b[3] != 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -760,9 +762,10 @@ void CTessellorDoc::ReadLegacyTrailer(CArchive& ar)
 void CTessellorDoc::SnapToGrid(Point& point) const
 {
     // A spacing of 0 or less only comes from a damaged file; points then stay where they are.
-    if (!m_alignToGrid || m_gridSpacing <= 0)
+    const int spacing = m_settings.gridSpacing;
+    if (!m_settings.alignToGrid || spacing <= 0)
         return;
-    point = Point(SnapCoordinate(point.x(), m_gridSpacing), SnapCoordinate(point.y(), m_gridSpacing));
+    point = Point(SnapCoordinate(point.x(), spacing), SnapCoordinate(point.y(), spacing));
 }
 
 void CTessellorDoc::PushSettings()
@@ -777,23 +780,24 @@ void CTessellorDoc::PushSettings()
         v.SetIntUnchecked(value);
         values.push_back(v);
     };
-    addInt(ID_GRID_SPACING, m_gridSpacing);
-    addInt(ID_SHEET_WIDTH, m_sheetWidth);
-    addInt(ID_SHEET_HEIGHT, m_sheetHeight);
+    addInt(ID_GRID_SPACING, m_settings.gridSpacing);
+    addInt(ID_SHEET_WIDTH, m_settings.sheetWidth);
+    addInt(ID_SHEET_HEIGHT, m_settings.sheetHeight);
     CKPropertyValue paper(ID_PAPER_COLOR);
-    paper.SetColor(m_paperColor);
+    paper.SetColor(m_settings.paperColor);
     values.push_back(paper);
-    addInt(ID_SIM_SPEED, m_simulation.m_period);
+    addInt(ID_SIM_SPEED, m_simulation.Period());
     ribbon->SetRibbonValues(values);
 }
 
-void CTessellorDoc::SetBoundedSetting(CKPropertyValue value, int& field, int lower, int upper, int hint)
+void CTessellorDoc::SetBoundedSetting(CKPropertyValue value, int CKDocumentSettings::*field, int lower, int upper,
+                                     int hint)
 {
     if (value.m_type == CKPropertyValue::None)
         return;
     const int result = std::clamp(value.AsInt(), lower, upper);
     value.SetInt(result);
-    field = result;
+    m_settings.*field = result;
     // Show the clamped value, so the edit never keeps a number that was not taken.
     if (CKRibbonValues* ribbon = CKRibbonValues::Instance())
         ribbon->SetRibbonValues({value});
@@ -836,29 +840,32 @@ bool CTessellorDoc::OnCommand(int id, const CKPropertyValue& value)
         Redo();
         return true;
     case ID_VIEW_GRID:
-        m_showGrid = !m_showGrid;
+        m_settings.showGrid = !m_settings.showGrid;
         UpdateAllViews(nullptr, HintRedrawAll);
         return true;
     case ID_ALIGN_GRID:
-        m_alignToGrid = !m_alignToGrid;
+        m_settings.alignToGrid = !m_settings.alignToGrid;
         return true;
     case ID_GRID_SPACING:
-        SetBoundedSetting(value, m_gridSpacing, kMinGridSpacing, kMaxGridSpacing, HintRedrawAll);
+        SetBoundedSetting(value, &CKDocumentSettings::gridSpacing, CKDocumentSettings::MinGridSpacing,
+                          CKDocumentSettings::MaxGridSpacing, HintRedrawAll);
         return true;
     case ID_SHEET_HEIGHT:
-        SetBoundedSetting(value, m_sheetHeight, kMinSheetSize, kMaxSheetSize, HintSheetSize);
+        SetBoundedSetting(value, &CKDocumentSettings::sheetHeight, CKDocumentSettings::MinSheetSize,
+                          CKDocumentSettings::MaxSheetSize, HintSheetSize);
         return true;
     case ID_SHEET_WIDTH:
-        SetBoundedSetting(value, m_sheetWidth, kMinSheetSize, kMaxSheetSize, HintSheetSize);
+        SetBoundedSetting(value, &CKDocumentSettings::sheetWidth, CKDocumentSettings::MinSheetSize,
+                          CKDocumentSettings::MaxSheetSize, HintSheetSize);
         return true;
     case ID_PAPER_COLOR:
         if (value.m_type == CKPropertyValue::Color) {
-            m_paperColor = value.m_color;
+            m_settings.paperColor = value.m_color;
             UpdateAllViews(nullptr, HintRedrawAll);
         }
         return true;
     case ID_VIEW_LABELS:
-        m_showLabels = !m_showLabels;
+        m_settings.showLabels = !m_settings.showLabels;
         UpdateAllViews(nullptr, HintRedrawAll);
         return true;
     case ID_SIM_SPEED:
@@ -894,13 +901,13 @@ CommandState CTessellorDoc::GetCommandState(int id) const
         state.enabled = CanRedo();
         break;
     case ID_VIEW_GRID:
-        state.checked = m_showGrid;
+        state.checked = m_settings.showGrid;
         break;
     case ID_ALIGN_GRID:
-        state.checked = m_alignToGrid;
+        state.checked = m_settings.alignToGrid;
         break;
     case ID_VIEW_LABELS:
-        state.checked = m_showLabels;
+        state.checked = m_settings.showLabels;
         break;
     default:
         if (id >= ID_SIM_FIRST && id <= ID_SIM_LAST)

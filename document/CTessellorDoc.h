@@ -6,6 +6,7 @@
 // (grid, sheet, paper, labels, simulation speed) and routes the simulation commands.
 #pragma once
 
+#include "document/CKDocumentSettings.h"
 #include "document/CKSpatialIndex.h"
 #include "document/DocumentIds.h"
 #include "model/CKPropertyValue.h"
@@ -84,6 +85,12 @@ public:
     // Where the object lies in the drawing order; end() of m_objects when it is not in the net.
     std::list<CKDrawObject*>::iterator PositionOf(CKDrawObject* object);
     bool Contains(CKDrawObject* object) const { return m_objectPositions.count(object) != 0; }
+    // Objects taken out of the net and kept alive until clearing (DeleteObjects, undone
+    // additions), and the entries of the table from object to list position; both for checks
+    // of the store's bookkeeping.
+    bool IsRemoved(CKDrawObject* object) const { return m_removedObjects.count(object) != 0; }
+    size_t RemovedCount() const { return m_removedObjects.size(); }
+    size_t PositionCount() const { return m_objectPositions.size(); }
 
     // Undo history. Every change by the user is recorded between BeginEdit and EndEdit: the
     // document keeps the state of each object before it is first touched (TouchObjects, or
@@ -123,9 +130,33 @@ public:
     // a copy taken at one count is known to be current while the count stays.
     uint64_t ChangeCount() const { return m_changeCount; }
 
-    // Settings.
+    // Settings: the sheet, grid, labels and paper, and the counters that hand out identifiers
+    // and default names. SetSettings takes them as they are: no redraw, no step of the history.
+    const CKDocumentSettings& Settings() const { return m_settings; }
+    void SetSettings(const CKDocumentSettings& settings) { m_settings = settings; }
     void SnapToGrid(Point& point) const;
     void PushSettings();
+    // The next default names "P%d", "T%d" and "A%d"; each call uses up a number.
+    QString NewPlaceName();
+    QString NewTransitionName();
+    QString NewArcName();
+    // The cascade of repeated pastes: the clipboard content pasted last and how often.
+    const QUuid& PasteSource() const { return m_pasteSource; }
+    int PasteCount() const { return m_pasteCount; }
+    void SetPasteCascade(const QUuid& source, int count)
+    {
+        m_pasteSource = source;
+        m_pasteCount = count;
+    }
+    // Whether the document came from the old file format; saving asks before converting it.
+    bool IsOldFormat() const { return m_oldFormat; }
+    void SetOldFormat(bool oldFormat) { m_oldFormat = oldFormat; }
+    // The names an old-format file gave its members, until RelinkObjects applies them.
+    const std::unordered_map<int, QString>& OldNames() const { return m_oldNames; }
+
+    // The token game of this net.
+    CKSimulation& Simulation() { return m_simulation; }
+    const CKSimulation& Simulation() const { return m_simulation; }
 
     // Commands by numeric id; false for ids the document does not handle. The setting commands
     // (grid spacing, sheet size, paper colour, speed, limits) take the value their control sent;
@@ -153,31 +184,20 @@ public:
     void SetModifiedFlag(bool modified = true) override;
     void Serialize(CArchive& ar) override;
 
-    // Fields.
-    bool m_showGrid = true;
-    bool m_showLabels = true;
+private:
+    friend class CKEditStep;
+
+    CKDocumentSettings m_settings;
     bool m_oldFormat = false;
-    int m_gridSpacing = 10;
-    int m_sheetWidth = 0;
-    int m_sheetHeight = 0;
     std::unordered_map<CKDrawObject*, std::unique_ptr<CKDrawObject>> m_removedObjects;
     std::list<CKDrawObject*> m_objects; // owning; deleted by DeleteContents
     std::unordered_map<CKDrawObject*, std::list<CKDrawObject*>::iterator> m_objectPositions;
     QUuid m_pasteSource;
     int m_pasteCount = 0;
-    int m_nextId = 0;
-    int m_placeCounter = 0;
-    int m_transitionCounter = 0;
-    int m_arcCounter = 0;
-    bool m_alignToGrid = true;
-    uint32_t m_paperColor = 0xFF000000u;
     std::unordered_map<int, QString> m_oldNames;
     CKSimulation m_simulation;
     std::vector<CKEditorEvent*> m_editorEvents;
     CKOutputTab* m_outputTab = nullptr;
-
-private:
-    friend class CKEditStep;
 
     void Append(CKDrawObject* object);
     // Takes an object's arcs off it (a member) or its ends off their members (an arc), keeping the
@@ -202,7 +222,7 @@ private:
     void LoadSettings(CArchive& ar);
     void Renumber();
     // Takes the value into the field, clamped, and shows the clamped value on the ribbon.
-    void SetBoundedSetting(CKPropertyValue value, int& field, int lower, int upper, int hint);
+    void SetBoundedSetting(CKPropertyValue value, int CKDocumentSettings::*field, int lower, int upper, int hint);
 
     // Where the objects lie; told of every object that enters, leaves or changes.
     CKSpatialIndex m_spatialIndex;

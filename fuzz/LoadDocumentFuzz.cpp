@@ -29,12 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     if (!g_document->LoadFromBytes(bytes)) {
-        if (!g_document->m_objects.empty() || g_document->m_nextId != 0)
+        if (!g_document->GetObjectList().empty() || g_document->Settings().nextId != 0)
             std::abort(); // a failed load must leave an empty document
         return 0;
     }
     const QByteArray saved = g_document->SaveToBytes();
-    if (!g_copy->LoadFromBytes(saved) || g_copy->m_objects.size() != g_document->m_objects.size())
+    if (!g_copy->LoadFromBytes(saved) || g_copy->GetObjectList().size() != g_document->GetObjectList().size())
         std::abort();
     return 0;
 }

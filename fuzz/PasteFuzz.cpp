@@ -39,14 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (++g_runs % RunsPerNet == 0)
         g_document->OnNewDocument();
-    const size_t before = g_document->m_objects.size();
+    const size_t before = g_document->GetObjectList().size();
     // Half the pastes come back into the document they were copied from, so both ways of
     // starting the cascade are taken.
     const CTessellorDoc* copySource = (g_runs & 1) ? g_document : nullptr;
     CArchive ar(CArchive::load, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     try {
         const DrawObjectList pasted = CKClipboardTool::PasteInto(ar, *g_document, copySource);
-        if (g_document->m_objects.size() != before + pasted.size())
+        if (g_document->GetObjectList().size() != before + pasted.size())
             std::abort();
         // The view asks every pasted object for its bounds to repaint and select it.
         for (CKDrawObject* object : pasted) {
@@ -54,16 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             object->GetBounds(bounds, true);
         }
     } catch (const CArchiveException&) {
-        if (g_document->m_objects.size() != before)
+        if (g_document->GetObjectList().size() != before)
             std::abort(); // a damaged block adds nothing
         return 0;
     } catch (const std::bad_alloc&) {
-        if (g_document->m_objects.size() != before)
+        if (g_document->GetObjectList().size() != before)
             std::abort();
         return 0;
     }
     const QByteArray saved = g_document->SaveToBytes();
-    if (!g_copy->LoadFromBytes(saved) || g_copy->m_objects.size() != g_document->m_objects.size())
+    if (!g_copy->LoadFromBytes(saved) || g_copy->GetObjectList().size() != g_document->GetObjectList().size())
         std::abort();
     return 0;
 }

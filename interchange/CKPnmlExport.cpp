@@ -13,6 +13,8 @@
 #include <QSet>
 #include <QXmlStreamWriter>
 
+#include <type_traits>
+
 namespace {
 
 QString Bool(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
@@ -60,7 +62,7 @@ public:
         WriteSettings();
         m_xml.writeStartElement(QStringLiteral("page"));
         m_xml.writeAttribute(QStringLiteral("id"), QStringLiteral("page1"));
-        for (CKDrawObject* object : m_doc.m_objects)
+        for (CKDrawObject* object : m_doc.GetObjectList())
             WriteObject(object);
         m_xml.writeEndElement(); // page
         m_xml.writeEndElement(); // net
@@ -84,7 +86,7 @@ private:
     // Ids from the document's own identifiers: unique, and stable between exports of one net.
     void AssignIds()
     {
-        for (CKDrawObject* object : m_doc.m_objects) {
+        for (CKDrawObject* object : m_doc.GetObjectList()) {
             QString prefix = QStringLiteral("s");
             if (object->IsKindOf(RUNTIME_CLASS(CKPosition)))
                 prefix = QStringLiteral("p");
@@ -120,24 +122,25 @@ private:
     {
         BeginOwn();
         m_xml.writeEmptyElement(QStringLiteral("document"));
-        WriteInt("sheetWidth", m_doc.m_sheetWidth);
-        WriteInt("sheetHeight", m_doc.m_sheetHeight);
-        WriteInt("gridSpacing", m_doc.m_gridSpacing);
-        m_xml.writeAttribute(QStringLiteral("showGrid"), Bool(m_doc.m_showGrid));
-        m_xml.writeAttribute(QStringLiteral("alignToGrid"), Bool(m_doc.m_alignToGrid));
-        m_xml.writeAttribute(QStringLiteral("showLabels"), Bool(m_doc.m_showLabels));
-        m_xml.writeAttribute(QStringLiteral("paperColor"), QString::number(m_doc.m_paperColor));
-        WriteInt("placeCounter", m_doc.m_placeCounter);
-        WriteInt("transitionCounter", m_doc.m_transitionCounter);
-        WriteInt("arcCounter", m_doc.m_arcCounter);
-        const CKSimulation& s = m_doc.m_simulation;
+        ForEachField(m_doc.Settings(), [this](const auto& field, const auto& value) {
+            using Value = std::decay_t<decltype(value)>;
+            if (!field.exchanged)
+                return;
+            if constexpr (std::is_same_v<Value, bool>)
+                m_xml.writeAttribute(QLatin1String(field.name), Bool(value));
+            else if constexpr (std::is_same_v<Value, uint32_t>)
+                m_xml.writeAttribute(QLatin1String(field.name), QString::number(value));
+            else
+                WriteInt(field.name, value);
+        });
+        const CKSimulation& s = m_doc.Simulation();
         m_xml.writeEmptyElement(QStringLiteral("simulation"));
-        WriteInt("period", s.m_period);
-        WriteInt("time", s.m_time);
-        WriteInt("sampleTime", s.m_sampleTime);
-        WriteInt("timeLimit", s.m_timeLimit);
-        WriteInt("stepLimit", s.m_stepLimit);
-        WriteInt("stepCount", s.m_stepCount);
+        WriteInt("period", s.Settings().period);
+        WriteInt("time", int(s.Time()));
+        WriteInt("sampleTime", s.Settings().sampleTime);
+        WriteInt("timeLimit", s.Settings().timeLimit);
+        WriteInt("stepLimit", s.Settings().stepLimit);
+        WriteInt("stepCount", int(s.StepCount()));
         m_xml.writeEndElement();
     }
 

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 
 namespace {
@@ -504,38 +505,53 @@ private:
     {
         if (m_net.ownDocument) {
             const CKPnmlAttributes& d = *m_net.ownDocument;
-            int paper = int(doc.m_paperColor);
-            if (!OwnInt(d, "sheetWidth", doc.m_sheetWidth) || !OwnInt(d, "sheetHeight", doc.m_sheetHeight) ||
-                !OwnInt(d, "gridSpacing", doc.m_gridSpacing) || !OwnBool(d, "showGrid", doc.m_showGrid) ||
-                !OwnBool(d, "alignToGrid", doc.m_alignToGrid) || !OwnBool(d, "showLabels", doc.m_showLabels) ||
-                !OwnInt(d, "placeCounter", doc.m_placeCounter) ||
-                !OwnInt(d, "transitionCounter", doc.m_transitionCounter) || !OwnInt(d, "arcCounter", doc.m_arcCounter))
-                return false;
-            // The colour is written as an unsigned number.
+            CKDocumentSettings settings = doc.Settings();
             bool ok = true;
-            if (d.contains(QStringLiteral("paperColor"))) {
-                const qulonglong v = d.value(QStringLiteral("paperColor")).toULongLong(&ok);
-                if (!ok || v > 0xFFFFFFFFull)
-                    return Fail(QStringLiteral("our own tool-specific data holds a bad paper colour"));
-                paper = int(uint32_t(v));
-            }
-            doc.m_paperColor = uint32_t(paper);
+            bool colourOk = true;
+            ForEachField(settings, [&](const auto& field, auto& value) {
+                using Value = std::decay_t<decltype(value)>;
+                if (!ok || !field.exchanged)
+                    return;
+                if constexpr (std::is_same_v<Value, bool>) {
+                    ok = OwnBool(d, field.name, value);
+                } else if constexpr (std::is_same_v<Value, uint32_t>) {
+                    // Colours are written as unsigned numbers; a bad one is reported only when
+                    // nothing else is wrong.
+                    if (const auto it = d.constFind(QLatin1String(field.name)); it != d.constEnd()) {
+                        bool number = false;
+                        const qulonglong v = it->toULongLong(&number);
+                        if (!number || v > 0xFFFFFFFFull)
+                            colourOk = false;
+                        else
+                            value = uint32_t(v);
+                    }
+                } else {
+                    ok = OwnInt(d, field.name, value);
+                }
+            });
+            if (!ok)
+                return false;
+            if (!colourOk)
+                return Fail(QStringLiteral("our own tool-specific data holds a bad paper colour"));
+            doc.SetSettings(settings);
         }
         if (m_net.ownSimulation) {
             const CKPnmlAttributes& s = *m_net.ownSimulation;
-            CKSimulation& sim = doc.m_simulation;
-            int period = sim.m_period, time = sim.m_time, sample = sim.m_sampleTime, timeLimit = sim.m_timeLimit,
-                stepLimit = sim.m_stepLimit, steps = sim.m_stepCount;
+            CKSimulation& sim = doc.Simulation();
+            CKSimulationSettings settings = sim.Settings();
+            int period = settings.period, time = int(sim.Time()), sample = settings.sampleTime,
+                timeLimit = settings.timeLimit, stepLimit = settings.stepLimit, steps = int(sim.StepCount());
             if (!OwnInt(s, "period", period) || !OwnInt(s, "time", time) || !OwnInt(s, "sampleTime", sample) ||
                 !OwnInt(s, "timeLimit", timeLimit) || !OwnInt(s, "stepLimit", stepLimit) ||
                 !OwnInt(s, "stepCount", steps))
                 return false;
-            sim.m_period = period;
-            sim.m_time = time;
-            sim.m_sampleTime = sample;
-            sim.m_timeLimit = timeLimit;
-            sim.m_stepLimit = stepLimit;
-            sim.m_stepCount = steps;
+            settings.period = period;
+            settings.sampleTime = sample;
+            settings.timeLimit = timeLimit;
+            settings.stepLimit = stepLimit;
+            sim.SetSettings(settings);
+            sim.SetTime(time);
+            sim.SetStepCount(steps);
         }
         return true;
     }
@@ -560,7 +576,7 @@ private:
     void GrowSheet(CTessellorDoc& doc)
     {
         int right = 0, bottom = 0;
-        for (CKDrawObject* object : doc.m_objects) {
+        for (CKDrawObject* object : doc.GetObjectList()) {
             Rect bounds;
             object->GetBounds(bounds, true);
             if (bounds.IsEmpty())
@@ -572,12 +588,14 @@ private:
             const int64_t rounded = (int64_t(needed) + CKNetLayout::Margin + SheetStep - 1) / SheetStep * SheetStep;
             return int(std::max<int64_t>(current, std::min<int64_t>(rounded, std::numeric_limits<int>::max())));
         };
-        const int width = grown(doc.m_sheetWidth, right);
-        const int height = grown(doc.m_sheetHeight, bottom);
-        if (width != doc.m_sheetWidth || height != doc.m_sheetHeight)
+        CKDocumentSettings settings = doc.Settings();
+        const int width = grown(settings.sheetWidth, right);
+        const int height = grown(settings.sheetHeight, bottom);
+        if (width != settings.sheetWidth || height != settings.sheetHeight)
             m_warnings << QStringLiteral("the sheet was grown to %1 x %2 to hold the whole net").arg(width).arg(height);
-        doc.m_sheetWidth = width;
-        doc.m_sheetHeight = height;
+        settings.sheetWidth = width;
+        settings.sheetHeight = height;
+        doc.SetSettings(settings);
     }
 
     bool Fill(CTessellorDoc& doc)
@@ -618,9 +636,11 @@ private:
         doc.DeleteContents();
         ApplySettings(doc);
         if (!m_own) {
-            doc.m_placeCounter = HighestDefaultNumber(m_members, true);
-            doc.m_transitionCounter = HighestDefaultNumber(m_members, false);
-            doc.m_arcCounter = m_arcNames;
+            CKDocumentSettings settings = doc.Settings();
+            settings.placeCounter = HighestDefaultNumber(m_members, true);
+            settings.transitionCounter = HighestDefaultNumber(m_members, false);
+            settings.arcCounter = m_arcNames;
+            doc.SetSettings(settings);
         }
         doc.AddObjects(objects);
         for (auto& object : m_owned)

@@ -43,14 +43,14 @@ CKSheetCache::DocumentState CKSheetCache::ReadDocument() const
 {
     DocumentState state;
     state.changeCount = m_document.ChangeCount();
-    state.objectCount = m_document.m_objects.size();
-    state.sheetWidth = m_document.m_sheetWidth;
-    state.sheetHeight = m_document.m_sheetHeight;
-    state.gridSpacing = m_document.m_gridSpacing;
-    state.paperColor = m_document.m_paperColor;
-    state.showGrid = m_document.m_showGrid;
-    state.showLabels = m_document.m_showLabels;
-    state.simulation = m_document.m_simulation.IsRunning();
+    state.objectCount = m_document.GetObjectList().size();
+    state.sheetWidth = m_document.Settings().sheetWidth;
+    state.sheetHeight = m_document.Settings().sheetHeight;
+    state.gridSpacing = m_document.Settings().gridSpacing;
+    state.paperColor = m_document.Settings().paperColor;
+    state.showGrid = m_document.Settings().showGrid;
+    state.showLabels = m_document.Settings().showLabels;
+    state.simulation = m_document.Simulation().IsRunning();
     return state;
 }
 

@@ -272,7 +272,7 @@ void CKSheetPainter::PaintSheet(QPainter& g, const QRectF& logicalClip, const Op
     g.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
 
     DrawResources resources;
-    resources.simulation = m_document.m_simulation.IsRunning();
+    resources.simulation = m_document.Simulation().IsRunning();
     const QTransform& world = g.worldTransform();
     const double scale = std::hypot(world.m11(), world.m12());
     // Simplified objects are drawn without smoothing, with a pen set once for a run of them.
@@ -295,7 +295,7 @@ void CKSheetPainter::PaintSheet(QPainter& g, const QRectF& logicalClip, const Op
     const std::vector<CKDrawObject*> near = m_document.ObjectsMeeting(clip.left() - margin, clip.top() - margin,
                                                                       clip.right() + margin, clip.bottom() + margin);
     for (CKDrawObject* object : near) {
-        if (!m_document.m_showLabels && IsLabel(object))
+        if (!m_document.Settings().showLabels && IsLabel(object))
             continue;
         switch (DetailOf(object, scale)) {
         case Detail::Full:
@@ -368,7 +368,7 @@ void CKSheetPainter::PaintFireableMarks(QPainter& g, const std::vector<CKDrawObj
 
 bool CKSheetPainter::IsShown(CKDrawObject* object, const QRectF& clip) const
 {
-    if (!m_document.m_showLabels && IsLabel(object))
+    if (!m_document.Settings().showLabels && IsLabel(object))
         return false;
     // Closed intervals, so that a line without width or height still counts where it crosses.
     const Rect bounds = BoundsWithExtras(object);
@@ -483,12 +483,12 @@ void CKSheetPainter::PaintThroughImage(QPainter& g, const std::function<void(QPa
 
 void CKSheetPainter::PaintPaper(QPainter& g, const QRectF& clip, const Options& options) const
 {
-    const QRectF sheet(0, 0, m_document.m_sheetWidth, m_document.m_sheetHeight);
+    const QRectF sheet(0, 0, m_document.Settings().sheetWidth, m_document.Settings().sheetHeight);
     const QRectF sheetArea = clip.intersected(sheet);
-    const bool plain = m_document.m_simulation.IsRunning() || !m_document.m_showGrid || options.printing ||
+    const bool plain = m_document.Simulation().IsRunning() || !m_document.Settings().showGrid || options.printing ||
                        options.zoom < 100;
-    const int spacing = m_document.m_gridSpacing;
-    const QColor paper = ArgbColor(m_document.m_paperColor);
+    const int spacing = m_document.Settings().gridSpacing;
+    const QColor paper = ArgbColor(m_document.Settings().paperColor);
     if (plain || spacing <= 0 || spacing > MaxGridCell) {
         const QRectF area = options.printing ? clip : sheetArea;
         if (!area.isEmpty())
@@ -503,8 +503,8 @@ void CKSheetPainter::PaintPaper(QPainter& g, const QRectF& clip, const Options& 
 
 void CKSheetPainter::PaintTokenDots(QPainter& g) const
 {
-    const CKSimulation& simulation = m_document.m_simulation;
-    const int phase = simulation.m_animationState;
+    const CKSimulation& simulation = m_document.Simulation();
+    const int phase = simulation.AnimationState();
     if (phase != 1 && phase != 3)
         return;
     const std::vector<CKConnector*>& arcs = simulation.MovingTokenArcs();
@@ -520,7 +520,7 @@ void CKSheetPainter::PaintTokenDots(QPainter& g) const
 
 void CKSheetPainter::PaintPage(QPainter& g, const QRect& page) const
 {
-    PaintArea(g, page, QRect(0, 0, m_document.m_sheetWidth, m_document.m_sheetHeight));
+    PaintArea(g, page, QRect(0, 0, m_document.Settings().sheetWidth, m_document.Settings().sheetHeight));
 }
 
 void CKSheetPainter::PaintArea(QPainter& g, const QRect& page, const QRect& area) const
@@ -538,14 +538,14 @@ void CKSheetPainter::PaintArea(QPainter& g, const QRect& page, const QRect& area
 
 QRect CKSheetPainter::PictureArea() const
 {
-    return m_pictureArea.isEmpty() ? QRect(0, 0, m_document.m_sheetWidth, m_document.m_sheetHeight) : m_pictureArea;
+    return m_pictureArea.isEmpty() ? QRect(0, 0, m_document.Settings().sheetWidth, m_document.Settings().sheetHeight) : m_pictureArea;
 }
 
 QRect CKSheetPainter::ContentArea(CTessellorDoc& document, int margin)
 {
-    const QRect sheet(0, 0, document.m_sheetWidth, document.m_sheetHeight);
+    const QRect sheet(0, 0, document.Settings().sheetWidth, document.Settings().sheetHeight);
     Rect content;
-    for (CKDrawObject* object : document.m_objects) {
+    for (CKDrawObject* object : document.GetObjectList()) {
         Rect bounds;
         object->GetBounds(bounds, true);
         content = content.Union(bounds);
@@ -563,7 +563,7 @@ bool CKSheetPainter::PictureSize(int zoom, QSize& size, QString& error) const
     const qint64 width = (qint64(area.width()) * zoom + 99) / 100;
     const qint64 height = (qint64(area.height()) * zoom + 99) / 100;
     if (width <= 0 || height <= 0) {
-        error = QStringLiteral("the sheet is empty (%1 x %2)").arg(m_document.m_sheetWidth).arg(m_document.m_sheetHeight);
+        error = QStringLiteral("the sheet is empty (%1 x %2)").arg(m_document.Settings().sheetWidth).arg(m_document.Settings().sheetHeight);
         return false;
     }
     if (width > MaxRenderExtent || height > MaxRenderExtent) {
@@ -654,10 +654,10 @@ QByteArray CKSheetPainter::RenderSvg(int zoom) const
     svg.Add(QStringLiteral("sheet"), QStringLiteral("sheet"),
             [&](QPainter& g) { PaintPaper(g, clip, options); });
     DrawResources resources;
-    resources.simulation = m_document.m_simulation.IsRunning();
+    resources.simulation = m_document.Simulation().IsRunning();
     QSet<QString> ids;
     int index = 0;
-    for (CKDrawObject* object : m_document.m_objects) {
+    for (CKDrawObject* object : m_document.GetObjectList()) {
         ++index;
         if (!IsShown(object, clip))
             continue;
@@ -672,7 +672,7 @@ QByteArray CKSheetPainter::RenderSvg(int zoom) const
             PaintObject(g, object, resources);
         });
     }
-    const int phase = m_document.m_simulation.m_animationState;
+    const int phase = m_document.Simulation().AnimationState();
     if (phase == 1 || phase == 3)
         svg.Add(QStringLiteral("tokens"), QStringLiteral("tokens"), [&](QPainter& g) { PaintTokenDots(g); });
     return svg.Finish();

@@ -37,8 +37,8 @@ CKSimulation::CKSimulation(CKSimulationHost* document)
     : m_document(document), m_mainWindow(CKSimulationNotifier::Instance()), m_step(m_random),
       m_animation(document,
                   {m_animationState, m_animationSteps, m_animationCounter, m_firingInputArcs, m_firingOutputArcs},
-                  m_period, [this]() { m_run.AnimationDone(); }),
-      m_run(m_mode, m_period,
+                  m_settings.period, [this]() { m_run.AnimationDone(); }),
+      m_run(m_mode, m_settings.period,
             {[this](bool fast, bool& done) { return Step(fast, done); }, [this]() { FastRunStarted(); },
              [this]() { FastRunLeft(); }}),
       m_channel(std::make_unique<CKNotifyChannel>())
@@ -104,8 +104,8 @@ void CKSimulation::Start()
 
     QString log = QStringLiteral("Petri Net Simulation V0.92\r\n===========================\r\n");
     log += QStringLiteral("Load: %1 Position(s), %2 Transition(s)\n\n").arg(m_positions.size()).arg(m_transitions.size());
-    log += QStringLiteral("Sample Time: %1 ms\r\n").arg(int(m_sampleTime));
-    log += QStringLiteral("Limits: %1 ms or %2 step(s)\r\n").arg(int(m_timeLimit)).arg(int(m_stepLimit));
+    log += QStringLiteral("Sample Time: %1 ms\r\n").arg(int(m_settings.sampleTime));
+    log += QStringLiteral("Limits: %1 ms or %2 step(s)\r\n").arg(int(m_settings.timeLimit)).arg(int(m_settings.stepLimit));
     if (!m_conflictCandidates.empty()) {
         log += QStringLiteral("Warning: %1 potentially Conflicts found\r\n").arg(m_conflictCandidates.size());
         for (const CKTransition* candidate : m_conflictCandidates)
@@ -233,6 +233,14 @@ bool CKSimulation::SetTime(int64_t time)
     return true;
 }
 
+bool CKSimulation::SetStepCount(int64_t steps)
+{
+    if (m_running)
+        return false;
+    m_stepCount = steps;
+    return true;
+}
+
 void CKSimulation::PublishMeasures()
 {
     CKRunMeasures::Values values = m_measures.Result();
@@ -291,7 +299,7 @@ bool CKSimulation::Step(bool fast, bool& done)
         // The animation took its own copy; the lists never hold arcs of two steps.
         m_step.ClearFiringArcs();
     }
-    const CKFiringStep::Settings settings{m_sampleTime, m_timeLimit, m_stepLimit};
+    const CKFiringStep::Settings settings{m_settings.sampleTime, m_settings.timeLimit, m_settings.stepLimit};
     m_step.Finish(fast, settings);
     if (m_measuring)
         m_measures.Record(m_step.Net(), m_step.Time());
@@ -367,7 +375,7 @@ void CKSimulation::SendFastStatus()
 
 bool CKSimulation::AnimationWanted() const
 {
-    if (m_period < AnimationMinPeriod || (m_step.FiringInputArcs().empty() && m_step.FiringOutputArcs().empty()))
+    if (m_settings.period < AnimationMinPeriod || (m_step.FiringInputArcs().empty() && m_step.FiringOutputArcs().empty()))
         return false;
     // The animation is driven by the interface thread's timer: a step made on that thread
     // itself (the command-line tool, tests) would wait for it forever.
@@ -551,10 +559,10 @@ bool CKSimulation::OnCommand(int id, const CKPropertyValue& value)
         setMode(ModeRunFast);
         break;
     case ID_SIM_STEPLIMIT:
-        m_stepLimit = IntOr(value, m_stepLimit);
+        m_settings.stepLimit = IntOr(value, m_settings.stepLimit);
         break;
     case ID_SIM_TIMELIMIT:
-        m_timeLimit = IntOr(value, m_timeLimit);
+        m_settings.timeLimit = IntOr(value, m_settings.timeLimit);
         break;
     default:
         return false;
@@ -596,10 +604,10 @@ CommandState CKSimulation::GetCommandState(int id) const
 void CKSimulation::AppendProperties(PropertyList& values)
 {
     CKPropertyValue stepLimit(ID_SIM_STEPLIMIT);
-    stepLimit.SetIntUnchecked(m_stepLimit);
+    stepLimit.SetIntUnchecked(m_settings.stepLimit);
     values.push_back(stepLimit);
     CKPropertyValue timeLimit(ID_SIM_TIMELIMIT);
-    timeLimit.SetIntUnchecked(m_timeLimit);
+    timeLimit.SetIntUnchecked(m_settings.timeLimit);
     values.push_back(timeLimit);
     Notify(SIM_NOTIFY_STATUS);
 }
@@ -609,8 +617,8 @@ void CKSimulation::Serialize(CArchive& ar)
     // The block starts with a marker written as 1, whose value is ignored when reading.
     constexpr int32_t kBlockMarker = 1;
     if (ar.IsStoring()) {
-        ar << kBlockMarker << int32_t(m_period) << Stored(m_time) << int32_t(m_sampleTime) << int32_t(m_timeLimit)
-           << int32_t(m_stepLimit) << Stored(m_stepCount);
+        ar << kBlockMarker << int32_t(m_settings.period) << Stored(m_time) << int32_t(m_settings.sampleTime) << int32_t(m_settings.timeLimit)
+           << int32_t(m_settings.stepLimit) << Stored(m_stepCount);
         return;
     }
     int32_t marker = 0;
@@ -618,10 +626,10 @@ void CKSimulation::Serialize(CArchive& ar)
     ar >> marker;
     for (int32_t& value : values)
         ar >> value;
-    m_period = values[0];
+    m_settings.period = values[0];
     m_time = values[1];
-    m_sampleTime = values[2];
-    m_timeLimit = values[3];
-    m_stepLimit = values[4];
+    m_settings.sampleTime = values[2];
+    m_settings.timeLimit = values[3];
+    m_settings.stepLimit = values[4];
     m_stepCount = values[5];
 }

@@ -24,6 +24,7 @@
 #include "simulation/CKRandom.h"
 #include "simulation/CKRunControl.h"
 #include "simulation/CKRunMeasures.h"
+#include "simulation/CKSimulationSettings.h"
 #include "simulation/CKStepHistory.h"
 #include "simulation/CKTokenAnimation.h"
 #include "simulation/SimulationIds.h"
@@ -110,13 +111,38 @@ public:
     // 32-bit values, saturated when a run went past that range.
     void Serialize(CArchive& ar);
 
-    // The run period (speed slider); may change at any time: the worker takes it at its next
-    // pause and the next animation.
-    void SetPeriod(int period) { m_period = period; }
-    // Time and sample time (the legacy file layout carries them). The time belongs to the
-    // worker while the simulation is on, so it is set only while off; false when refused.
+    // The run settings stored with the document; each may change at any time: the worker takes
+    // the period at its next pause and the next animation, the limits at its next step.
+    const CKSimulationSettings& Settings() const { return m_settings; }
+    void SetSettings(const CKSimulationSettings& settings) { m_settings = settings; }
+    // The run period (speed slider).
+    int Period() const { return m_settings.period; }
+    void SetPeriod(int period) { m_settings.period = period; }
+    void SetSampleTime(int sampleTime) { m_settings.sampleTime = sampleTime; }
+    void SetTimeLimit(int limit) { m_settings.timeLimit = limit; }
+    void SetStepLimit(int limit) { m_settings.stepLimit = limit; }
+
+    // The run mode (SimulationIds::Mode), the simulated time and the step count; safe to read
+    // on any thread. Time and step count belong to the worker while the simulation is on, so
+    // they are set only while off; false when refused.
+    int Mode() const { return m_mode; }
+    int64_t Time() const { return m_time; }
+    int64_t StepCount() const { return m_stepCount; }
     bool SetTime(int64_t time);
-    void SetSampleTime(int sampleTime) { m_sampleTime = sampleTime; }
+    bool SetStepCount(int64_t steps);
+
+    // What switching on took from the net (interface thread): the places and transitions in
+    // the net's order, and the transitions that may compete for a place.
+    const std::vector<CKPosition*>& Positions() const { return m_positions; }
+    const std::vector<CKTransition*>& Transitions() const { return m_transitions; }
+    const std::vector<CKTransition*>& ConflictCandidates() const { return m_conflictCandidates; }
+    // The token animation's phase (CKTokenAnimation::State*), its number of frames and the frame
+    // shown, and the arcs its tokens move along (interface thread).
+    int AnimationState() const { return m_animationState; }
+    int AnimationSteps() const { return m_animationSteps; }
+    int AnimationCounter() const { return m_animationCounter; }
+    const std::vector<CKConnector*>& FiringInputArcs() const { return m_firingInputArcs; }
+    const std::vector<CKConnector*>& FiringOutputArcs() const { return m_firingOutputArcs; }
 
     // Arcs whose tokens travel in the current animation state (interface thread only); empty
     // when no token moves.
@@ -137,7 +163,7 @@ public:
     // Whether steps are measured (on unless switched off); changed only while off.
     void SetMeasuring(bool on) { m_measuring = on; }
 
-    // A copy of m_log that is safe to take while the worker may be writing the log.
+    // A copy of the log that is safe to take while the worker may be writing the log.
     QString GetLog() const;
     // Error lines of the last step (each also shown alone by a fast step); empty when none.
     QString GetErrorLines() const;
@@ -146,6 +172,15 @@ public:
     // length of every pause of run mode before the worker waits.
     void SetStepHook(std::function<void(StepPoint)> hook) { m_stepHook = std::move(hook); }
     void SetPauseHook(std::function<void(int)> hook) { m_run.SetPauseHook(std::move(hook)); }
+    // For tests of views and tools: marks the simulation on or off without a snapshot or worker.
+    void SetRunningForTests(bool running) { m_running = running; }
+    // Puts the token animation into a phase with tokens travelling along the given input arcs, for
+    // tests and benchmarks that paint frames without a worker.
+    void SetAnimationForTests(int state, std::vector<CKConnector*> inputArcs)
+    {
+        m_animationState = state;
+        m_firingInputArcs = std::move(inputArcs);
+    }
     const CKTokenAnimation& Animation() const { return m_animation; }
     const CKRunControl& RunControl() const { return m_run; }
     CKRunControl& RunControl() { return m_run; }
@@ -155,19 +190,17 @@ public:
     static int AnimatedSimulationCount() { return CKTokenAnimation::AnimatedCount(); }
     static bool AnimationTimerActive() { return CKTokenAnimation::TimerActive(); }
 
+private:
     // Fields, in the order of the engine's data model.
     bool m_running = false;
     CKSimulationHost* m_document;
     RelaxedAtomic<int> m_mode = ModeIdle;
-    RelaxedAtomic<int> m_period = 1000;
     RelaxedAtomic<int64_t> m_time = 0;
-    RelaxedAtomic<int> m_sampleTime = 1;
     RelaxedAtomic<int64_t> m_stepCount = 0;
     RelaxedAtomic<int> m_animationState = CKTokenAnimation::StateNone;
     int m_animationSteps = 0;
     int m_animationCounter = 0;
-    RelaxedAtomic<int> m_timeLimit = 1000;
-    RelaxedAtomic<int> m_stepLimit = 1000;
+    CKSimulationSettings m_settings;
     QString m_log;
     std::vector<CKPosition*> m_positions;
     std::vector<CKTransition*> m_transitions;
@@ -178,7 +211,6 @@ public:
     std::vector<CKConnector*> m_firingOutputArcs;
     CKSimulationNotifier* m_mainWindow = nullptr;
 
-private:
     // What Publish hands over besides the step count and time.
     enum PublishParts { PublishClock = 0, PublishMarking = 1, PublishLog = 2 };
 

@@ -130,12 +130,10 @@ DrawObjectList CKClipboardTool::PasteInto(CArchive& ar, CTessellorDoc& document,
     }
 
     // Everything is read: from here on the paste cannot fail.
-    if (copyId == document.m_pasteSource) {
-        ++document.m_pasteCount;
-    } else {
-        document.m_pasteSource = copyId;
-        document.m_pasteCount = &document == copySource ? 1 : 0;
-    }
+    if (copyId == document.PasteSource())
+        document.SetPasteCascade(copyId, document.PasteCount() + 1);
+    else
+        document.SetPasteCascade(copyId, &document == copySource ? 1 : 0);
     PlacePasted(document, pasted.objects);
     document.RelinkObjects(pasted.objects, false);
     document.RenameNetObjects(pasted.objects);
@@ -150,12 +148,12 @@ void CKClipboardTool::PlacePasted(CTessellorDoc& document, const DrawObjectList&
         Rect bounds;
         object->GetBounds(bounds, false);
         // 64-bit: coordinates from a damaged block must not overflow.
-        const qint64 offset = qint64(CascadeStep) * document.m_pasteCount;
+        const qint64 offset = qint64(CascadeStep) * document.PasteCount();
         const qint64 x = bounds.x + offset;
         const qint64 y = bounds.y + offset;
         Rect target;
-        if (x + bounds.width > document.m_sheetWidth || y + bounds.height > document.m_sheetHeight) {
-            document.m_pasteCount = 0;
+        if (x + bounds.width > document.Settings().sheetWidth || y + bounds.height > document.Settings().sheetHeight) {
+            document.SetPasteCascade(document.PasteSource(), 0);
             target = Rect(CascadeStep, CascadeStep, bounds.width, bounds.height);
         } else {
             target = Rect(int(x), int(y), bounds.width, bounds.height);

@@ -163,6 +163,6 @@ void CKNetNodeAccessible::doAction(const QString& actionName)
         view->FocusNode(m_object);
     } else if (actionName == pressAction()) {
         if (auto* transition = dynamic_cast<CKTransition*>(m_object); transition && view->CanFireNow(*transition))
-            view->GetDocument()->m_simulation.FireTransition(transition);
+            view->GetDocument()->Simulation().FireTransition(transition);
     }
 }

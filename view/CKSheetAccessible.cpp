@@ -57,7 +57,7 @@ const std::vector<CKDrawObject*>& CKSheetAccessible::Nodes() const
 {
     m_nodes.clear();
     if (CTessellorDoc* document = m_view->GetDocument())
-        for (CKDrawObject* object : document->m_objects)
+        for (CKDrawObject* object : document->GetObjectList())
             if (IsNode(object))
                 m_nodes.push_back(object);
     return m_nodes;

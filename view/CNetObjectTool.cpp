@@ -117,10 +117,10 @@ std::vector<CKDrawObject*> CNetObjectTool::CreateMember(int toolId, Point point)
     CKNetMember* member = nullptr;
     if (toolId == ViewIds::ID_TOOL_POSITION) {
         member = new CKPosition;
-        member->m_name = QStringLiteral("P%1").arg(++document->m_placeCounter);
+        member->m_name = document->NewPlaceName();
     } else if (toolId == ViewIds::ID_TOOL_TRANSITION) {
         member = new CKTransition;
-        member->m_name = QStringLiteral("T%1").arg(++document->m_transitionCounter);
+        member->m_name = document->NewTransitionName();
     } else {
         return {};
     }
@@ -133,7 +133,7 @@ std::vector<CKDrawObject*> CNetObjectTool::CreateArc(Point point)
 {
     CTessellorDoc* document = GetDocument();
     auto* arc = new CKConnector(point);
-    arc->m_name = QStringLiteral("A%1").arg(++document->m_arcCounter);
+    arc->m_name = document->NewArcName();
     std::vector<CKDrawObject*> objects = WithLabels(arc, arc, false);
     CKNetMember* member = document->NetMemberAt(point);
     if (member && document->CanConnect(arc, member, 1)) {

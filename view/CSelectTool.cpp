@@ -119,7 +119,7 @@ void CSelectTool::ClearPreview() const
 
 bool CSelectTool::IsSelectable(CKDrawObject* object) const
 {
-    return !IsLabel(object) || GetDocument()->m_showLabels;
+    return !IsLabel(object) || GetDocument()->Settings().showLabels;
 }
 
 Rect CSelectTool::SelectionBounds(bool withExtras) const

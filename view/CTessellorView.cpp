@@ -110,7 +110,7 @@ CTessellorView::~CTessellorView()
 
 void CTessellorView::OnInitialUpdate()
 {
-    SetSheetSize(m_document->m_sheetWidth, m_document->m_sheetHeight);
+    SetSheetSize(m_document->Settings().sheetWidth, m_document->Settings().sheetHeight);
     m_currentTool = ID_TOOL_SELECT;
     m_selectTool->Register(m_document);
     UpdateCursor();
@@ -164,7 +164,7 @@ void CTessellorView::OnUpdate(CView* /*sender*/, int hint, CObject* object)
             InvalidateLogicalRect(update->m_rect);
         return;
     case HintSheetSize:
-        SetSheetSize(m_document->m_sheetWidth, m_document->m_sheetHeight);
+        SetSheetSize(m_document->Settings().sheetWidth, m_document->Settings().sheetHeight);
         InvalidateClientArea(QRect());
         return;
     default:
@@ -199,7 +199,7 @@ void CTessellorView::SetCurrentTool(int id)
 
 bool CTessellorView::IsSimulationOn() const
 {
-    return m_document && m_document->m_simulation.IsRunning();
+    return m_document && m_document->Simulation().IsRunning();
 }
 
 bool CTessellorView::HasSelection() const
@@ -460,7 +460,7 @@ void CTessellorView::FillContextMenu(QMenu& menu, CKTransition* fireable)
             return;
         QAction* fire = menu.addAction(tr("&Fire %1").arg(fireable->m_name));
         fire->setEnabled(CanFireNow(*fireable));
-        connect(fire, &QAction::triggered, this, [this, fireable] { m_document->m_simulation.FireTransition(fireable); });
+        connect(fire, &QAction::triggered, this, [this, fireable] { m_document->Simulation().FireTransition(fireable); });
         return;
     }
     AddMenuCommand(menu, ID_EDIT_CUT, tr("Cu&t"));
@@ -495,7 +495,7 @@ Rect CTessellorView::ContentBounds() const
 {
     Rect bounds;
     if (m_document)
-        for (CKDrawObject* object : m_document->m_objects)
+        for (CKDrawObject* object : m_document->GetObjectList())
             bounds = bounds.Union(BoundsWithExtras(object));
     return bounds;
 }
@@ -521,7 +521,7 @@ bool CTessellorView::OnNavigationKey(QKeyEvent* event)
         auto* transition = dynamic_cast<CKTransition*>(selection.front());
         if (IsSimulationOn()) {
             if (transition && CanFireNow(*transition))
-                m_document->m_simulation.FireTransition(transition);
+                m_document->Simulation().FireTransition(transition);
         } else {
             FocusProperties();
         }
@@ -544,7 +544,7 @@ bool CTessellorView::OnNavigationKey(QKeyEvent* event)
 CKDrawObject* CTessellorView::NextNode(int direction) const
 {
     std::vector<CKDrawObject*> nodes;
-    for (CKDrawObject* object : m_document->m_objects)
+    for (CKDrawObject* object : m_document->GetObjectList())
         if (CKSheetAccessible::IsNode(object))
             nodes.push_back(object);
     if (nodes.empty())
@@ -579,7 +579,7 @@ void CTessellorView::FocusNode(CKDrawObject* object)
 
 CKTransition* CTessellorView::TransitionAt(Point point) const
 {
-    const auto& objects = m_document->m_objects;
+    const auto& objects = m_document->GetObjectList();
     for (auto it = objects.rbegin(); it != objects.rend(); ++it)
         if ((*it)->IsKindOf(RUNTIME_CLASS(CKTransition)) && (*it)->HitTest(point))
             return static_cast<CKTransition*>(*it);
@@ -588,15 +588,15 @@ CKTransition* CTessellorView::TransitionAt(Point point) const
 
 bool CTessellorView::CanFireNow(const CKTransition& transition) const
 {
-    const CKSimulation& simulation = m_document->m_simulation;
-    return simulation.IsRunning() && simulation.m_mode == CKSimulation::ModeIdle && transition.m_remaining <= 0 &&
+    const CKSimulation& simulation = m_document->Simulation();
+    return simulation.IsRunning() && simulation.Mode() == CKSimulation::ModeIdle && transition.m_remaining <= 0 &&
            CKFireCheck::ArcsAllow(transition);
 }
 
 bool CTessellorView::FireTransitionAt(Point point)
 {
     CKTransition* transition = TransitionAt(point);
-    return transition && CanFireNow(*transition) && m_document->m_simulation.FireTransition(transition);
+    return transition && CanFireNow(*transition) && m_document->Simulation().FireTransition(transition);
 }
 
 QString CTessellorView::FireHint(const CKTransition& transition) const
@@ -607,7 +607,7 @@ QString CTessellorView::FireHint(const CKTransition& transition) const
         return tr("%1 cannot fire:\n%2").arg(name, reasons.join(QLatin1Char('\n')));
     if (transition.m_remaining > 0)
         return tr("%1 waits: %2 ms left on its timer").arg(name).arg(int(transition.m_remaining));
-    if (m_document->m_simulation.m_mode != CKSimulation::ModeIdle)
+    if (m_document->Simulation().Mode() != CKSimulation::ModeIdle)
         return tr("%1 can fire (pause the run to fire it by a click)").arg(name);
     return tr("%1 can fire: click to fire it").arg(name);
 }
@@ -780,7 +780,7 @@ CommandState CTessellorView::GetCommandState(int id) const
     } else if (id == ID_EDIT_CLEAR || id == ID_EDIT_COPY || id == ID_EDIT_CUT) {
         state.enabled = editable && HasSelection();
     } else if (id == ID_EDIT_SELECT_ALL) {
-        state.enabled = editable && m_document && !m_document->m_objects.empty();
+        state.enabled = editable && m_document && !m_document->GetObjectList().empty();
     } else if (id == ID_EDIT_PASTE) {
         state.enabled = editable && ClipboardHasNet();
     } else if (id >= ID_PROP_VALUE_FIRST && id <= ID_PROP_VALUE_LAST) {
@@ -788,7 +788,7 @@ CommandState CTessellorView::GetCommandState(int id) const
     } else if (id >= ID_PROP_TOGGLE_FIRST && id <= ID_PROP_TOGGLE_LAST) {
         state = PropertyState(id, true);
     } else if (id >= ID_ARRANGE_FIRST && id <= ID_ARRANGE_LAST) {
-        state.enabled = HasSelection() && m_document && m_document->m_objects.size() >= 2;
+        state.enabled = HasSelection() && m_document && m_document->GetObjectList().size() >= 2;
     }
     return state;
 }
@@ -856,7 +856,7 @@ void CTessellorView::OnSelectAll()
     if (IsSimulationOn())
         return;
     // Labels while hidden are left out by the select tool itself.
-    const DrawObjectList everything(m_document->m_objects.begin(), m_document->m_objects.end());
+    const DrawObjectList everything(m_document->GetObjectList().begin(), m_document->GetObjectList().end());
     m_selectTool->SelectList(everything);
 }
 

@@ -22,7 +22,7 @@ public:
         place->m_name = name;
         place->m_tokens = place->m_initialTokens = tokens;
         place->m_capacity = capacity;
-        place->m_center = Point(40 + 40 * int(m_doc.m_objects.size()), 40);
+        place->m_center = Point(40 + 40 * int(m_doc.GetObjectList().size()), 40);
         m_doc.AddObjects({place});
         return place;
     }
@@ -31,7 +31,7 @@ public:
         auto* transition = new CKTransition;
         transition->m_name = name;
         transition->m_timingKind = timing;
-        transition->m_center = Point(40 + 40 * int(m_doc.m_objects.size()), 120);
+        transition->m_center = Point(40 + 40 * int(m_doc.GetObjectList().size()), 120);
         m_doc.AddObjects({transition});
         return transition;
     }

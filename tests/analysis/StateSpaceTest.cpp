@@ -382,9 +382,9 @@ TEST(AnalysisNet, RefusesArcWeightsBelowOneAsTheTokenGameDoes)
         CKAnalysisNet net;
         QString error;
         EXPECT_FALSE(net.Build(n.m_doc.GetObjectList(), &error));
-        n.m_doc.m_simulation.Start();
-        EXPECT_FALSE(n.m_doc.m_simulation.IsRunning());
-        EXPECT_EQ(error + QStringLiteral("\r\n"), n.m_doc.m_simulation.GetErrorLines());
+        n.m_doc.Simulation().Start();
+        EXPECT_FALSE(n.m_doc.Simulation().IsRunning());
+        EXPECT_EQ(error + QStringLiteral("\r\n"), n.m_doc.Simulation().GetErrorLines());
         EXPECT_EQ(error, QStringLiteral("Error: Arc A2 from P1 to T1 has weight %1, the least allowed is 1").arg(weight));
     }
 }

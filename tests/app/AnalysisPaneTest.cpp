@@ -34,7 +34,7 @@ protected:
         place->m_name = name;
         place->m_tokens = place->m_initialTokens = tokens;
         place->m_capacity = capacity;
-        place->m_center = Point(60 + 80 * int(doc.m_objects.size()), 80);
+        place->m_center = Point(60 + 80 * int(doc.GetObjectList().size()), 80);
         doc.AddObjects({place});
         return place;
     }
@@ -42,7 +42,7 @@ protected:
     {
         auto* transition = new CKTransition;
         transition->m_name = name;
-        transition->m_center = Point(60 + 80 * int(doc.m_objects.size()), 160);
+        transition->m_center = Point(60 + 80 * int(doc.GetObjectList().size()), 160);
         doc.AddObjects({transition});
         return transition;
     }
@@ -187,9 +187,9 @@ TEST_F(AnalysisPane, RunsShowsAndReplaysTheDeadlock)
     EXPECT_EQ(view.GetHighlight(), (std::vector<CKDrawObject*>{t2, p2, p3}));
 
     // While the simulation is on, the pane leaves the tokens alone.
-    doc.m_simulation.Start();
+    doc.Simulation().Start();
     EXPECT_FALSE(pane.ShowSelectedDeadlock());
-    doc.m_simulation.Stop();
+    doc.Simulation().Stop();
 }
 
 TEST_F(AnalysisPane, CancelEndsALargeRunAsIncomplete)

@@ -39,7 +39,7 @@ QStringList FilesIn(const QString& folder, const QString& pattern)
 // A place named `name` in the document.
 bool HasPlace(const CTessellorDoc& doc, const QString& name)
 {
-    for (CKDrawObject* object : doc.m_objects)
+    for (CKDrawObject* object : doc.GetObjectList())
         if (auto* place = dynamic_cast<CKPosition*>(object); place && place->m_name == name)
             return true;
     return false;
@@ -129,7 +129,7 @@ TEST_F(AutosaveTest, CopiesFollowTheDocumentsModifiedState)
     EXPECT_EQ(ReadFile(userFile), userBytes); // the user's own file is never touched
     CTessellorDoc copy;
     ASSERT_TRUE(copy.OnOpenDocument(QDir(Folder()).filePath(copies.front())));
-    EXPECT_EQ(copy.m_objects.size(), doc->m_objects.size());
+    EXPECT_EQ(copy.GetObjectList().size(), doc->GetObjectList().size());
 
     // A copy of this running session is not offered.
     QStringList damaged;

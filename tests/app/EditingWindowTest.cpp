@@ -49,7 +49,7 @@ protected:
     template <typename T>
     T* Nth(int n) const
     {
-        for (CKDrawObject* object : m_doc->m_objects)
+        for (CKDrawObject* object : m_doc->GetObjectList())
             if (auto* typed = dynamic_cast<T*>(object); typed && n-- == 0)
                 return typed;
         return nullptr;
@@ -141,15 +141,15 @@ TEST_F(EditingWindowTest, ClickFiresAnEnabledTransitionWithHistoryAndStepBack)
     CKTransition* t2 = Nth<CKTransition>(1);
     CKPosition* p1 = Nth<CKPosition>(0);
     CKPosition* p2 = Nth<CKPosition>(1);
-    m_doc->m_simulation.m_period = 100; // no animation
+    m_doc->Simulation().SetPeriod(100); // no animation
     m_frame->OnCommand(CKSimulation::ID_SIM_ONOFF);
-    ASSERT_TRUE(m_doc->m_simulation.IsRunning());
+    ASSERT_TRUE(m_doc->Simulation().IsRunning());
     EXPECT_TRUE(m_view->CanFireNow(*t1));
     EXPECT_FALSE(m_view->CanFireNow(*t2));
     EXPECT_EQ(m_view->FireHint(*t2), QStringLiteral("T2 cannot fire:\nP2 holds 0 tokens, the arc needs 1"));
 
     QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, At(t1));
-    ASSERT_TRUE(ProcessUntil([&] { return m_doc->m_simulation.m_stepCount == 1 && m_doc->m_simulation.m_mode == 0; }));
+    ASSERT_TRUE(ProcessUntil([&] { return m_doc->Simulation().StepCount() == 1 && m_doc->Simulation().Mode() == 0; }));
     EXPECT_EQ(int(p1->m_tokens), 1);
     EXPECT_EQ(int(p2->m_tokens), 1);
 
@@ -208,7 +208,7 @@ TEST_F(EditingWindowTest, TheNetIsAnAccessibleTreeWalkedByTheArrowKeys)
     EXPECT_EQ(m_view->GetSelectTool()->GetSelection().front(), first);
 
     // During the token game an enabled transition says so.
-    m_doc->m_simulation.m_period = 100;
+    m_doc->Simulation().SetPeriod(100);
     m_frame->OnCommand(CKSimulation::ID_SIM_ONOFF);
     EXPECT_TRUE(sheet->ChildFor(Nth<CKTransition>(0))->text(QAccessible::Description).contains(QLatin1String("enabled")));
     m_frame->OnCommand(CKSimulation::ID_SIM_ONOFF);

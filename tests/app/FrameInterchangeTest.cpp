@@ -46,7 +46,7 @@ const char RingPnml[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 QStringList PlaceNames(const CTessellorDoc& doc)
 {
     QStringList names;
-    for (CKDrawObject* object : doc.m_objects)
+    for (CKDrawObject* object : doc.GetObjectList())
         if (auto* place = dynamic_cast<CKPosition*>(object))
             names.push_back(place->m_name);
     names.sort();
@@ -150,7 +150,7 @@ TEST_F(FrameInterchange, ExportsWritePnmlAndPicturesOfTheActiveDocument)
     const QImage sheet(frame.m_exportName);
     const CTessellorDoc* exported = frame.GetActiveDocument();
     const int zoom = frame.GetActiveView()->GetZoomPercent();
-    EXPECT_EQ(sheet.size(), QSize((exported->m_sheetWidth * zoom + 99) / 100, (exported->m_sheetHeight * zoom + 99) / 100));
+    EXPECT_EQ(sheet.size(), QSize((exported->Settings().sheetWidth * zoom + 99) / 100, (exported->Settings().sheetHeight * zoom + 99) / 100));
     EXPECT_LT(netOnly.width(), sheet.width());
     EXPECT_LT(netOnly.height(), sheet.height());
     frame.m_pictureArea = TestFrame::PictureCancelled;

@@ -188,7 +188,7 @@ TEST_F(FrameTest, NewWindowAndSplitShowOneDocumentEverywhere)
     EXPECT_EQ(second->GetActiveView(), panes[3]);
 
     // Two panes hold the same place; deleting it in one leaves no selection of it in the other.
-    CKDrawObject* place = doc->m_objects.front();
+    CKDrawObject* place = doc->GetObjectList().front();
     panes[0]->GetSelectTool()->Select(place);
     panes[3]->GetSelectTool()->Select(place);
     first->GetActiveView()->GetSelectTool()->Select(place);

@@ -80,7 +80,7 @@ protected:
         RibbonButton(*m_frame, id)->click();
     }
 
-    CKDrawObject* Newest() const { return m_doc->m_objects.back(); }
+    CKDrawObject* Newest() const { return m_doc->GetObjectList().back(); }
 
     SettingsSandbox m_settings;
     TestApp m_app;
@@ -91,7 +91,7 @@ protected:
 
 CKDrawObject* FindNamed(CTessellorDoc* doc, const QString& name)
 {
-    for (CKDrawObject* object : doc->m_objects)
+    for (CKDrawObject* object : doc->GetObjectList())
         if (PropertyOf(object, ID_PROP_NAME).m_text == name && object->IsKindOf(RUNTIME_CLASS(CKNetMember)))
             return object;
     return nullptr;
@@ -126,7 +126,7 @@ TEST_F(RibbonTest, ANetDrawnAndSetUpThroughTheRibbonAlone)
     ChooseTool(ID_TOOL_ARC);
     Drag(QPoint(100, 100), QPoint(300, 100));
     CKDrawObject* arc = nullptr;
-    for (CKDrawObject* object : m_doc->m_objects)
+    for (CKDrawObject* object : m_doc->GetObjectList())
         if (object->IsKindOf(RUNTIME_CLASS(CKConnector)))
             arc = object;
     ASSERT_NE(arc, nullptr);
@@ -169,7 +169,7 @@ TEST_F(RibbonTest, ANetDrawnAndSetUpThroughTheRibbonAlone)
     m_view->GetSelectTool()->ClearSelection(true);
     ShowCategoryOf(*m_frame, CKSimulation::ID_SIM_ONOFF);
     RibbonButton(*m_frame, CKSimulation::ID_SIM_ONOFF)->click();
-    EXPECT_TRUE(m_doc->m_simulation.IsRunning());
+    EXPECT_TRUE(m_doc->Simulation().IsRunning());
     ASSERT_TRUE(RibbonButton(*m_frame, CKSimulation::ID_SIM_STEP)->isEnabled());
     RibbonButton(*m_frame, CKSimulation::ID_SIM_STEP)->click();
     ASSERT_TRUE(ProcessUntil([&] { return m_frame->GetStatusPane()->text().contains(QLatin1String("S:1")); }));
@@ -186,7 +186,7 @@ TEST_F(RibbonTest, ANetDrawnAndSetUpThroughTheRibbonAlone)
     EXPECT_EQ(PropertyOf(savedPlace, ID_PROP_INITIAL_TOKENS).AsInt(), 3);
     EXPECT_EQ(PropertyOf(savedPlace, ID_PROP_CAPACITY).AsInt(), 5);
     bool arcFound = false, rectFound = false;
-    for (CKDrawObject* object : loaded.m_objects) {
+    for (CKDrawObject* object : loaded.GetObjectList()) {
         if (object->IsKindOf(RUNTIME_CLASS(CKConnector))) {
             arcFound = true;
             EXPECT_EQ(PropertyOf(object, ID_PROP_ARC_KIND).AsInt(), 1);

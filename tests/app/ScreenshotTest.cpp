@@ -69,9 +69,9 @@ TEST_F(WindowScreenshots, FirstStartAndASmallNetAtRestSelectedZoomedAndRunning)
     RibbonElement<QSlider>(frame, CKSimulation::ID_SIM_SPEED)->setValue(1000);
     RibbonButton(frame, CKSimulation::ID_SIM_ONOFF)->click();
     RibbonButton(frame, CKSimulation::ID_SIM_RUN)->click();
-    CKSimulation& simulation = doc->m_simulation;
+    CKSimulation& simulation = doc->Simulation();
     ASSERT_TRUE(ProcessUntil([&] {
-        return simulation.m_animationState == 1 && simulation.m_animationCounter * 2 >= simulation.m_animationSteps;
+        return simulation.AnimationState() == 1 && simulation.AnimationCounter() * 2 >= simulation.AnimationSteps();
     }));
     EXPECT_TRUE(Save(frame, QStringLiteral("window-animation.png")));
     RibbonButton(frame, CKSimulation::ID_SIM_ONOFF)->click();

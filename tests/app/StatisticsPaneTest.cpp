@@ -85,12 +85,12 @@ private:
 class StatisticsPane : public ::testing::Test {
 protected:
     void SetUp() override { doc.OnNewDocument(); }
-    void TearDown() override { doc.m_simulation.Stop(); }
+    void TearDown() override { doc.Simulation().Stop(); }
 
     void Step()
     {
         bool done = false;
-        doc.m_simulation.Step(false, done);
+        doc.Simulation().Step(false, done);
         pane.Poll();
     }
     QStringList Row(int page, int row) const
@@ -138,7 +138,7 @@ TEST_F(StatisticsPane, FollowsTheRunAsChartsAndTables)
     net.Arc(p, t);
     net.Arc(t, net.Place("Q", 0, Point(300, 100)));
     pane.SetDocument(&doc);
-    doc.m_simulation.Start();
+    doc.Simulation().Start();
     pane.Poll();
     for (int i = 0; i < 3; ++i)
         Step();
@@ -228,7 +228,7 @@ TEST_F(StatisticsPane, ChartsExportAsPicturesAndNumbersAsCsv)
     NetBuilder(doc).Conflict();
     pane.resize(560, 480);
     pane.SetDocument(&doc);
-    doc.m_simulation.Start();
+    doc.Simulation().Start();
     pane.Poll();
     for (int i = 0; i < 5; ++i)
         Step();
@@ -327,7 +327,7 @@ TEST_F(StatisticsScreenshots, ALiveRunFiringsAndReplications)
     frame.resize(1280, 820);
     CStatisticsPane* pane = frame.GetStatisticsPane();
 
-    CKSimulation& simulation = doc->m_simulation;
+    CKSimulation& simulation = doc->Simulation();
     RibbonButton(frame, CKSimulation::ID_SIM_ONOFF)->click();
     for (int i = 0; i < 40; ++i) {
         bool done = false;

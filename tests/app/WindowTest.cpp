@@ -37,7 +37,7 @@ protected:
         CTessellorDoc doc;
         doc.OnNewDocument();
         SmallNet net(doc);
-        doc.m_simulation.m_stepLimit = 77;
+        doc.Simulation().SetStepLimit(77);
         ASSERT_TRUE(doc.OnSaveDocument(m_path));
     }
 
@@ -58,7 +58,7 @@ TEST_F(WindowTest, InstallsItselfForItsLifetime)
         EXPECT_EQ(CKSimulationNotifier::Instance(), &frame);
         EXPECT_EQ(CKRibbonValues::Instance(), frame.GetRibbonBar());
         EXPECT_EQ(CKConversionPrompt::Instance(), &frame);
-        EXPECT_EQ(frame.GetActiveDocument()->m_simulation.GetNotifier(), &frame);
+        EXPECT_EQ(frame.GetActiveDocument()->Simulation().GetNotifier(), &frame);
     }
     EXPECT_EQ(CKSimulationNotifier::Instance(), nullptr);
     EXPECT_EQ(CKRibbonValues::Instance(), nullptr);
@@ -72,7 +72,7 @@ TEST_F(WindowTest, OpenSwitchOnStepAndOffThroughTheRibbon)
     TestFrame& frame = *app.Frame();
     CTessellorDoc* doc = frame.GetActiveDocument();
     COutputWndTab* output = frame.GetOutputPane()->GetTab(0);
-    EXPECT_EQ(doc->m_objects.size(), 5u * 3 + 5u * 3);
+    EXPECT_EQ(doc->GetObjectList().size(), 5u * 3 + 5u * 3);
     EXPECT_TRUE(frame.windowTitle().startsWith(QLatin1String("net.tlr")));
     // The loaded settings are shown on the bar, and the status on the pane.
     EXPECT_EQ(StepLimit(frame), "77");
@@ -80,14 +80,14 @@ TEST_F(WindowTest, OpenSwitchOnStepAndOffThroughTheRibbon)
 
     // The bar's controls are read through the ribbon exchange; a short period does not animate.
     RibbonElement<QSlider>(frame, CKSimulation::ID_SIM_SPEED)->setValue(100);
-    EXPECT_EQ(int(doc->m_simulation.m_period), 100);
+    EXPECT_EQ(int(doc->Simulation().Period()), 100);
     TypeIntoRibbon(frame, CKSimulation::ID_SIM_STEPLIMIT, QStringLiteral("5"));
     ShowCategoryOf(frame, CKSimulation::ID_SIM_STEP);
-    EXPECT_EQ(int(doc->m_simulation.m_stepLimit), 5);
+    EXPECT_EQ(int(doc->Simulation().Settings().stepLimit), 5);
     EXPECT_FALSE(Command(frame, CKSimulation::ID_SIM_STEP)->isEnabled());
 
     Command(frame, CKSimulation::ID_SIM_ONOFF)->click();
-    EXPECT_TRUE(doc->m_simulation.IsRunning());
+    EXPECT_TRUE(doc->Simulation().IsRunning());
     EXPECT_TRUE(Command(frame, CKSimulation::ID_SIM_ONOFF)->isChecked());
     EXPECT_TRUE(Command(frame, CKSimulation::ID_SIM_STEP)->isEnabled());
     ShowCategoryOf(frame, CKSimulation::ID_SIM_STEPLIMIT);
@@ -101,11 +101,11 @@ TEST_F(WindowTest, OpenSwitchOnStepAndOffThroughTheRibbon)
     ASSERT_TRUE(ProcessUntil([&] { return frame.GetStatusPane()->text().startsWith(QLatin1String("ONLINE S:1 ")); }));
     // The step's log replaces the start report.
     ASSERT_TRUE(ProcessUntil([&] { return !output->GetText().startsWith(QLatin1String("Petri")); }));
-    EXPECT_EQ(output->GetText(), doc->m_simulation.GetLog().replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    EXPECT_EQ(output->GetText(), doc->Simulation().GetLog().replace(QLatin1String("\r\n"), QLatin1String("\n")));
     ASSERT_TRUE(ProcessUntil([&] { return !Command(frame, CKSimulation::ID_SIM_STEP)->isChecked(); }));
 
     Command(frame, CKSimulation::ID_SIM_ONOFF)->click();
-    EXPECT_FALSE(doc->m_simulation.IsRunning());
+    EXPECT_FALSE(doc->Simulation().IsRunning());
     EXPECT_TRUE(frame.GetStatusPane()->text().startsWith(QLatin1String("OFFLINE S:1 ")));
     EXPECT_TRUE(frame.GetCommand(CTessellorView::ID_TOOL_POSITION)->isEnabled());
 }
@@ -128,8 +128,8 @@ TEST_F(WindowTest, StatusPaneAndRibbonFollowTheActiveDocument)
     EXPECT_FALSE(Command(frame, CKSimulation::ID_SIM_ONOFF)->isChecked());
 
     // A status notification of the background simulation leaves the pane alone.
-    loaded->m_simulation.OnCommand(CKSimulation::ID_SIM_RESET);
-    frame.Notify(CKSimulation::SIM_NOTIFY_STATUS, &loaded->m_simulation);
+    loaded->Simulation().OnCommand(CKSimulation::ID_SIM_RESET);
+    frame.Notify(CKSimulation::SIM_NOTIFY_STATUS, &loaded->Simulation());
     EXPECT_EQ(frame.GetStatusPane()->text(), "OFFLINE S:0 T:0 ms");
 
     frame.GetTabArea()->SetActiveChild(frame.GetChildFrames(loaded).front());
@@ -207,13 +207,13 @@ TEST_F(WindowTest, ConversionQuestionDecidesTheSave)
         ASSERT_TRUE(app.InitInstance({}));
         TestFrame& frame = *app.Frame();
         CTessellorDoc* doc = frame.GetActiveDocument();
-        doc->m_oldFormat = true;
+        doc->SetOldFormat(true);
         const QString target = m_dir.filePath(QStringLiteral("converted-%1.tlr").arg(int(c.answer)));
         BoxAnswer answer(c.answer);
         EXPECT_EQ(frame.Documents().SaveDocument(doc, target), c.saved);
         EXPECT_EQ(answer.m_text, CTessellorDoc::ConversionMessage);
         EXPECT_EQ(QFile::exists(target), c.saved);
-        EXPECT_EQ(doc->m_oldFormat, !c.saved);
+        EXPECT_EQ(doc->IsOldFormat(), !c.saved);
         // Declining is the user's choice, not an error.
         EXPECT_TRUE(frame.m_errors.isEmpty());
     }

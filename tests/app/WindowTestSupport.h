@@ -180,7 +180,7 @@ private:
     CKPosition* Place(Point center, int tokens)
     {
         auto* place = new CKPosition;
-        place->m_name = QStringLiteral("P%1").arg(++m_doc.m_placeCounter);
+        place->m_name = m_doc.NewPlaceName();
         place->m_center = center;
         place->m_capacity = 10;
         place->m_tokens = tokens;
@@ -192,7 +192,7 @@ private:
     CKTransition* Transition(Point center)
     {
         auto* transition = new CKTransition;
-        transition->m_name = QStringLiteral("T%1").arg(++m_doc.m_transitionCounter);
+        transition->m_name = m_doc.NewTransitionName();
         transition->m_center = center;
         WithLabels(transition, transition, true);
         return transition;
@@ -201,7 +201,7 @@ private:
     void Arc(CKNetMember* from, CKNetMember* to, const std::vector<Point>& bends)
     {
         auto* arc = new CKConnector(from->m_center);
-        arc->m_name = QStringLiteral("A%1").arg(++m_doc.m_arcCounter);
+        arc->m_name = m_doc.NewArcName();
         arc->m_points = {from->m_center};
         arc->m_points.insert(arc->m_points.end(), bends.begin(), bends.end());
         arc->m_points.push_back(to->m_center);

@@ -54,7 +54,9 @@ TEST_F(Cli, DumpPrintsTheNetAsJson)
     text->m_fontSize = 10.5f;
     text->m_lineColor = 0x0AB0C0D0u;
     doc.AddObjects({place, transition, arc, new CKLabel(place, 1, true), text});
-    doc.m_paperColor = 0xFFABCDEFu;
+    CKDocumentSettings settings = doc.Settings();
+    settings.paperColor = 0xFFABCDEFu;
+    doc.SetSettings(settings);
     ASSERT_TRUE(doc.OnSaveDocument(Path("net.tlr")));
 
     const CliRun run = RunCli({"dump", Path("net.tlr")});

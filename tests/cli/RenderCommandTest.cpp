@@ -30,7 +30,9 @@ TEST_F(RenderCommand, WritesAPngOrFailsWithOneLine)
     EXPECT_TRUE(head("net.PDF").startsWith("%PDF"));
     EXPECT_TRUE(head("net.img").startsWith("\x89PNG"));
 
-    doc.m_sheetWidth = 30000;
+    CKDocumentSettings settings = doc.Settings();
+    settings.sheetWidth = 30000;
+    doc.SetSettings(settings);
     ASSERT_TRUE(doc.OnSaveDocument(net));
     const CliRun tooLarge = RunCli({"render", net, png});
     EXPECT_EQ(tooLarge.status, 1);

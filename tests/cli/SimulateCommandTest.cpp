@@ -72,8 +72,8 @@ TEST_F(SimulateCommand, FastStepsShowOnlyErrorsAndTheSavedNetKeepsTheRun)
 
     CTessellorDoc document;
     ASSERT_TRUE(document.OnOpenDocument(saved));
-    EXPECT_EQ(document.m_simulation.m_stepCount, 2);
-    EXPECT_EQ(document.m_simulation.m_stepLimit, 1);
+    EXPECT_EQ(document.Simulation().StepCount(), 2);
+    EXPECT_EQ(document.Simulation().Settings().stepLimit, 1);
     int tokens[2] = {-1, -1};
     for (CKDrawObject* object : document.GetObjectList())
         if (auto* place = dynamic_cast<CKPosition*>(object))

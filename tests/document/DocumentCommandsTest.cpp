@@ -40,13 +40,17 @@ TEST_F(DocumentCommands, SnapToGrid)
         {10, Point(2147483647, -2147483647 - 1), Point(2147483647, -2147483647 - 1)}, // no overflow
     };
     for (const auto& c : cases) {
-        doc.m_gridSpacing = c.spacing;
+        CKDocumentSettings settings = doc.Settings();
+        settings.gridSpacing = c.spacing;
+        doc.SetSettings(settings);
         Point p = c.in;
         doc.SnapToGrid(p);
         EXPECT_EQ(p, c.out) << c.spacing << " " << c.in.x() << "," << c.in.y();
     }
-    doc.m_gridSpacing = 10;
-    doc.m_alignToGrid = false;
+    CKDocumentSettings settings = doc.Settings();
+    settings.gridSpacing = 10;
+    settings.alignToGrid = false;
+    doc.SetSettings(settings);
     Point p(14, 15);
     doc.SnapToGrid(p);
     EXPECT_EQ(p, Point(14, 15));
@@ -56,18 +60,18 @@ TEST_F(DocumentCommands, TogglesAndTheirUpdateRules)
 {
     const struct {
         int id;
-        bool CTessellorDoc::*field;
+        bool CKDocumentSettings::*field;
         std::vector<int> hints;
     } cases[] = {
-        {CTessellorDoc::ID_VIEW_GRID, &CTessellorDoc::m_showGrid, {0}},
-        {CTessellorDoc::ID_ALIGN_GRID, &CTessellorDoc::m_alignToGrid, {}},
-        {CTessellorDoc::ID_VIEW_LABELS, &CTessellorDoc::m_showLabels, {0}},
+        {CTessellorDoc::ID_VIEW_GRID, &CKDocumentSettings::showGrid, {0}},
+        {CTessellorDoc::ID_ALIGN_GRID, &CKDocumentSettings::alignToGrid, {}},
+        {CTessellorDoc::ID_VIEW_LABELS, &CKDocumentSettings::showLabels, {0}},
     };
     for (const auto& c : cases) {
         view.m_hints.clear();
         EXPECT_TRUE(doc.GetCommandState(c.id).checked);
         EXPECT_TRUE(doc.OnCommand(c.id));
-        EXPECT_FALSE(doc.*c.field) << c.id;
+        EXPECT_FALSE(doc.Settings().*c.field) << c.id;
         EXPECT_FALSE(doc.GetCommandState(c.id).checked);
         EXPECT_TRUE(doc.GetCommandState(c.id).enabled);
         EXPECT_EQ(view.m_hints, c.hints) << c.id;
@@ -82,9 +86,9 @@ TEST_F(DocumentCommands, ValueCommandsWithoutAValueChangeNothing)
     ASSERT_EQ(CKRibbonValues::Instance(), nullptr);
     for (int id : {483, 484, 485, 486, 800})
         EXPECT_TRUE(doc.OnCommand(id));
-    EXPECT_EQ(doc.m_gridSpacing, 10);
-    EXPECT_EQ(doc.m_sheetHeight, 1500);
-    EXPECT_EQ(doc.m_paperColor, 0xFFFFFFFFu);
+    EXPECT_EQ(doc.Settings().gridSpacing, 10);
+    EXPECT_EQ(doc.Settings().sheetHeight, 1500);
+    EXPECT_EQ(doc.Settings().paperColor, 0xFFFFFFFFu);
     EXPECT_TRUE(view.m_hints.empty());
 }
 
@@ -94,22 +98,22 @@ TEST_F(DocumentCommands, SizesAreClampedAndShownAgain)
     const struct {
         int id;
         CKPropertyValue typed;
-        int CTessellorDoc::*field;
+        int CKDocumentSettings::*field;
         int expected;
         int hint;
     } cases[] = {
-        {483, [] { CKPropertyValue v(483); v.SetText("3"); return v; }(), &CTessellorDoc::m_gridSpacing, 5, 0},
-        {483, [] { CKPropertyValue v(483); v.SetInt(100); return v; }(), &CTessellorDoc::m_gridSpacing, 50, 0},
-        {483, [] { CKPropertyValue v(483); v.SetText("abc"); return v; }(), &CTessellorDoc::m_gridSpacing, 5, 0},
-        {484, [] { CKPropertyValue v(484); v.SetInt(200); return v; }(), &CTessellorDoc::m_sheetHeight, 500, 3},
-        {485, [] { CKPropertyValue v(485); v.SetInt(4000); return v; }(), &CTessellorDoc::m_sheetWidth, 4000, 3},
-        {485, [] { CKPropertyValue v(485); v.SetInt(9000); return v; }(), &CTessellorDoc::m_sheetWidth, 5000, 3},
+        {483, [] { CKPropertyValue v(483); v.SetText("3"); return v; }(), &CKDocumentSettings::gridSpacing, 5, 0},
+        {483, [] { CKPropertyValue v(483); v.SetInt(100); return v; }(), &CKDocumentSettings::gridSpacing, 50, 0},
+        {483, [] { CKPropertyValue v(483); v.SetText("abc"); return v; }(), &CKDocumentSettings::gridSpacing, 5, 0},
+        {484, [] { CKPropertyValue v(484); v.SetInt(200); return v; }(), &CKDocumentSettings::sheetHeight, 500, 3},
+        {485, [] { CKPropertyValue v(485); v.SetInt(4000); return v; }(), &CKDocumentSettings::sheetWidth, 4000, 3},
+        {485, [] { CKPropertyValue v(485); v.SetInt(9000); return v; }(), &CKDocumentSettings::sheetWidth, 5000, 3},
     };
     for (const auto& c : cases) {
         ribbon.m_shown.clear();
         view.m_hints.clear();
         EXPECT_TRUE(doc.OnCommand(c.id, c.typed));
-        EXPECT_EQ(doc.*c.field, c.expected) << c.id;
+        EXPECT_EQ(doc.Settings().*c.field, c.expected) << c.id;
         ASSERT_EQ(ribbon.m_shown.size(), 1u);
         ASSERT_EQ(ribbon.m_shown[0].size(), 1u);
         EXPECT_EQ(ribbon.m_shown[0][0].m_id, c.id);
@@ -124,12 +128,12 @@ TEST_F(DocumentCommands, PaperColourAndSpeed)
     FakeRibbonValues ribbon;
     doc.OnCommand(486, FakeRibbonValues::Color(486, 0xFF102030u));
     doc.OnCommand(800, FakeRibbonValues::Int(800, 250));
-    EXPECT_EQ(doc.m_paperColor, 0xFF102030u);
-    EXPECT_EQ(int(doc.m_simulation.m_period), 250);
+    EXPECT_EQ(doc.Settings().paperColor, 0xFF102030u);
+    EXPECT_EQ(int(doc.Simulation().Period()), 250);
 
     // A command that came without a value keeps the colour.
     doc.OnCommand(486);
-    EXPECT_EQ(doc.m_paperColor, 0xFF102030u);
+    EXPECT_EQ(doc.Settings().paperColor, 0xFF102030u);
 }
 
 TEST_F(DocumentCommands, SimulationCommandsAreRouted)
@@ -139,16 +143,18 @@ TEST_F(DocumentCommands, SimulationCommandsAreRouted)
     EXPECT_FALSE(doc.GetCommandState(805).enabled);
     EXPECT_TRUE(doc.OnCommand(801));
     EXPECT_TRUE(doc.OnCommand(805));
-    EXPECT_FALSE(doc.m_simulation.IsRunning());
+    EXPECT_FALSE(doc.Simulation().IsRunning());
 }
 
 TEST_F(DocumentCommands, PushSettingsShowsEveryDocumentSetting)
 {
-    doc.m_gridSpacing = 20;
-    doc.m_sheetWidth = 1100;
-    doc.m_sheetHeight = 1200;
-    doc.m_paperColor = 0xFF00FF00u;
-    doc.m_simulation.m_period = 700;
+    CKDocumentSettings settings = doc.Settings();
+    settings.gridSpacing = 20;
+    settings.sheetWidth = 1100;
+    settings.sheetHeight = 1200;
+    settings.paperColor = 0xFF00FF00u;
+    doc.SetSettings(settings);
+    doc.Simulation().SetPeriod(700);
     doc.PushSettings(); // without a main window: nothing, and no failure
 
     FakeRibbonValues ribbon;

@@ -30,7 +30,7 @@ const QByteArray kClearedTail = Hex("01000000" "e8030000" "00000000" "01000000" 
 
 template <typename T> T* Nth(CTessellorDoc& d, int index)
 {
-    auto it = d.m_objects.begin();
+    auto it = d.GetObjectList().begin();
     std::advance(it, index);
     return dynamic_cast<T*>(*it);
 }
@@ -97,22 +97,24 @@ struct FullNet {
 
         doc.AddObjects({rect, poly, line, text, group, place, transition, arc,
                         new CKLabel(place, 0, true), new CKLabel(place, 1, false), new CKLabel(arc, 1, true)});
-        doc.m_sheetWidth = 2000;
-        doc.m_sheetHeight = 900;
-        doc.m_gridSpacing = 25;
-        doc.m_showGrid = false;
-        doc.m_alignToGrid = false;
-        doc.m_showLabels = false;
-        doc.m_paperColor = 0xFFABCDEFu;
-        doc.m_placeCounter = 11;
-        doc.m_transitionCounter = 12;
-        doc.m_arcCounter = 13;
-        doc.m_simulation.m_period = 250;
-        doc.m_simulation.m_time = 4000;
-        doc.m_simulation.m_sampleTime = 3;
-        doc.m_simulation.m_timeLimit = 9000;
-        doc.m_simulation.m_stepLimit = 77;
-        doc.m_simulation.m_stepCount = 12;
+        CKDocumentSettings settings = doc.Settings();
+        settings.sheetWidth = 2000;
+        settings.sheetHeight = 900;
+        settings.gridSpacing = 25;
+        settings.showGrid = false;
+        settings.alignToGrid = false;
+        settings.showLabels = false;
+        settings.paperColor = 0xFFABCDEFu;
+        settings.placeCounter = 11;
+        settings.transitionCounter = 12;
+        settings.arcCounter = 13;
+        doc.SetSettings(settings);
+        doc.Simulation().SetPeriod(250);
+        doc.Simulation().SetTime(4000);
+        doc.Simulation().SetSampleTime(3);
+        doc.Simulation().SetTimeLimit(9000);
+        doc.Simulation().SetStepLimit(77);
+        doc.Simulation().SetStepCount(12);
     }
 };
 
@@ -140,9 +142,9 @@ TEST(FileFormat, LargeCountAndClassTags)
 
     CTessellorDoc back;
     LoadOrFail(back, bytes);
-    EXPECT_EQ(back.m_objects.size(), 70000u);
-    EXPECT_EQ(back.m_nextId, 70000);
-    EXPECT_EQ(back.m_objects.back()->GetID(), 70000);
+    EXPECT_EQ(back.GetObjectList().size(), 70000u);
+    EXPECT_EQ(back.Settings().nextId, 70000);
+    EXPECT_EQ(back.GetObjectList().back()->GetID(), 70000);
 }
 
 TEST(FileFormat, RoundTripKeepsEveryStoredFieldAndLink)
@@ -151,15 +153,15 @@ TEST(FileFormat, RoundTripKeepsEveryStoredFieldAndLink)
     const QByteArray bytes = net.doc.SaveToBytes();
     CTessellorDoc doc;
     LoadOrFail(doc, bytes);
-    ASSERT_EQ(doc.m_objects.size(), 11u);
-    EXPECT_FALSE(doc.m_oldFormat);
+    ASSERT_EQ(doc.GetObjectList().size(), 11u);
+    EXPECT_FALSE(doc.IsOldFormat());
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(doc.SaveToBytes(), bytes);
 
     int id = 0;
-    for (CKDrawObject* object : doc.m_objects)
+    for (CKDrawObject* object : doc.GetObjectList())
         EXPECT_EQ(object->GetID(), ++id);
-    EXPECT_EQ(doc.m_nextId, 11);
+    EXPECT_EQ(doc.Settings().nextId, 11);
 
     auto* rect = Nth<CKRect>(doc, 0);
     ASSERT_TRUE(rect && rect->GetRuntimeClass() == RUNTIME_CLASS(CKRect));
@@ -238,23 +240,23 @@ TEST(FileFormat, RoundTripKeepsEveryStoredFieldAndLink)
     EXPECT_EQ(weight->m_ownerId, 8);
     EXPECT_EQ(arc->m_labels[1], weight);
 
-    EXPECT_EQ(doc.m_sheetWidth, 2000);
-    EXPECT_EQ(doc.m_sheetHeight, 900);
-    EXPECT_EQ(doc.m_gridSpacing, 25);
-    EXPECT_FALSE(doc.m_showGrid);
-    EXPECT_FALSE(doc.m_alignToGrid);
-    EXPECT_FALSE(doc.m_showLabels);
-    EXPECT_EQ(doc.m_paperColor, 0xFFABCDEFu);
-    EXPECT_EQ(doc.m_placeCounter, 11);
-    EXPECT_EQ(doc.m_transitionCounter, 12);
-    EXPECT_EQ(doc.m_arcCounter, 13);
-    const CKSimulation& s = doc.m_simulation;
-    EXPECT_EQ(int(s.m_period), 250);
-    EXPECT_EQ(int(s.m_time), 4000);
-    EXPECT_EQ(int(s.m_sampleTime), 3);
-    EXPECT_EQ(int(s.m_timeLimit), 9000);
-    EXPECT_EQ(int(s.m_stepLimit), 77);
-    EXPECT_EQ(int(s.m_stepCount), 12);
+    EXPECT_EQ(doc.Settings().sheetWidth, 2000);
+    EXPECT_EQ(doc.Settings().sheetHeight, 900);
+    EXPECT_EQ(doc.Settings().gridSpacing, 25);
+    EXPECT_FALSE(doc.Settings().showGrid);
+    EXPECT_FALSE(doc.Settings().alignToGrid);
+    EXPECT_FALSE(doc.Settings().showLabels);
+    EXPECT_EQ(doc.Settings().paperColor, 0xFFABCDEFu);
+    EXPECT_EQ(doc.Settings().placeCounter, 11);
+    EXPECT_EQ(doc.Settings().transitionCounter, 12);
+    EXPECT_EQ(doc.Settings().arcCounter, 13);
+    const CKSimulation& s = doc.Simulation();
+    EXPECT_EQ(int(s.Period()), 250);
+    EXPECT_EQ(int(s.Time()), 4000);
+    EXPECT_EQ(int(s.Settings().sampleTime), 3);
+    EXPECT_EQ(int(s.Settings().timeLimit), 9000);
+    EXPECT_EQ(int(s.Settings().stepLimit), 77);
+    EXPECT_EQ(int(s.StepCount()), 12);
 }
 
 TEST(FileFormat, UnresolvedReferencesStayUnattached)
@@ -278,7 +280,7 @@ TEST(FileFormat, UnresolvedReferencesStayUnattached)
     EXPECT_EQ(arc->m_target, nullptr);
     EXPECT_EQ(arc->m_targetId, 99);
     EXPECT_EQ(label->m_owner, nullptr);
-    EXPECT_EQ(doc.m_objects.size(), 3u);
+    EXPECT_EQ(doc.GetObjectList().size(), 3u);
 }
 
 // A damaged file may leave the default-name counters at the end of the int range; naming more
@@ -288,7 +290,7 @@ TEST(FileFormat, NameCountersAtTheEndOfTheRangeStayThere)
     const QByteArray settings = kClearedTail.left(28 + 23) + Hex("ffffff7f" "ffffff7f" "ffffff7f");
     CTessellorDoc doc;
     LoadOrFail(doc, Hex("ffffffffffff" "0200" "0000") + settings);
-    ASSERT_EQ(doc.m_placeCounter, INT_MAX);
+    ASSERT_EQ(doc.Settings().placeCounter, INT_MAX);
 
     CKPosition place;
     CKTransition transition;
@@ -297,16 +299,16 @@ TEST(FileFormat, NameCountersAtTheEndOfTheRangeStayThere)
     EXPECT_EQ(place.m_name, "P2147483647");
     EXPECT_EQ(transition.m_name, "T2147483647");
     EXPECT_EQ(arc.m_name, "A2147483647");
-    EXPECT_EQ(doc.m_placeCounter, INT_MAX);
+    EXPECT_EQ(doc.Settings().placeCounter, INT_MAX);
 }
 
 TEST(FileFormat, UnknownVersionLoadsAnEmptyNet)
 {
     CTessellorDoc doc;
     LoadOrFail(doc, Hex("ffffffffffff" "0300" "0100") + "garbage");
-    EXPECT_TRUE(doc.m_objects.empty());
-    EXPECT_FALSE(doc.m_oldFormat);
-    EXPECT_EQ(doc.m_sheetWidth, 1000);
+    EXPECT_TRUE(doc.GetObjectList().empty());
+    EXPECT_FALSE(doc.IsOldFormat());
+    EXPECT_EQ(doc.Settings().sheetWidth, 1000);
 }
 
 TEST(FileFormat, DamagedFilesFailAndLeaveAnEmptyDocument)
@@ -335,13 +337,15 @@ TEST(FileFormat, DamagedFilesFailAndLeaveAnEmptyDocument)
         CTessellorDoc doc;
         doc.OnNewDocument();
         doc.AddObjects({new CKPosition});
-        doc.m_sheetWidth = 3000;
+        CKDocumentSettings settings = doc.Settings();
+        settings.sheetWidth = 3000;
+        doc.SetSettings(settings);
         EXPECT_FALSE(doc.LoadFromBytes(c.bytes)) << c.what;
         EXPECT_FALSE(doc.LastError().isEmpty()) << c.what;
-        EXPECT_TRUE(doc.m_objects.empty()) << c.what;
-        EXPECT_TRUE(doc.m_objectPositions.empty()) << c.what;
-        EXPECT_EQ(doc.m_sheetWidth, 1000) << c.what;
-        EXPECT_EQ(doc.m_nextId, 0) << c.what;
+        EXPECT_TRUE(doc.GetObjectList().empty()) << c.what;
+        EXPECT_TRUE(doc.PositionCount() == 0) << c.what;
+        EXPECT_EQ(doc.Settings().sheetWidth, 1000) << c.what;
+        EXPECT_EQ(doc.Settings().nextId, 0) << c.what;
     }
 }
 
@@ -350,7 +354,7 @@ TEST(FileFormat, OpeningAMissingFileFails)
     CTessellorDoc doc;
     EXPECT_FALSE(doc.OnOpenDocument(QStringLiteral("/nonexistent/net.tlr")));
     EXPECT_FALSE(doc.LastError().isEmpty());
-    EXPECT_TRUE(doc.m_objects.empty());
+    EXPECT_TRUE(doc.GetObjectList().empty());
 }
 
 TEST(FileFormat, SaveWritesTheFileAndOpenReadsIt)
@@ -364,7 +368,7 @@ TEST(FileFormat, SaveWritesTheFileAndOpenReadsIt)
     EXPECT_EQ(ReadFile(path), net.doc.SaveToBytes());
     CTessellorDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(path));
-    EXPECT_EQ(doc.m_objects.size(), 11u);
+    EXPECT_EQ(doc.GetObjectList().size(), 11u);
 }
 
 TEST(FileFormat, FailedSaveKeepsTheOldFile)

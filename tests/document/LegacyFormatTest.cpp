@@ -18,7 +18,7 @@ namespace {
 
 template <typename T> T* Nth(CTessellorDoc& d, int index)
 {
-    auto it = d.m_objects.begin();
+    auto it = d.GetObjectList().begin();
     std::advance(it, index);
     return dynamic_cast<T*>(*it);
 }
@@ -42,11 +42,11 @@ TEST(LegacyFormat, ConvertsObjectsNamesAndSettings)
 {
     CTessellorDoc doc;
     LoadOrFail(doc, LegacyNet());
-    EXPECT_TRUE(doc.m_oldFormat);
+    EXPECT_TRUE(doc.IsOldFormat());
     EXPECT_FALSE(doc.IsModified());
-    ASSERT_EQ(doc.m_objects.size(), 9u);
+    ASSERT_EQ(doc.GetObjectList().size(), 9u);
     int id = 0;
-    for (CKDrawObject* object : doc.m_objects)
+    for (CKDrawObject* object : doc.GetObjectList())
         EXPECT_EQ(object->GetID(), ++id);
 
     auto* place = Nth<CKPosition>(doc, 0);
@@ -63,7 +63,7 @@ TEST(LegacyFormat, ConvertsObjectsNamesAndSettings)
     EXPECT_EQ(transition->m_firstParam, 500);
     EXPECT_EQ(transition->m_secondParam, 900);
     EXPECT_EQ(arc->m_name, "A1");
-    EXPECT_EQ(doc.m_arcCounter, 1);
+    EXPECT_EQ(doc.Settings().arcCounter, 1);
     EXPECT_EQ(arc->m_source, place);
     EXPECT_EQ(arc->m_target, transition);
     EXPECT_EQ(arc->m_weight, 3);
@@ -108,20 +108,20 @@ TEST(LegacyFormat, ConvertsObjectsNamesAndSettings)
     EXPECT_FALSE(weight->m_visible);
     EXPECT_EQ(arc->m_labels[1], weight);
 
-    EXPECT_EQ(doc.m_sheetWidth, 1200);
-    EXPECT_EQ(doc.m_sheetHeight, 800);
-    EXPECT_EQ(doc.m_placeCounter, 5);
-    EXPECT_EQ(doc.m_transitionCounter, 7);
-    EXPECT_EQ(doc.m_gridSpacing, 15);
-    EXPECT_EQ(int(doc.m_simulation.m_period), 300);
-    EXPECT_EQ(int(doc.m_simulation.m_time), 40);
-    EXPECT_EQ(int(doc.m_simulation.m_sampleTime), 2);
-    EXPECT_EQ(doc.m_paperColor, 0xFFAABBCCu);
-    EXPECT_FALSE(doc.m_showLabels);
-    EXPECT_TRUE(doc.m_showGrid);
-    EXPECT_FALSE(doc.m_alignToGrid);
-    EXPECT_EQ(doc.m_nextId, 9);
-    EXPECT_TRUE(doc.m_oldNames.empty());
+    EXPECT_EQ(doc.Settings().sheetWidth, 1200);
+    EXPECT_EQ(doc.Settings().sheetHeight, 800);
+    EXPECT_EQ(doc.Settings().placeCounter, 5);
+    EXPECT_EQ(doc.Settings().transitionCounter, 7);
+    EXPECT_EQ(doc.Settings().gridSpacing, 15);
+    EXPECT_EQ(int(doc.Simulation().Period()), 300);
+    EXPECT_EQ(int(doc.Simulation().Time()), 40);
+    EXPECT_EQ(int(doc.Simulation().Settings().sampleTime), 2);
+    EXPECT_EQ(doc.Settings().paperColor, 0xFFAABBCCu);
+    EXPECT_FALSE(doc.Settings().showLabels);
+    EXPECT_TRUE(doc.Settings().showGrid);
+    EXPECT_FALSE(doc.Settings().alignToGrid);
+    EXPECT_EQ(doc.Settings().nextId, 9);
+    EXPECT_TRUE(doc.OldNames().empty());
 }
 
 TEST(LegacyFormat, ExtremePlaceCounterDoesNotOverflow)
@@ -130,7 +130,7 @@ TEST(LegacyFormat, ExtremePlaceCounterDoesNotOverflow)
     f.Count(0).Int(1000).Int(1000).Int(0).Int(INT32_MIN).Zeros(16 * 4 + 10);
     CTessellorDoc doc;
     LoadOrFail(doc, f.Data());
-    EXPECT_EQ(doc.m_placeCounter, int32_t(uint32_t(INT32_MIN) - 1000000u));
+    EXPECT_EQ(doc.Settings().placeCounter, int32_t(uint32_t(INT32_MIN) - 1000000u));
 }
 
 TEST(LegacyFormat, SavingAsksBeforeConverting)
@@ -149,7 +149,7 @@ TEST(LegacyFormat, SavingAsksBeforeConverting)
         EXPECT_FALSE(doc.OnSaveDocument(path));
         EXPECT_EQ(cancel.m_asked,
                   "Old \"Tessellor1\" Document version will be converted by saving\r\n(no backward compatibility!)");
-        EXPECT_TRUE(doc.m_oldFormat);
+        EXPECT_TRUE(doc.IsOldFormat());
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), LegacyNet());
@@ -157,14 +157,14 @@ TEST(LegacyFormat, SavingAsksBeforeConverting)
     {
         AnswerPrompt ok(true);
         EXPECT_TRUE(doc.OnSaveDocument(path));
-        EXPECT_FALSE(doc.m_oldFormat);
+        EXPECT_FALSE(doc.IsOldFormat());
         ok.m_asked.clear();
         EXPECT_TRUE(doc.OnSaveDocument(path));
         EXPECT_TRUE(ok.m_asked.isEmpty()); // asked only while the document is in the old format
     }
     CTessellorDoc back;
     ASSERT_TRUE(back.OnOpenDocument(path));
-    EXPECT_FALSE(back.m_oldFormat);
-    EXPECT_EQ(back.m_objects.size(), 9u);
-    EXPECT_EQ(dynamic_cast<CKPosition*>(back.m_objects.front())->m_name, QString::fromUtf16(u"Lager\u00e9"));
+    EXPECT_FALSE(back.IsOldFormat());
+    EXPECT_EQ(back.GetObjectList().size(), 9u);
+    EXPECT_EQ(dynamic_cast<CKPosition*>(back.GetObjectList().front())->m_name, QString::fromUtf16(u"Lager\u00e9"));
 }

@@ -56,8 +56,8 @@ TEST_F(ObjectStore, AddingGivesFreshIdentifiersThatAreNeverReused)
     view.m_hints.clear();
     doc.AddObjects({rect}, &sender);
     EXPECT_EQ(rect->GetID(), 6);
-    EXPECT_EQ(doc.m_nextId, 6);
-    EXPECT_EQ(doc.m_objects.back(), rect);
+    EXPECT_EQ(doc.Settings().nextId, 6);
+    EXPECT_EQ(doc.GetObjectList().back(), rect);
     EXPECT_EQ(view.m_hints, std::vector<int>{0});
     EXPECT_TRUE(sender.m_hints.empty()); // the sending view already knows
 
@@ -71,9 +71,9 @@ TEST_F(ObjectStore, DeletingAMemberLeavesItsArcsWithALooseEnd)
     view.m_hints.clear();
     doc.DeleteObjects({place});
     EXPECT_FALSE(doc.Contains(place));
-    EXPECT_TRUE(doc.m_removedObjects.count(place));
-    EXPECT_EQ(doc.m_objects.size(), 4u);
-    EXPECT_EQ(doc.m_objectPositions.size(), 4u);
+    EXPECT_TRUE(doc.IsRemoved(place));
+    EXPECT_EQ(doc.GetObjectList().size(), 4u);
+    EXPECT_EQ(doc.PositionCount(), 4u);
     EXPECT_TRUE(doc.Contains(arc));
     EXPECT_EQ(arc->m_source, nullptr);
     EXPECT_EQ(arc->m_sourceId, 1); // kept, so the link could be restored
@@ -95,7 +95,7 @@ TEST_F(ObjectStore, ReAddingARemovedObjectTakesItBackIntoTheNet)
     doc.DeleteObjects({transition});
     doc.AddObjects({transition});
     EXPECT_TRUE(doc.Contains(transition));
-    EXPECT_FALSE(doc.m_removedObjects.count(transition));
+    EXPECT_FALSE(doc.IsRemoved(transition));
     EXPECT_EQ(transition->GetID(), 6);
 }
 
@@ -114,7 +114,9 @@ TEST_F(ObjectStore, CollectWithLabelsBringsOwnersLabels)
 
 TEST_F(ObjectStore, RenameGivesFreshDefaultNames)
 {
-    doc.m_placeCounter = 4;
+    CKDocumentSettings settings = doc.Settings();
+    settings.placeCounter = 4;
+    doc.SetSettings(settings);
     place->m_name = QStringLiteral("Old");
     // Renaming does not take the objects in: those outside the net stay the caller's.
     CKPosition second;
@@ -124,7 +126,7 @@ TEST_F(ObjectStore, RenameGivesFreshDefaultNames)
     EXPECT_EQ(second.m_name, "P6");
     EXPECT_EQ(transition->m_name, "T1");
     EXPECT_EQ(arc->m_name, "A1");
-    EXPECT_EQ(doc.m_placeCounter, 6);
+    EXPECT_EQ(doc.Settings().placeCounter, 6);
 }
 
 TEST_F(ObjectStore, NetMemberAtFindsTheTopMostMember)
@@ -161,20 +163,22 @@ TEST_F(ObjectStore, ClearingResetsEverything)
     EXPECT_EQ(tab.m_label, "net.tlr");
 
     doc.DeleteObjects({transition});
-    doc.m_placeCounter = 3;
-    doc.m_gridSpacing = 0;
-    doc.m_paperColor = 0;
+    CKDocumentSettings settings = doc.Settings();
+    settings.placeCounter = 3;
+    settings.gridSpacing = 0;
+    settings.paperColor = 0;
+    doc.SetSettings(settings);
     view.m_hints.clear();
     doc.DeleteContents();
     EXPECT_EQ(view.m_hints, (std::vector<int>{1, 0}));
-    EXPECT_TRUE(doc.m_objects.empty());
-    EXPECT_TRUE(doc.m_objectPositions.empty());
-    EXPECT_TRUE(doc.m_removedObjects.empty());
-    EXPECT_EQ(doc.m_nextId, 0);
-    EXPECT_EQ(doc.m_placeCounter, 0);
-    EXPECT_EQ(doc.m_gridSpacing, 10);
-    EXPECT_EQ(doc.m_sheetWidth, 1000);
-    EXPECT_EQ(doc.m_sheetHeight, 1500);
-    EXPECT_EQ(doc.m_paperColor, 0xFFFFFFFFu);
-    EXPECT_TRUE(doc.m_showGrid && doc.m_showLabels && doc.m_alignToGrid);
+    EXPECT_TRUE(doc.GetObjectList().empty());
+    EXPECT_TRUE(doc.PositionCount() == 0);
+    EXPECT_TRUE(doc.RemovedCount() == 0);
+    EXPECT_EQ(doc.Settings().nextId, 0);
+    EXPECT_EQ(doc.Settings().placeCounter, 0);
+    EXPECT_EQ(doc.Settings().gridSpacing, 10);
+    EXPECT_EQ(doc.Settings().sheetWidth, 1000);
+    EXPECT_EQ(doc.Settings().sheetHeight, 1500);
+    EXPECT_EQ(doc.Settings().paperColor, 0xFFFFFFFFu);
+    EXPECT_TRUE(doc.Settings().showGrid && doc.Settings().showLabels && doc.Settings().alignToGrid);
 }

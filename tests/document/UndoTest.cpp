@@ -46,7 +46,7 @@ std::string Dump(const CTessellorDoc& doc)
 template <typename T> std::vector<T*> ObjectsOf(const CTessellorDoc& doc)
 {
     std::vector<T*> found;
-    for (CKDrawObject* object : doc.m_objects)
+    for (CKDrawObject* object : doc.GetObjectList())
         if (auto* typed = dynamic_cast<T*>(object))
             found.push_back(typed);
     return found;
@@ -56,8 +56,8 @@ template <typename T> std::vector<T*> ObjectsOf(const CTessellorDoc& doc)
 DrawObjectList NewMember(CTessellorDoc& doc, bool place, Point center)
 {
     CKNetMember* member = place ? static_cast<CKNetMember*>(new CKPosition) : new CKTransition;
-    member->m_name = place ? QStringLiteral("P%1").arg(++doc.m_placeCounter)
-                           : QStringLiteral("T%1").arg(++doc.m_transitionCounter);
+    member->m_name = place ? doc.NewPlaceName()
+                           : doc.NewTransitionName();
     member->m_center = center;
     auto* name = new CKLabel(member, 0, true);
     auto* value = new CKLabel(member, 1, false);
@@ -68,7 +68,7 @@ DrawObjectList NewMember(CTessellorDoc& doc, bool place, Point center)
 DrawObjectList NewArc(CTessellorDoc& doc, CKNetMember* source, CKNetMember* target)
 {
     auto* arc = new CKConnector(source->m_center);
-    arc->m_name = QStringLiteral("A%1").arg(++doc.m_arcCounter);
+    arc->m_name = doc.NewArcName();
     auto* name = new CKLabel(arc, 0, false);
     auto* weight = new CKLabel(arc, 1, false);
     arc->SetSource(source, true);
@@ -94,7 +94,7 @@ void BuildStartNet(CTessellorDoc& doc)
         doc.AddObjects(NewArc(doc, members[size_t(i)], members[size_t((i + 1) % 6)]));
     doc.AddObjects({new CKRect(Point(50, 500), CKRect::Ellipse), new CKText(Point(300, 500)),
                     new CKPoly(Point(500, 500), false)});
-    for (CKDrawObject* object : DrawObjectList(std::prev(doc.m_objects.end(), 3), doc.m_objects.end()))
+    for (CKDrawObject* object : DrawObjectList(std::prev(doc.GetObjectList().end(), 3), doc.GetObjectList().end()))
         object->MoveHandle(object->IsKindOf(RUNTIME_CLASS(CKText)) ? Point(380, 540) : Point(600, 580), 0);
     doc.SetModifiedFlag(false);
 }
@@ -109,7 +109,7 @@ void MoveBy(CKDrawObject* object, Point offset)
 // The objects that can be selected (labels only on their own).
 DrawObjectList Selectable(const CTessellorDoc& doc)
 {
-    return DrawObjectList(doc.m_objects.begin(), doc.m_objects.end());
+    return DrawObjectList(doc.GetObjectList().begin(), doc.GetObjectList().end());
 }
 
 DrawObjectList PickSome(Rng& rng, const DrawObjectList& from, int most)
@@ -271,10 +271,7 @@ bool RandomEdit(CTessellorDoc& doc, Rng& rng)
         const DrawObjectList selection = PickSome(rng, all, 3);
         const bool front = Pick(rng, 0, 1) == 0;
         doc.BeginEdit(front ? "Bring to Front" : "Send to Back");
-        doc.NoteReorder(selection);
-        for (CKDrawObject* object : selection)
-            doc.m_objects.splice(front ? doc.m_objects.end() : doc.m_objects.begin(), doc.m_objects,
-                                 doc.PositionOf(object));
+        doc.Reorder(selection, front ? CTessellorDoc::Order::ToFront : CTessellorDoc::Order::ToBack);
         return doc.EndEdit();
     }
     case 13: { // paste copies of some objects: read back from their stored records
@@ -290,7 +287,7 @@ bool RandomEdit(CTessellorDoc& doc, Rng& rng)
         for (size_t i = 0; i < originals.size(); ++i)
             copies.push_back(static_cast<CKDrawObject*>(in.ReadObject(RUNTIME_CLASS(CKDrawObject))));
         doc.BeginEdit("Paste");
-        ++doc.m_pasteCount;
+        doc.SetPasteCascade(doc.PasteSource(), doc.PasteCount() + 1);
         for (CKDrawObject* copy : copies) {
             PointList points;
             copy->GetTransformPoints(points);
@@ -350,7 +347,7 @@ bool RandomEdit(CTessellorDoc& doc, Rng& rng)
 void ExpectSound(CTessellorDoc& doc)
 {
     std::set<int> ids;
-    for (CKDrawObject* object : doc.m_objects) {
+    for (CKDrawObject* object : doc.GetObjectList()) {
         EXPECT_TRUE(ids.insert(object->GetID()).second) << "identifier twice: " << object->GetID();
         EXPECT_EQ(*doc.PositionOf(object), object);
         if (auto* arc = dynamic_cast<CKConnector*>(object)) {
@@ -373,7 +370,7 @@ void ExpectSound(CTessellorDoc& doc)
                 EXPECT_TRUE(doc.Contains(output) && output->m_source == member);
         }
     }
-    EXPECT_EQ(doc.m_objectPositions.size(), doc.m_objects.size());
+    EXPECT_EQ(doc.PositionCount(), doc.GetObjectList().size());
 }
 
 // Runs `count` random edits, keeping the dump after each; returns the dumps (the first is the
@@ -427,7 +424,7 @@ void UndoAndRedoAll(CTessellorDoc& doc, const std::vector<std::string>& dumps)
 // bounds with extras meet random areas, in drawing order.
 void ExpectIndexLikeWalk(CTessellorDoc& doc, Rng& rng)
 {
-    const DrawObjectList all(doc.m_objects.begin(), doc.m_objects.end());
+    const DrawObjectList all(doc.GetObjectList().begin(), doc.GetObjectList().end());
     std::vector<Point> points;
     for (int i = 0; i < 20; ++i)
         points.emplace_back(Pick(rng, -50, 1000), Pick(rng, -50, 1000));
@@ -554,7 +551,7 @@ TEST_F(UndoTest, StepsAreNamedAndUnchangedEditsLeaveNone)
     EXPECT_EQ(doc.UndoText(), "Undo Cut");
     EXPECT_TRUE(doc.OnCommand(CTessellorDoc::ID_EDIT_UNDO));
     EXPECT_EQ(doc.RedoText(), "Redo Cut");
-    EXPECT_EQ(doc.m_objects.size(), 3u);
+    EXPECT_EQ(doc.GetObjectList().size(), 3u);
     EXPECT_TRUE(doc.OnCommand(CTessellorDoc::ID_EDIT_UNDO));
     EXPECT_FALSE(doc.IsModified()); // back at the saved state
     EXPECT_EQ(doc.RedoText(), "Redo Move");
@@ -575,16 +572,16 @@ TEST_F(UndoTest, DeletingTenThousandObjectsUndoesWithIdentifiersLinksAndLabels)
         doc.AddObjects(NewArc(doc, members[i], members[i + 1]));
     // A shape stays, so that the deleted objects go back between others.
     doc.AddObjects({new CKRect(Point(5, 5), CKRect::Rectangle)});
-    doc.m_objects.splice(doc.m_objects.begin(), doc.m_objects, std::prev(doc.m_objects.end()));
-    ASSERT_GT(doc.m_objects.size(), 10000u);
+    doc.Reorder({doc.GetObjectList().back()}, CTessellorDoc::Order::ToBack);
+    ASSERT_GT(doc.GetObjectList().size(), 10000u);
     const std::string before = Dump(doc);
 
-    DrawObjectList doomed(std::next(doc.m_objects.begin()), doc.m_objects.end());
+    DrawObjectList doomed(std::next(doc.GetObjectList().begin()), doc.GetObjectList().end());
     doc.CollectWithLabels(doomed);
     doc.BeginEdit("Delete");
     doc.DeleteObjects(doomed);
     ASSERT_TRUE(doc.EndEdit());
-    EXPECT_EQ(doc.m_objects.size(), 1u);
+    EXPECT_EQ(doc.GetObjectList().size(), 1u);
     const std::string after = Dump(doc);
 
     ASSERT_TRUE(doc.Undo());
@@ -622,16 +619,18 @@ TEST_F(UndoTest, TheHistoryIsBoundedAndFreesWhatNoStepCanBringBack)
     }
     EXPECT_EQ(doc.GetUndoStack()->count(), 3);
     // Two deletions are still in the history; the objects of the others are freed.
-    EXPECT_EQ(doc.m_removedObjects.size(), 2u * 3u);
+    EXPECT_EQ(doc.RemovedCount(), 2u * 3u);
 
     // Undone steps cut off by a new edit free what they had put in.
     ASSERT_TRUE(doc.Undo()); // the last deletion
     ASSERT_TRUE(doc.Undo()); // the last creation
-    EXPECT_EQ(doc.m_removedObjects.size(), 2u * 3u);
+    EXPECT_EQ(doc.RemovedCount(), 2u * 3u);
     doc.BeginEdit("Toggle");
-    doc.m_showGrid = !doc.m_showGrid;
+    CKDocumentSettings settings = doc.Settings();
+    settings.showGrid = !doc.Settings().showGrid;
+    doc.SetSettings(settings);
     doc.EndEdit();
-    EXPECT_EQ(doc.m_removedObjects.size(), 3u);
+    EXPECT_EQ(doc.RemovedCount(), 3u);
     EXPECT_FALSE(doc.GetUndoStack()->canRedo());
 }
 
@@ -640,16 +639,16 @@ TEST_F(UndoTest, ASettingChangedOutsideTheHistoryIsLeftAlone)
     doc.OnCommand(CTessellorDoc::ID_GRID_SPACING, FakeRibbonValues::Int(CTessellorDoc::ID_GRID_SPACING, 20));
     EXPECT_EQ(doc.UndoText(), "Undo Grid Spacing");
     // The speed set while the token game ran is no step, and undoing the spacing keeps it.
-    doc.m_simulation.Start();
-    ASSERT_TRUE(doc.m_simulation.IsRunning());
+    doc.Simulation().Start();
+    ASSERT_TRUE(doc.Simulation().IsRunning());
     EXPECT_FALSE(doc.GetCommandState(CTessellorDoc::ID_EDIT_UNDO).enabled);
     doc.OnCommand(CTessellorDoc::ID_SIM_SPEED, FakeRibbonValues::Int(CTessellorDoc::ID_SIM_SPEED, 250));
     EXPECT_FALSE(doc.Undo());
     EXPECT_EQ(doc.GetUndoStack()->count(), 1);
-    doc.m_simulation.Stop();
+    doc.Simulation().Stop();
     ASSERT_TRUE(doc.Undo());
-    EXPECT_EQ(doc.m_gridSpacing, 10);
-    EXPECT_EQ(doc.m_simulation.m_period, 250);
+    EXPECT_EQ(doc.Settings().gridSpacing, 10);
+    EXPECT_EQ(doc.Simulation().Period(), 250);
 }
 
 TEST_F(UndoTest, SpeedChangesInARowAreOneStep)
@@ -660,9 +659,9 @@ TEST_F(UndoTest, SpeedChangesInARowAreOneStep)
     EXPECT_EQ(doc.GetUndoStack()->count(), 1);
     EXPECT_EQ(doc.UndoText(), "Undo Speed");
     ASSERT_TRUE(doc.Undo());
-    EXPECT_EQ(doc.m_simulation.m_period, 1000);
+    EXPECT_EQ(doc.Simulation().Period(), 1000);
     ASSERT_TRUE(doc.Redo());
-    EXPECT_EQ(doc.m_simulation.m_period, 500);
+    EXPECT_EQ(doc.Simulation().Period(), 500);
     // Dragged back to where it started: no step is left.
     doc.OnCommand(CTessellorDoc::ID_SIM_SPEED, FakeRibbonValues::Int(CTessellorDoc::ID_SIM_SPEED, 1000));
     EXPECT_EQ(doc.GetUndoStack()->count(), 0);
@@ -700,7 +699,7 @@ TEST_F(UndoTest, LoadingAndClearingStartAFreshHistory)
     doc.OnNewDocument();
     EXPECT_FALSE(doc.GetUndoStack()->canUndo());
     EXPECT_FALSE(doc.IsModified());
-    EXPECT_TRUE(doc.m_removedObjects.empty());
+    EXPECT_TRUE(doc.RemovedCount() == 0);
 }
 
 TEST_F(UndoTest, TheSpatialIndexAnswersLikeAWalkThroughEditsUndoAndRedo)
@@ -720,7 +719,7 @@ TEST_F(UndoTest, TheSpatialIndexAnswersLikeAWalkThroughEditsUndoAndRedo)
         ASSERT_NO_FATAL_FAILURE(ExpectIndexLikeWalk(doc, rng)) << "redoing, " << doc.GetUndoStack()->index();
 }
 
-TEST_F(UndoTest, TheSpatialIndexFollowsAGestureStepByStepAndAListChangedBehindIt)
+TEST_F(UndoTest, TheSpatialIndexFollowsAGestureStepByStepAndAnAdditionOutsideAnEdit)
 {
     BuildStartNet(doc);
     Rng rng(2323);
@@ -744,11 +743,10 @@ TEST_F(UndoTest, TheSpatialIndexFollowsAGestureStepByStepAndAListChangedBehindIt
     }
     doc.EndEdit();
     ASSERT_NO_FATAL_FAILURE(ExpectIndexLikeWalk(doc, rng));
-    // Objects put into the list directly are found all the same.
+    // Objects added outside an edit are found all the same.
     auto* rect = new CKRect(Point(700, 700), CKRect::Rectangle);
     rect->MoveHandle(Point(760, 740), 0);
-    doc.m_objects.push_back(rect);
-    doc.m_objectPositions[rect] = std::prev(doc.m_objects.end());
+    doc.AddObjects({rect});
     EXPECT_EQ(doc.ObjectAt(Point(730, 720)), rect);
     ASSERT_NO_FATAL_FAILURE(ExpectIndexLikeWalk(doc, rng));
 }

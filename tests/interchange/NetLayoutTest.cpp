@@ -43,18 +43,18 @@ TEST(NetLayout, ImportWithoutPositionsPlacesNodesOnTheGridApartAndOnTheSheet)
     EXPECT_TRUE(warnings.join(QLatin1Char(' ')).contains(QLatin1String("laid out"))) << warnings.join('|').toStdString();
 
     std::vector<Point> centres;
-    for (CKDrawObject* object : doc.m_objects)
+    for (CKDrawObject* object : doc.GetObjectList())
         if (auto* member = dynamic_cast<CKNetMember*>(object)) {
             centres.push_back(member->m_center);
             EXPECT_GT(member->m_center.x(), 0);
             EXPECT_GT(member->m_center.y(), 0);
-            EXPECT_LT(member->m_center.x(), doc.m_sheetWidth);
-            EXPECT_LT(member->m_center.y(), doc.m_sheetHeight);
+            EXPECT_LT(member->m_center.x(), doc.Settings().sheetWidth);
+            EXPECT_LT(member->m_center.y(), doc.Settings().sheetHeight);
         }
     ASSERT_EQ(centres.size(), 8u);
-    ExpectApartOnGrid(centres, doc.m_gridSpacing);
+    ExpectApartOnGrid(centres, doc.Settings().gridSpacing);
 
-    for (CKDrawObject* object : doc.m_objects)
+    for (CKDrawObject* object : doc.GetObjectList())
         if (auto* arc = dynamic_cast<CKConnector*>(object)) {
             ASSERT_TRUE(arc->m_source && arc->m_target);
             ASSERT_GE(arc->m_points.size(), 2u);
@@ -213,8 +213,8 @@ TEST(NetLayout, ImportedNetsLieWhollyOnTheSheetAndNodesDoNotOverlap)
         QString error;
         ASSERT_TRUE(CKPnmlImport::FromBytes(GeneratedNets::Pnml(net), doc, warnings, error)) << error.toStdString();
         std::vector<Point> centres;
-        const Rect sheet(0, 0, doc.m_sheetWidth, doc.m_sheetHeight);
-        for (CKDrawObject* object : doc.m_objects) {
+        const Rect sheet(0, 0, doc.Settings().sheetWidth, doc.Settings().sheetHeight);
+        for (CKDrawObject* object : doc.GetObjectList()) {
             Rect bounds;
             object->GetBounds(bounds, true);
             if (!bounds.IsEmpty()) {
@@ -231,7 +231,7 @@ TEST(NetLayout, ImportedNetsLieWhollyOnTheSheetAndNodesDoNotOverlap)
                 centres.push_back(member->m_center);
         }
         ASSERT_EQ(centres.size(), size_t(net.Nodes()));
-        ExpectApartOnGrid(centres, doc.m_gridSpacing);
+        ExpectApartOnGrid(centres, doc.Settings().gridSpacing);
         EXPECT_LE(CKNetLayout::Aspect(centres), CKNetLayout::MaxAspect);
         EXPECT_GE(CKNetLayout::Aspect(centres), 1.0 / CKNetLayout::MaxAspect);
     }

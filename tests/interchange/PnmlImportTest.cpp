@@ -19,7 +19,7 @@ QString DataPath(const char* name) { return QStringLiteral(TESSELLOR_PNML_DATA "
 template <typename T> std::vector<T*> All(const CTessellorDoc& doc)
 {
     std::vector<T*> out;
-    for (CKDrawObject* object : doc.m_objects)
+    for (CKDrawObject* object : doc.GetObjectList())
         if (auto* typed = dynamic_cast<T*>(object))
             out.push_back(typed);
     return out;
@@ -115,7 +115,7 @@ TEST(PnmlImport, FlattensPagesMergesReferencesAndKeepsNamesMarkingsAndPositions)
             EXPECT_TRUE(std::distance(doc.PositionOf(label), owner) > 0);
         }
     }
-    EXPECT_EQ(doc.m_placeCounter, 0); // no imported name looks like a default name
+    EXPECT_EQ(doc.Settings().placeCounter, 0); // no imported name looks like a default name
 }
 
 TEST(PnmlImport, ReportsEachKindOfDroppedDataOnOneLine)
@@ -189,8 +189,8 @@ TEST(PnmlImport, RefusesWhatCannotBeMeantWithOneLineNamingTheCause)
         EXPECT_TRUE(error.contains(QLatin1String(c.cause))) << c.what << ": " << error.toStdString();
         EXPECT_FALSE(error.contains(QLatin1Char('\n'))) << c.what;
         // A refused file leaves the document as it was.
-        ASSERT_EQ(doc.m_objects.size(), 1u) << c.what;
-        EXPECT_EQ(doc.m_objects.front(), kept) << c.what;
+        ASSERT_EQ(doc.GetObjectList().size(), 1u) << c.what;
+        EXPECT_EQ(doc.GetObjectList().front(), kept) << c.what;
     }
 }
 

@@ -50,7 +50,7 @@ TEST(PnmlLargeInput, LongReferenceChainsResolveToTheirNode)
     QString error;
     ASSERT_TRUE(CKPnmlImport::FromBytes(file, doc, warnings, error)) << error.toStdString();
     int arcs = 0;
-    for (CKDrawObject* object : doc.m_objects)
+    for (CKDrawObject* object : doc.GetObjectList())
         if (auto* arc = dynamic_cast<CKConnector*>(object)) {
             ++arcs;
             const CKNetMember* place = arc->m_source->m_name == QLatin1String("p") ? arc->m_source : arc->m_target;
@@ -118,7 +118,7 @@ TEST(PnmlLargeInput, EqualsSignsOutsideStartTagsAreNotCountedAsAttributes)
     QString error;
     ASSERT_TRUE(CKPnmlImport::FromBytes(file, doc, warnings, error)) << error.toStdString();
     int members = 0;
-    for (CKDrawObject* object : doc.m_objects)
+    for (CKDrawObject* object : doc.GetObjectList())
         members += dynamic_cast<CKNetMember*>(object) ? 1 : 0;
     EXPECT_EQ(members, 2);
 }

@@ -89,16 +89,18 @@ void BuildRichNet(CTessellorDoc& loaded)
     doc.AddObjects({rect, poly, placeName, new CKLabel(place, 1, true), place, new CKLabel(empty, 0, true), empty,
                     new CKLabel(transition, 0, false), transition, bent, new CKLabel(bent, 1, true), test, back, loose,
                     text, orphan, new CKGroup});
-    doc.m_sheetWidth = 2000;
-    doc.m_sheetHeight = 900;
-    doc.m_gridSpacing = 25;
-    doc.m_showGrid = false;
-    doc.m_paperColor = 0xFFABCDEFu;
-    doc.m_placeCounter = 11;
-    doc.m_transitionCounter = 12;
-    doc.m_arcCounter = 13;
-    doc.m_simulation.m_period = 250;
-    doc.m_simulation.m_stepLimit = 77;
+    CKDocumentSettings settings = doc.Settings();
+    settings.sheetWidth = 2000;
+    settings.sheetHeight = 900;
+    settings.gridSpacing = 25;
+    settings.showGrid = false;
+    settings.paperColor = 0xFFABCDEFu;
+    settings.placeCounter = 11;
+    settings.transitionCounter = 12;
+    settings.arcCounter = 13;
+    doc.SetSettings(settings);
+    doc.Simulation().SetPeriod(250);
+    doc.Simulation().SetStepLimit(77);
     ASSERT_TRUE(loaded.LoadFromBytes(doc.SaveToBytes())) << loaded.LastError().toStdString();
 }
 
@@ -153,7 +155,7 @@ TEST(PnmlRoundTrip, OtherToolsSeeAPlainPlaceTransitionNet)
     ASSERT_TRUE(CKPnmlImport::FromBytes(plain, doc, warnings, error)) << error.toStdString();
     std::vector<CKPosition*> places;
     std::vector<CKConnector*> arcs;
-    for (CKDrawObject* object : doc.m_objects) {
+    for (CKDrawObject* object : doc.GetObjectList()) {
         if (auto* p = dynamic_cast<CKPosition*>(object))
             places.push_back(p);
         if (auto* a = dynamic_cast<CKConnector*>(object))

@@ -68,14 +68,18 @@ TEST_F(RenderTest, RefusesImagesItCannotAllocate)
 {
     const QSize sheets[] = {{20001, 10}, {10, INT_MAX}, {0, 100}, {-5, 100}};
     for (const QSize& sheet : sheets) {
-        m_doc.m_sheetWidth = sheet.width();
-        m_doc.m_sheetHeight = sheet.height();
+        CKDocumentSettings settings = m_doc.Settings();
+        settings.sheetWidth = sheet.width();
+        settings.sheetHeight = sheet.height();
+        m_doc.SetSettings(settings);
         EXPECT_FALSE(Render(100)) << sheet.width() << " x " << sheet.height();
         EXPECT_FALSE(m_error.isEmpty());
         EXPECT_FALSE(m_error.contains(QLatin1Char('\n')));
     }
-    m_doc.m_sheetWidth = 2001;
-    m_doc.m_sheetHeight = 100;
+    CKDocumentSettings settings = m_doc.Settings();
+    settings.sheetWidth = 2001;
+    settings.sheetHeight = 100;
+    m_doc.SetSettings(settings);
     EXPECT_FALSE(Render(1000)); // 20 010 pixels wide
     EXPECT_TRUE(Render(999));
 }

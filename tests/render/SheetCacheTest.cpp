@@ -46,8 +46,10 @@ protected:
     {
         MainWindowState::SetExists(true);
         m_doc.OnNewDocument();
-        m_doc.m_sheetWidth = 600;
-        m_doc.m_sheetHeight = 400;
+        CKDocumentSettings settings = m_doc.Settings();
+        settings.sheetWidth = 600;
+        settings.sheetHeight = 400;
+        m_doc.SetSettings(settings);
         auto* shape = new CKRect(Point(150, 20), CKRect::Rectangle);
         shape->SetPlacement(Rect(150, 20, 200, 220));
         shape->m_fillColor = 0xFFFFE4B5;
@@ -61,18 +63,16 @@ protected:
         Connect(m_p2, m_t2);
         m_back = Connect(m_t2, m_p1);
         // The token game is on, T1 can fire, and its token travels along P1 -> T1.
-        m_doc.m_simulation.m_running = true;
+        m_doc.Simulation().SetRunningForTests(true);
         m_t1->m_enabled = true;
         m_in->StartTokenAnimation();
-        m_doc.m_simulation.m_firingInputArcs = {m_in};
-        m_doc.m_simulation.m_animationState = 1;
+        m_doc.Simulation().SetAnimationForTests(1, {m_in});
     }
 
     void TearDown() override
     {
-        m_doc.m_simulation.m_animationState = 0;
-        m_doc.m_simulation.m_firingInputArcs.clear();
-        m_doc.m_simulation.m_running = false;
+        m_doc.Simulation().SetAnimationForTests(0, {});
+        m_doc.Simulation().SetRunningForTests(false);
         MainWindowState::SetExists(false);
     }
 
@@ -214,9 +214,9 @@ TEST_F(SheetCacheTest, FramesEqualPaintingEverythingThroughAnAnimationAMarkingCh
         EXPECT_EQ(cache.WholePaints(), 2);
 
         // So does undoing it (the history is left alone while the game is on), and a scroll.
-        m_doc.m_simulation.m_running = false;
+        m_doc.Simulation().SetRunningForTests(false);
         ASSERT_TRUE(m_doc.Undo());
-        m_doc.m_simulation.m_running = true;
+        m_doc.Simulation().SetRunningForTests(true);
         ExpectSameFrame(cache, c.ratio, transform, c.zoom);
         const QTransform scrolled = QTransform::fromTranslate(-5, 0) * transform;
         ExpectSameFrame(cache, c.ratio, scrolled, c.zoom);
@@ -229,14 +229,17 @@ TEST_F(SheetCacheTest, SettingsAndTheEndOfTheGamePaintEverythingAgain)
     const QTransform transform;
     CKSheetCache cache(m_doc);
     ExpectSameFrame(cache, 1.0, transform, 100);
-    m_doc.m_showLabels = false;
+    CKDocumentSettings settings = m_doc.Settings();
+    settings.showLabels = false;
+    m_doc.SetSettings(settings);
     ExpectSameFrame(cache, 1.0, transform, 100);
     EXPECT_EQ(cache.WholePaints(), 2);
-    m_doc.m_paperColor = 0xFFFFFFE0;
+    settings.paperColor = 0xFFFFFFE0;
+    m_doc.SetSettings(settings);
     ExpectSameFrame(cache, 1.0, transform, 100);
     EXPECT_EQ(cache.WholePaints(), 3);
     // Off, the paper gets its grid and the enabled transitions their plain look.
-    m_doc.m_simulation.m_running = false;
+    m_doc.Simulation().SetRunningForTests(false);
     ExpectSameFrame(cache, 1.0, transform, 100);
     EXPECT_EQ(cache.WholePaints(), 4);
 }

@@ -282,14 +282,15 @@ TEST_F(SheetPainterTest, DensePolygonIsPaintedAsBeforeAndKeepsItsVertices)
     QImage full(painted.size(), QImage::Format_ARGB32_Premultiplied);
     full.fill(Qt::white);
     {
-        m_doc.m_objects.clear();
+        // The sheet alone first: a document with the same settings and no objects.
+        CTessellorDoc sheet;
+        sheet.SetSettings(m_doc.Settings());
         QPainter g(&full);
         CKSheetPainter::Options options;
-        CKSheetPainter(m_doc).Paint(g, QRectF(0, 0, 400, 400), options);
+        CKSheetPainter(sheet).Paint(g, QRectF(0, 0, 400, 400), options);
         g.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
         DrawResources resources;
         poly->Draw(g, resources);
-        m_doc.m_objects.push_back(poly);
     }
     int differing = 0;
     for (int y = 0; y < full.height(); ++y)
@@ -310,8 +311,10 @@ TEST_F(SheetPainterTest, PolygonWhoseEdgesCrossTheSheetIsFilledWhereItLies)
         random = random * 1103515245u + 12345u;
         zigzag.emplace_back(i % 2 ? Side - 1 : 0, 10 + int((random >> 8) % (Side / 2 - 20)));
     }
-    m_doc.m_sheetWidth = Side;
-    m_doc.m_sheetHeight = Side;
+    CKDocumentSettings settings = m_doc.Settings();
+    settings.sheetWidth = Side;
+    settings.sheetHeight = Side;
+    m_doc.SetSettings(settings);
     const QImage paper = Paint(QRectF(0, 0, Side, Side));
     CKPoly* poly = AddPolygon(zigzag);
     poly->m_fillStyle = CKRect::SolidFill;
@@ -398,13 +401,16 @@ TEST_F(SheetPainterTest, PdfIsOneVectorPageOfTheSheet)
 TEST_F(SheetPainterTest, PicturesRefuseWhatTheImageRefuses)
 {
     for (CKSheetPainter::Format format : {CKSheetPainter::Format::Png, CKSheetPainter::Format::Svg, CKSheetPainter::Format::Pdf}) {
-        m_doc.m_sheetWidth = 30000;
+        CKDocumentSettings settings = m_doc.Settings();
+        settings.sheetWidth = 30000;
+        m_doc.SetSettings(settings);
         QByteArray bytes;
         QString error;
         EXPECT_FALSE(CKSheetPainter(m_doc).RenderPicture(format, 100, bytes, error));
         EXPECT_TRUE(bytes.isEmpty());
         EXPECT_FALSE(error.isEmpty());
-        m_doc.m_sheetWidth = 0;
+        settings.sheetWidth = 0;
+        m_doc.SetSettings(settings);
         EXPECT_FALSE(CKSheetPainter(m_doc).RenderPicture(format, 100, bytes, error));
     }
     EXPECT_EQ(CKSheetPainter::FormatOfPath(QStringLiteral("a/b.SVG")), CKSheetPainter::Format::Svg);

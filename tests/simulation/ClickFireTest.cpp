@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         m_sim.SetNotifier(&m_notifier);
-        m_sim.m_period = 100; // no animation
+        m_sim.SetPeriod(100); // no animation
         m_sim.Start();
         ASSERT_TRUE(m_sim.IsRunning());
     }
@@ -47,7 +47,7 @@ protected:
     void AwaitSteps(int n)
     {
         ASSERT_TRUE(ProcessUntil([&] {
-            return m_notifier.Count(CKSimulation::SIM_NOTIFY_LOG) >= n && m_sim.m_mode == CKSimulation::ModeIdle;
+            return m_notifier.Count(CKSimulation::SIM_NOTIFY_LOG) >= n && m_sim.Mode() == CKSimulation::ModeIdle;
         }));
     }
 
@@ -74,7 +74,7 @@ TEST_F(ClickFire, FiresTheTransitionAloneAndStepsBack)
     ASSERT_TRUE(m_sim.StepBack());
     EXPECT_EQ(int(m_net.p1->m_tokens), 1);
     EXPECT_EQ(int(m_net.p3->m_tokens), 0);
-    EXPECT_EQ(m_sim.m_stepCount, 0);
+    EXPECT_EQ(m_sim.StepCount(), 0);
     EXPECT_TRUE(m_sim.History().Entries().empty());
     EXPECT_FALSE(m_sim.CanStepBack());
 
@@ -83,7 +83,7 @@ TEST_F(ClickFire, FiresTheTransitionAloneAndStepsBack)
     AwaitSteps(2);
     EXPECT_EQ(int(m_net.p1->m_tokens), 1);
     EXPECT_EQ(int(m_net.p5->m_tokens), 1);
-    EXPECT_EQ(m_sim.m_stepCount, 1);
+    EXPECT_EQ(m_sim.StepCount(), 1);
     EXPECT_EQ(m_sim.History().Entries().back().fired, QStringList{"T3"});
 }
 
@@ -94,7 +94,7 @@ TEST_F(ClickFire, RefusesWhatCannotFireAndARunLeavesNothingToStepBackInto)
     EXPECT_FALSE(m_sim.FireTransition(m_net.t3)); // P4 is empty now
     EXPECT_FALSE(m_sim.FireTransition(nullptr));
 
-    m_sim.m_stepLimit = 2;
+    m_sim.SetStepLimit(2);
     m_sim.OnCommand(CKSimulation::ID_SIM_RUN);
     AwaitSteps(2);
     EXPECT_FALSE(m_sim.CanStepBack());

@@ -59,7 +59,7 @@ TEST_F(RunControlLoop, CommandStatesFollowTheModeAndTheSwitch)
     EXPECT_TRUE(state(803).checked);
     EXPECT_TRUE(state(804).checked); // idle
     EXPECT_FALSE(state(808).enabled);
-    sim.m_period = 60000;
+    sim.SetPeriod(60000);
     sim.OnCommand(806); // run, with a long pause before the first step
     EXPECT_TRUE(state(806).checked);
     EXPECT_FALSE(state(804).checked);
@@ -68,21 +68,21 @@ TEST_F(RunControlLoop, CommandStatesFollowTheModeAndTheSwitch)
     EXPECT_FALSE(sim.OnCommand(810));
     sim.Stop();
     EXPECT_TRUE(state(804).checked); // a stopped simulation is idle again
-    EXPECT_EQ(sim.m_stepCount, 0);   // the stop ended the pause before the first step
+    EXPECT_EQ(sim.StepCount(), 0);   // the stop ended the pause before the first step
 
     sim.OnCommand(806); // ignored while off
-    EXPECT_EQ(sim.m_mode, 0);
+    EXPECT_EQ(sim.Mode(), 0);
 }
 
 TEST_F(RunControlLoop, LimitsComeWithTheirCommands)
 {
     sim.OnCommand(CKSimulation::ID_SIM_STEPLIMIT); // no value: unchanged
-    EXPECT_EQ(sim.m_stepLimit, 1000);
+    EXPECT_EQ(sim.Settings().stepLimit, 1000);
     sim.SetNotifier(&notifier);
     sim.OnCommand(CKSimulation::ID_SIM_STEPLIMIT, FakeRibbonValues::Text(CKSimulation::ID_SIM_STEPLIMIT, "25"));
     sim.OnCommand(CKSimulation::ID_SIM_TIMELIMIT, FakeRibbonValues::Text(CKSimulation::ID_SIM_TIMELIMIT, "abc"));
-    EXPECT_EQ(sim.m_stepLimit, 25);
-    EXPECT_EQ(sim.m_timeLimit, 0);
+    EXPECT_EQ(sim.Settings().stepLimit, 25);
+    EXPECT_EQ(sim.Settings().timeLimit, 0);
     EXPECT_EQ(notifier.Count(CKSimulation::SIM_NOTIFY_STATUS), 2);
 
     PropertyList values;
@@ -97,17 +97,17 @@ TEST_F(RunControlLoop, LimitsComeWithTheirCommands)
     // The largest limit the edit takes.
     sim.OnCommand(CKSimulation::ID_SIM_STEPLIMIT,
                   FakeRibbonValues::Text(CKSimulation::ID_SIM_STEPLIMIT, "2147483647"));
-    EXPECT_EQ(sim.m_stepLimit, std::numeric_limits<int>::max());
+    EXPECT_EQ(sim.Settings().stepLimit, std::numeric_limits<int>::max());
 }
 
 TEST_F(RunControlLoop, SerializeStoresTheSevenValues)
 {
-    sim.m_period = 250;
-    sim.m_time = 7;
-    sim.m_sampleTime = 3;
-    sim.m_timeLimit = 900;
-    sim.m_stepLimit = 40;
-    sim.m_stepCount = 12;
+    sim.SetPeriod(250);
+    sim.SetTime(7);
+    sim.SetSampleTime(3);
+    sim.SetTimeLimit(900);
+    sim.SetStepLimit(40);
+    sim.SetStepCount(12);
     CArchive out(CArchive::store);
     sim.Serialize(out);
     const QByteArray expected = QByteArray::fromHex("01000000" "fa000000" "07000000" "03000000"
@@ -119,19 +119,19 @@ TEST_F(RunControlLoop, SerializeStoresTheSevenValues)
     CArchive in(CArchive::load, bytes);
     CKSimulation loaded(&net);
     loaded.Serialize(in);
-    EXPECT_EQ(loaded.m_period, 250);
-    EXPECT_EQ(loaded.m_time, 7);
-    EXPECT_EQ(loaded.m_sampleTime, 3);
-    EXPECT_EQ(loaded.m_timeLimit, 900);
-    EXPECT_EQ(loaded.m_stepLimit, 40);
-    EXPECT_EQ(loaded.m_stepCount, 12);
+    EXPECT_EQ(loaded.Period(), 250);
+    EXPECT_EQ(loaded.Time(), 7);
+    EXPECT_EQ(loaded.Settings().sampleTime, 3);
+    EXPECT_EQ(loaded.Settings().timeLimit, 900);
+    EXPECT_EQ(loaded.Settings().stepLimit, 40);
+    EXPECT_EQ(loaded.StepCount(), 12);
 
     CArchive truncated(CArchive::load, expected.left(20));
     EXPECT_THROW(loaded.Serialize(truncated), CArchiveException);
 
     // A run past the 32-bit range stores the largest values the file can hold.
-    loaded.m_time = int64_t(1) << 40;
-    loaded.m_stepCount = -(int64_t(1) << 40);
+    loaded.SetTime(int64_t(1) << 40);
+    loaded.SetStepCount(-(int64_t(1) << 40));
     CArchive saturated(CArchive::store);
     loaded.Serialize(saturated);
     EXPECT_EQ(saturated.Data().mid(8, 4), QByteArray::fromHex("ffffff7f"));
@@ -140,19 +140,19 @@ TEST_F(RunControlLoop, SerializeStoresTheSevenValues)
 
 TEST_F(RunControlLoop, RunPausesOnePeriodBeforeEveryStep)
 {
-    sim.m_period = 300;
+    sim.SetPeriod(300);
     // Each pause is recorded with the number of steps made before it.
     std::mutex mutex;
     std::vector<std::pair<int, int64_t>> pauses;
     sim.SetPauseHook([&](int ms) {
         std::lock_guard lock(mutex);
-        pauses.emplace_back(ms, int64_t(sim.m_stepCount));
+        pauses.emplace_back(ms, int64_t(sim.StepCount()));
         if (pauses.size() == 2)
-            sim.m_period = 0; // the slider moved: the next pause is shorter
+            sim.SetPeriod(0); // the slider moved: the next pause is shorter
     });
     sim.Start();
     sim.OnCommand(CKSimulation::ID_SIM_RUN);
-    ASSERT_TRUE(ProcessUntil([&] { return sim.m_stepCount >= 3; }));
+    ASSERT_TRUE(ProcessUntil([&] { return sim.StepCount() >= 3; }));
     sim.Stop();
     std::lock_guard lock(mutex);
     ASSERT_GE(pauses.size(), 3u);
@@ -165,7 +165,7 @@ TEST_F(RunControlLoop, RunPausesOnePeriodBeforeEveryStep)
 struct HeldRun {
     explicit HeldRun(CKSimulation& sim) : m_sim(sim)
     {
-        sim.m_period = 0;
+        sim.SetPeriod(0);
         sim.SetPauseHook([this](int) {
             if (++m_pauses == 3)
                 m_gate.Hold();
@@ -188,19 +188,19 @@ TEST_F(RunControlLoop, PauseDuringARunEndsAfterTheStepUnderWay)
     sim.SetNotifier(&notifier);
     HeldRun run(sim);
     ASSERT_TRUE(ProcessUntil([&] { return run.m_gate.Arrived(); }));
-    EXPECT_EQ(sim.m_stepCount, 2);
+    EXPECT_EQ(sim.StepCount(), 2);
     sim.OnCommand(CKSimulation::ID_SIM_PAUSE);
-    EXPECT_EQ(sim.m_mode, 0);
+    EXPECT_EQ(sim.Mode(), 0);
     run.m_gate.Release();
     // The pause under way still ends with one step, whose log is shown; then the worker waits.
     ASSERT_TRUE(ProcessUntil([&] { return notifier.Count(CKSimulation::SIM_NOTIFY_LOG) == 3; }));
-    EXPECT_EQ(sim.m_stepCount, 3);
+    EXPECT_EQ(sim.StepCount(), 3);
     EXPECT_EQ(net.m_tab.m_texts.back(), sim.GetLog());
     EXPECT_TRUE(sim.GetLog().startsWith("Step: 3 / Time: 0 =====>\r\n"));
     // A single step from idle is the next one.
     sim.OnCommand(CKSimulation::ID_SIM_STEP);
-    ASSERT_TRUE(ProcessUntil([&] { return sim.m_mode == 0 && notifier.Count(CKSimulation::SIM_NOTIFY_LOG) == 4; }));
-    EXPECT_EQ(sim.m_stepCount, 4);
+    ASSERT_TRUE(ProcessUntil([&] { return sim.Mode() == 0 && notifier.Count(CKSimulation::SIM_NOTIFY_LOG) == 4; }));
+    EXPECT_EQ(sim.StepCount(), 4);
     EXPECT_EQ(run.m_pauses, 3);
 }
 
@@ -210,12 +210,12 @@ TEST_F(RunControlLoop, StepDuringARunEndsTheRunAfterOneMoreStepOfEach)
     HeldRun run(sim);
     ASSERT_TRUE(ProcessUntil([&] { return run.m_gate.Arrived(); }));
     sim.OnCommand(CKSimulation::ID_SIM_STEP);
-    EXPECT_EQ(sim.m_mode, 1);
+    EXPECT_EQ(sim.Mode(), 1);
     sim.OnCommand(CKSimulation::ID_SIM_STEP); // a step while one is pending is ignored
     run.m_gate.Release();
     // The run step under way, then the single step; then the worker is idle.
-    ASSERT_TRUE(ProcessUntil([&] { return sim.m_mode == 0 && notifier.Count(CKSimulation::SIM_NOTIFY_LOG) == 4; }));
-    EXPECT_EQ(sim.m_stepCount, 4);
+    ASSERT_TRUE(ProcessUntil([&] { return sim.Mode() == 0 && notifier.Count(CKSimulation::SIM_NOTIFY_LOG) == 4; }));
+    EXPECT_EQ(sim.StepCount(), 4);
     EXPECT_EQ(run.m_pauses, 3);
     EXPECT_EQ(net.place->m_tokens, 1);
 }
@@ -223,11 +223,11 @@ TEST_F(RunControlLoop, StepDuringARunEndsTheRunAfterOneMoreStepOfEach)
 TEST_F(RunControlLoop, LeavingRunFastRedrawsOnceAndKeepsTheLog)
 {
     sim.SetNotifier(&notifier);
-    sim.m_stepLimit = 1 << 30;
+    sim.SetStepLimit(1 << 30);
     sim.Start();
     const int shown = net.m_tab.m_texts.size();
     sim.OnCommand(CKSimulation::ID_SIM_RUNFAST);
-    ASSERT_TRUE(ProcessUntil([&] { return sim.m_stepCount > 1000; }));
+    ASSERT_TRUE(ProcessUntil([&] { return sim.StepCount() > 1000; }));
     EXPECT_EQ(notifier.Count(CKSimulation::SIM_NOTIFY_REDRAW), 0);
     sim.OnCommand(CKSimulation::ID_SIM_PAUSE);
     ASSERT_TRUE(ProcessUntil([&] { return notifier.Count(CKSimulation::SIM_NOTIFY_REDRAW) == 1; }));
@@ -235,17 +235,17 @@ TEST_F(RunControlLoop, LeavingRunFastRedrawsOnceAndKeepsTheLog)
     ASSERT_TRUE(ProcessUntil([&] { return notifier.m_status == sim.StatusText(); }));
     EXPECT_EQ(net.m_tab.m_texts.size(), shown);
     EXPECT_EQ(notifier.Count(CKSimulation::SIM_NOTIFY_LOG), 0);
-    EXPECT_EQ(net.transition->m_counter, sim.m_stepCount); // the marking was handed to the net
+    EXPECT_EQ(net.transition->m_counter, sim.StepCount()); // the marking was handed to the net
     sim.Stop();
 }
 
 TEST_F(RunControlLoop, FastRunEndsAtTheStepLimitWithItsErrorLine)
 {
     sim.SetNotifier(&notifier);
-    sim.m_stepLimit = 5000;
+    sim.SetStepLimit(5000);
     sim.Start();
     sim.OnCommand(CKSimulation::ID_SIM_RUNFAST);
-    ASSERT_TRUE(ProcessUntil([&] { return sim.m_mode == 0 && notifier.m_status == "ONLINE S:5001 T:0 ms"; }));
+    ASSERT_TRUE(ProcessUntil([&] { return sim.Mode() == 0 && notifier.m_status == "ONLINE S:5001 T:0 ms"; }));
     EXPECT_EQ(net.m_tab.m_texts.back(), "Error: Step limit reached: 0 ms, Step: 5001\r\n");
     EXPECT_EQ(net.transition->m_counter, 5001);
     sim.Stop();
@@ -262,7 +262,7 @@ TEST_F(RunControlLoop, FastRunFromAStepCountNearTheIntLimitStopsAtItsLimit)
     sim.Serialize(in);
     sim.Start();
     sim.OnCommand(CKSimulation::ID_SIM_RUNFAST);
-    ASSERT_TRUE(ProcessUntil([&] { return sim.m_mode == 0 && notifier.m_status == "ONLINE S:2147483648 T:0 ms"; }));
+    ASSERT_TRUE(ProcessUntil([&] { return sim.Mode() == 0 && notifier.m_status == "ONLINE S:2147483648 T:0 ms"; }));
     EXPECT_EQ(net.m_tab.m_texts.back(), "Error: Step limit reached: 0 ms, Step: 2147483648\r\n");
     EXPECT_EQ(net.transition->m_counter, 8);
     sim.Stop();
@@ -314,7 +314,7 @@ TEST(RunControl, ResetDuringAFinishingStepDropsTheWholeStep)
             net.Arc(t, q);
         }
         CKSimulation sim(&net);
-        sim.m_period = 0;
+        sim.SetPeriod(0);
         Gate gate;
         int finished = 0;
         sim.SetStepHook([&](CKSimulation::StepPoint point) {
@@ -330,8 +330,8 @@ TEST(RunControl, ResetDuringAFinishingStepDropsTheWholeStep)
         sim.Stop(); // waits for the worker, which publishes nothing of the dropped step
         EXPECT_EQ(p->m_tokens, 5);
         EXPECT_EQ(q->m_tokens, 0);
-        EXPECT_EQ(sim.m_stepCount, 0);
-        EXPECT_EQ(sim.m_time, 0);
+        EXPECT_EQ(sim.StepCount(), 0);
+        EXPECT_EQ(sim.Time(), 0);
         EXPECT_EQ(sim.StatusText(), "OFFLINE S:0 T:0 ms");
 
         // The next run starts from the reset net.
@@ -340,7 +340,7 @@ TEST(RunControl, ResetDuringAFinishingStepDropsTheWholeStep)
         bool done = false;
         sim.Step(false, done);
         EXPECT_TRUE(sim.GetLog().startsWith("Step: 1 / Time: 0 =====>\r\n"));
-        EXPECT_EQ(sim.m_time, c.timed ? 1 : 0);
+        EXPECT_EQ(sim.Time(), c.timed ? 1 : 0);
         EXPECT_EQ(p->m_tokens, c.timed ? 5 : 4);
         sim.Stop();
     }
@@ -349,24 +349,24 @@ TEST(RunControl, ResetDuringAFinishingStepDropsTheWholeStep)
 TEST_F(RunControlLoop, AnimatedStepProducesAfterTheAnimation)
 {
     sim.SetNotifier(&notifier);
-    sim.m_period = 500;
+    sim.SetPeriod(500);
     bool sawTokensTaken = false;
     notifier.m_onNotify = [&](int code, CKSimulation*) {
         if (code == CKSimulation::SIM_NOTIFY_ANIMATE) {
             sawTokensTaken = net.place->m_tokens == 0;
-            EXPECT_EQ(sim.m_firingInputArcs, std::vector<CKConnector*>{net.input});
-            EXPECT_EQ(sim.m_firingOutputArcs, std::vector<CKConnector*>{net.output});
+            EXPECT_EQ(sim.FiringInputArcs(), std::vector<CKConnector*>{net.input});
+            EXPECT_EQ(sim.FiringOutputArcs(), std::vector<CKConnector*>{net.output});
             EXPECT_EQ(sim.MovingTokenArcs(), std::vector<CKConnector*>{net.input});
         }
     };
     sim.Start();
     sim.OnCommand(CKSimulation::ID_SIM_STEP);
-    ASSERT_TRUE(ProcessUntil([&] { return sim.m_mode == 0; }));
+    ASSERT_TRUE(ProcessUntil([&] { return sim.Mode() == 0; }));
     EXPECT_EQ(notifier.Count(CKSimulation::SIM_NOTIFY_ANIMATE), 1);
     EXPECT_TRUE(sawTokensTaken);
     EXPECT_EQ(net.place->m_tokens, 1); // production followed the animation
     EXPECT_EQ(net.transition->m_counter, 1);
-    EXPECT_TRUE(sim.m_firingInputArcs.empty());
+    EXPECT_TRUE(sim.FiringInputArcs().empty());
     EXPECT_TRUE(sim.MovingTokenArcs().empty());
     EXPECT_FALSE(CKSimulation::AnimationTimerActive());
     sim.Stop();
@@ -443,10 +443,10 @@ TEST(RunControl, AnimationStatesMoveTheTokensAlongTheArcs)
 TEST_F(RunControlLoop, ShortPeriodsDoNotAnimate)
 {
     sim.SetNotifier(&notifier);
-    sim.m_period = 499;
+    sim.SetPeriod(499);
     sim.Start();
     sim.OnCommand(CKSimulation::ID_SIM_STEP);
-    ASSERT_TRUE(ProcessUntil([&] { return sim.m_mode == 0 && sim.m_stepCount == 1; }));
+    ASSERT_TRUE(ProcessUntil([&] { return sim.Mode() == 0 && sim.StepCount() == 1; }));
     ASSERT_TRUE(ProcessUntil([&] { return notifier.Count(CKSimulation::SIM_NOTIFY_LOG) == 1; }));
     EXPECT_EQ(notifier.Count(CKSimulation::SIM_NOTIFY_ANIMATE), 0);
     EXPECT_FALSE(CKSimulation::AnimationTimerActive());
@@ -456,15 +456,15 @@ TEST_F(RunControlLoop, ShortPeriodsDoNotAnimate)
 TEST_F(RunControlLoop, StopDuringTheAnimationLeavesTheStepHalfDone)
 {
     sim.SetNotifier(&notifier);
-    sim.m_period = 3000;
+    sim.SetPeriod(3000);
     sim.Start();
     sim.OnCommand(CKSimulation::ID_SIM_STEP);
-    ASSERT_TRUE(ProcessUntil([&] { return sim.m_animationState != 0; }));
+    ASSERT_TRUE(ProcessUntil([&] { return sim.AnimationState() != 0; }));
     sim.Stop();
-    EXPECT_EQ(sim.m_animationState, 0);
+    EXPECT_EQ(sim.AnimationState(), 0);
     EXPECT_FALSE(CKSimulation::AnimationTimerActive());
     EXPECT_EQ(net.place->m_tokens, 0); // consumed, never produced
-    EXPECT_EQ(sim.m_mode, 0);
+    EXPECT_EQ(sim.Mode(), 0);
 }
 
 } // namespace

@@ -68,7 +68,7 @@ TEST_F(RunMeasuresTest, TimedRunWeighsCountsByTheTimeTheyWereHeld)
     Steps(12, false);
     Steps(1, true);
     bool done = false;
-    m_sim->m_stepLimit = 13;
+    m_sim->SetStepLimit(13);
     m_sim->Step(true, done); // step 14 passes the limit and ends the fast run
 
     const CKRunMeasures::Values values = m_sim->GetMeasures();

@@ -21,7 +21,7 @@ TEST(SimulationStart, ReportListsLoadSettingsAndCandidates)
     net.Arc(p, a);
     net.Arc(p, b, 1, CKConnector::Inhibitor); // kinds play no part in the analysis
     CKSimulation sim(&net);
-    sim.m_timeLimit = 500;
+    sim.SetTimeLimit(500);
     sim.Start();
     const QString report = "Petri Net Simulation V0.92\r\n"
                            "===========================\r\n"
@@ -31,14 +31,14 @@ TEST(SimulationStart, ReportListsLoadSettingsAndCandidates)
                            "Warning: 2 potentially Conflicts found\r\n"
                            "Transition: A\r\n"
                            "Transition: B\r\n";
-    EXPECT_EQ(sim.m_log, report);
+    EXPECT_EQ(sim.GetLog(), report);
     EXPECT_EQ(net.m_tab.m_texts, QStringList{report});
     EXPECT_EQ(net.m_tab.m_activations, 1);
     EXPECT_TRUE(sim.IsRunning());
     EXPECT_EQ(net.m_listener.m_codes, std::vector<int>{0});
     ASSERT_FALSE(net.m_updates.empty());
     EXPECT_EQ(net.m_updates.back().hint, 0);
-    EXPECT_EQ(sim.m_conflictCandidates, (std::vector<CKTransition*>{a, b}));
+    EXPECT_EQ(sim.ConflictCandidates(), (std::vector<CKTransition*>{a, b}));
     EXPECT_TRUE(a->IsChanged());
 
     sim.Start(); // already on: nothing happens
@@ -55,7 +55,7 @@ TEST(SimulationStart, EmptyNetWithoutTabStartsWithoutWarning)
     net.m_hasTab = false;
     CKSimulation sim(&net);
     sim.Start();
-    EXPECT_EQ(sim.m_log, "Petri Net Simulation V0.92\r\n===========================\r\n"
+    EXPECT_EQ(sim.GetLog(), "Petri Net Simulation V0.92\r\n===========================\r\n"
                          "Load: 0 Position(s), 0 Transition(s)\n\nSample Time: 1 ms\r\n"
                          "Limits: 1000 ms or 1000 step(s)\r\n");
     sim.Stop();
@@ -122,8 +122,8 @@ TEST(SimulationStart, ConflictCandidates)
         CKTransition* t = c.build(net);
         CKSimulation sim(&net);
         sim.Start();
-        const bool found = std::find(sim.m_conflictCandidates.begin(), sim.m_conflictCandidates.end(), t) !=
-                           sim.m_conflictCandidates.end();
+        const bool found = std::find(sim.ConflictCandidates().begin(), sim.ConflictCandidates().end(), t) !=
+                           sim.ConflictCandidates().end();
         EXPECT_EQ(found, c.candidate);
         sim.Stop();
     }
@@ -145,7 +145,7 @@ TEST(SimulationStart, StartClearsFlagsAndResetNetRestoresTheMarking)
     sim.Step(false, done);
     sim.Step(false, done);
     EXPECT_EQ(p->m_tokens, 1);
-    EXPECT_EQ(sim.m_stepCount, 2);
+    EXPECT_EQ(sim.StepCount(), 2);
 
     net.m_updates.clear();
     sim.ResetNet();
@@ -154,8 +154,8 @@ TEST(SimulationStart, StartClearsFlagsAndResetNetRestoresTheMarking)
     EXPECT_EQ(q->m_counter, 0);
     EXPECT_EQ(t->m_counter, 0);
     EXPECT_FALSE(t->m_enabled);
-    EXPECT_EQ(sim.m_stepCount, 0);
-    EXPECT_EQ(sim.m_time, 0);
+    EXPECT_EQ(sim.StepCount(), 0);
+    EXPECT_EQ(sim.Time(), 0);
     ASSERT_EQ(net.m_updates.size(), 1u);
     EXPECT_EQ(net.m_updates[0].hint, 2);
     // Only the members changed: the arcs' area need not be covered beyond the members' bounds.
@@ -197,7 +197,7 @@ TEST(SimulationStart, ArcWeightsBelowOneAreRefusedWithOneLineNamingTheArc)
         bool done = false;
         EXPECT_TRUE(sim.Step(true, done));
         EXPECT_TRUE(done);
-        EXPECT_EQ(sim.m_stepCount, 0);
+        EXPECT_EQ(sim.StepCount(), 0);
         EXPECT_EQ(p->m_tokens, 1);
 
         bad->m_weight = 1;

@@ -26,7 +26,7 @@ protected:
         EXPECT_TRUE(m_sim->Step(false, done));
         if (doneOut)
             *doneOut = done;
-        return m_sim->m_log;
+        return m_sim->GetLog();
     }
     void TearDown() override
     {
@@ -57,7 +57,7 @@ TEST_F(StepTest, SimpleFiringLogsEveryLineInOrder)
     EXPECT_EQ(p2->m_counter, 2);
     EXPECT_EQ(t->m_counter, 1);
     EXPECT_TRUE(t->m_enabled);
-    EXPECT_EQ(m_sim->m_time, 0); // tokens moved: no time passes
+    EXPECT_EQ(m_sim->Time(), 0); // tokens moved: no time passes
 
     EXPECT_EQ(StepLog(&done), "Step: 2 / Time: 0 =====>\r\n"
                               "Error: Deadlock at Time: 0 ms, Step: 2\r\n");
@@ -85,7 +85,7 @@ TEST_F(StepTest, BranchConflictLetsExactlyOneFireWithOneOrTwoTokens)
             EXPECT_EQ(a->m_counter + b->m_counter, 1);
             EXPECT_EQ(p->m_tokens, tokens - 1);
             const QString loser = a->m_counter ? "B" : "A";
-            EXPECT_EQ(sim.m_log, "Step: 1 / Time: 0 =====>\r\n"
+            EXPECT_EQ(sim.GetLog(), "Step: 1 / Time: 0 =====>\r\n"
                                  "Enable: A\r\nEnable: B\r\n"
                                  "Warning: branch conflict !\r\nTransition: A\r\nTransition: B\r\n"
                                  "Disable Transition: " + loser + "\r\n"
@@ -170,7 +170,7 @@ TEST_F(StepTest, InhibitorAndCapacityBlock)
         sim.Step(false, done);
         sim.Stop();
         EXPECT_EQ(t->m_counter > 0 || out->m_tokens != c.outputTokens, c.fires);
-        EXPECT_EQ(sim.m_log.contains("Enable: T"), c.fires);
+        EXPECT_EQ(sim.GetLog().contains("Enable: T"), c.fires);
     }
 }
 
@@ -189,8 +189,8 @@ TEST_F(StepTest, DelayTimerLivesSevenSteps)
         for (int i = 0; i < 7; ++i) {
             bool done = false;
             sim.Step(false, done);
-            lines.push_back(sim.m_log.section("\r\n", 1, 1));
-            times.push_back(sim.m_time);
+            lines.push_back(sim.GetLog().section("\r\n", 1, 1));
+            times.push_back(sim.Time());
         }
         sim.Stop();
         EXPECT_EQ(lines, QStringList({"Enable: D", "Start Timer: D", "Start Timer: D", "Start Timer: D",
@@ -265,7 +265,7 @@ TEST_F(StepTest, EmptyNetDeadlocksAtTheFirstStep)
     bool done = false;
     EXPECT_EQ(StepLog(&done), "Step: 1 / Time: 0 =====>\r\nError: Deadlock at Time: 0 ms, Step: 1\r\n");
     EXPECT_TRUE(done);
-    EXPECT_EQ(m_sim->m_stepCount, 1);
+    EXPECT_EQ(m_sim->StepCount(), 1);
 }
 
 TEST_F(StepTest, StepLimitIsReportedAtStep1001)
@@ -294,8 +294,8 @@ TEST_F(StepTest, TransitionWithoutArcsFiresAndLetsTimeAdvance)
     Begin();
     bool done = false;
     EXPECT_EQ(StepLog(&done), "Step: 1 / Time: 0 =====>\r\nEnable: Free\r\n");
-    EXPECT_EQ(m_sim->m_time, 1);
-    m_sim->m_timeLimit = 2;
+    EXPECT_EQ(m_sim->Time(), 1);
+    m_sim->SetTimeLimit(2);
     StepLog();
     EXPECT_EQ(StepLog(&done), "Step: 3 / Time: 2 =====>\r\nEnable: Free\r\nError: Time limit reached: 3 ms, Step: 3\r\n");
     EXPECT_TRUE(done);
@@ -304,15 +304,15 @@ TEST_F(StepTest, TransitionWithoutArcsFiresAndLetsTimeAdvance)
 TEST_F(StepTest, FastStepShowsOnlyItsErrorLines)
 {
     Begin();
-    const QString before = m_sim->m_log;
+    const QString before = m_sim->GetLog();
     bool done = false;
-    m_sim->m_stepLimit = 0;
+    m_sim->SetStepLimit(0);
     m_sim->Step(true, done);
     EXPECT_TRUE(done);
     EXPECT_EQ(m_sim->GetErrorLines(), "Error: Step limit reached: 0 ms, Step: 1\r\nError: Deadlock at Time: 0 ms, Step: 1\r\n");
     // Each error line replaces the log on its own.
-    EXPECT_EQ(m_sim->m_log, "Error: Deadlock at Time: 0 ms, Step: 1\r\n");
-    EXPECT_NE(before, m_sim->m_log);
+    EXPECT_EQ(m_sim->GetLog(), "Error: Deadlock at Time: 0 ms, Step: 1\r\n");
+    EXPECT_NE(before, m_sim->GetLog());
 }
 
 // Runs one step on a fresh net for each of 64 seeds. The build function makes the net and returns
@@ -331,7 +331,7 @@ template <typename Build> int SeededSurvivorRuns(Build build)
         bool done = false;
         sim.Step(false, done);
         sim.Stop();
-        if (check(sim.m_log))
+        if (check(sim.GetLog()))
             ++bothWon;
     }
     return bothWon;
@@ -464,25 +464,25 @@ TEST_F(StepTest, ExtremeValuesSaturateInsteadOfOverflowing)
     equal->m_counter = kMax;
     m_net.Arc(m_net.Place("Gate", 1), equal);
     Begin();
-    m_sim->m_sampleTime = kMin;
+    m_sim->SetSampleTime(kMin);
 
     StepLog(); // Fill and Equal fire; Timer is timing
     EXPECT_EQ(full->m_tokens, kMax);
     EXPECT_EQ(full->m_counter, kMax); // saturated
     EXPECT_EQ(equal->m_counter, kMax);
     EXPECT_EQ(equal->m_remaining, kMin); // the bound less 1, saturated
-    EXPECT_EQ(m_sim->m_time, 0);
+    EXPECT_EQ(m_sim->Time(), 0);
 
     StepLog(); // nothing moves: time passes by the sample time
     EXPECT_EQ(timer->m_remaining, kMax); // 5 - kMin saturated
-    EXPECT_EQ(m_sim->m_time, kMin);
+    EXPECT_EQ(m_sim->Time(), kMin);
     EXPECT_EQ(m_sim->StatusText(), "ONLINE S:2 T:-2147483648 ms");
 
-    m_sim->m_sampleTime = kMax;
+    m_sim->SetSampleTime(kMax);
     for (int i = 0; i < 3; ++i)
         StepLog();
-    EXPECT_EQ(m_sim->m_time, int64_t(kMin) + 3 * int64_t(kMax));
-    EXPECT_GT(m_sim->m_time, kMax);
+    EXPECT_EQ(m_sim->Time(), int64_t(kMin) + 3 * int64_t(kMax));
+    EXPECT_GT(m_sim->Time(), kMax);
     EXPECT_TRUE(m_sim->GetLog().endsWith(QStringLiteral("Error: Time limit reached: %1 ms, Step: 5\r\n")
                                              .arg(int64_t(kMin) + 3 * int64_t(kMax))));
 }

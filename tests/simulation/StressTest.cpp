@@ -29,7 +29,7 @@ struct RingNet : TestNet {
 
 int Paint(const TestNet& net, const CKSimulation& sim)
 {
-    int sum = sim.m_animationState + sim.m_stepCount + sim.m_time;
+    int sum = sim.AnimationState() + sim.StepCount() + sim.Time();
     for (CKDrawObject* object : net.m_objects) {
         if (auto* place = dynamic_cast<CKPosition*>(object))
             sum += place->m_tokens + place->IsChanged();
@@ -50,9 +50,9 @@ TEST(SimulationStress, ManyDocumentsSwitchModesWhileTheViewsPaint)
         sims.push_back(std::make_unique<CKSimulation>(nets.back().get()));
         sims.back()->SetNotifier(&notifier);
         sims.back()->Seed(i);
-        sims.back()->m_period = i == 0 ? 500 : 1; // the first one also animates
-        sims.back()->m_stepLimit = 1 << 30;
-        sims.back()->m_timeLimit = 1 << 30;
+        sims.back()->SetPeriod(i == 0 ? 500 : 1); // the first one also animates
+        sims.back()->SetStepLimit(1 << 30);
+        sims.back()->SetTimeLimit(1 << 30);
     }
     // Painting after every notification, as a view would.
     notifier.m_onNotify = [&](int, CKSimulation* sim) {
@@ -84,7 +84,7 @@ TEST(SimulationStress, ManyDocumentsSwitchModesWhileTheViewsPaint)
         // Stop some while they are busy, others once idle.
         for (int i = 0; i < kDocuments; ++i) {
             if (i % 2)
-                ProcessUntil([&] { return sims[i]->m_mode == 0; }, 2000);
+                ProcessUntil([&] { return sims[i]->Mode() == 0; }, 2000);
             sims[i]->OnCommand(CKSimulation::ID_SIM_ONOFF);
             EXPECT_FALSE(sims[i]->IsRunning());
         }

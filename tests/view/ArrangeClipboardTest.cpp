@@ -30,9 +30,9 @@ protected:
     // The objects a paste added, in the order it added them.
     DrawObjectList Paste(CTessellorView& view)
     {
-        const size_t before = view.GetDocument()->m_objects.size();
+        const size_t before = view.GetDocument()->GetObjectList().size();
         view.GetClipboardTool()->Paste();
-        const auto& objects = view.GetDocument()->m_objects;
+        const auto& objects = view.GetDocument()->GetObjectList();
         return DrawObjectList(std::next(objects.begin(), long(before)), objects.end());
     }
     DrawObjectList Paste() { return Paste(*m_view); }
@@ -81,7 +81,7 @@ TEST_F(ArrangeClipboardTest, ArrangeOrders)
         DrawObjectList expected;
         for (int i : c.order)
             expected.push_back(shapes[size_t(i)]);
-        EXPECT_EQ(DrawObjectList(m_doc.m_objects.begin(), m_doc.m_objects.end()), expected);
+        EXPECT_EQ(DrawObjectList(m_doc.GetObjectList().begin(), m_doc.GetObjectList().end()), expected);
         // An arrangement that moved nothing is no step and leaves the document unmodified.
         EXPECT_EQ(m_doc.IsModified(), expected != shapes);
         for (CKDrawObject* shape : shapes) // the position map follows the list
@@ -96,7 +96,7 @@ TEST_F(ArrangeClipboardTest, BringToFrontTwiceChangesNothingMore)
     Select().Select(a);
     m_view->GetArrangeTool()->Arrange(ViewIds::ID_ARRANGE_TO_FRONT);
     m_view->GetArrangeTool()->Arrange(ViewIds::ID_ARRANGE_TO_FRONT);
-    EXPECT_EQ(DrawObjectList(m_doc.m_objects.begin(), m_doc.m_objects.end()), (DrawObjectList{b, a}));
+    EXPECT_EQ(DrawObjectList(m_doc.GetObjectList().begin(), m_doc.GetObjectList().end()), (DrawObjectList{b, a}));
 }
 
 TEST_F(ArrangeClipboardTest, ClipboardBlockLayout)
@@ -129,13 +129,15 @@ TEST_F(ArrangeClipboardTest, PastesCascadeInTheSourceDocument)
     CKRect* edge = AddRect(Rect(950, 100, 40, 40));
     Copy({edge});
     EXPECT_EQ(Bounds(Paste().front()), Rect(20, 20, 40, 40));
-    EXPECT_EQ(m_doc.m_pasteCount, 0);
+    EXPECT_EQ(m_doc.PasteCount(), 0);
 }
 
 TEST_F(ArrangeClipboardTest, PastedPlaceStaysInPlaceWithFreshNameAndCascadedLabels)
 {
     CKPosition* place = AddPlace(Point(200, 200), QStringLiteral("P1"));
-    m_doc.m_placeCounter = 4;
+    CKDocumentSettings settings = m_doc.Settings();
+    settings.placeCounter = 4;
+    m_doc.SetSettings(settings);
     Copy({place});
     const DrawObjectList pasted = Paste();
     ASSERT_EQ(pasted.size(), 3u);
@@ -203,13 +205,13 @@ TEST_F(ArrangeClipboardTest, DamagedBlocksAddNothing)
         QByteArray(300, '\xFF'),
     };
     m_doc.SetModifiedFlag(false);
-    const size_t count = m_doc.m_objects.size();
+    const size_t count = m_doc.GetObjectList().size();
     for (const QByteArray& block : blocks) {
         auto* data = new QMimeData;
         data->setData(CKClipboardTool::ClipboardFormat(), block);
         QGuiApplication::clipboard()->setMimeData(data);
         EXPECT_FALSE(Clipboard().Paste());
-        EXPECT_EQ(m_doc.m_objects.size(), count);
+        EXPECT_EQ(m_doc.GetObjectList().size(), count);
     }
     EXPECT_FALSE(m_doc.IsModified());
 }
@@ -218,7 +220,7 @@ TEST_F(ArrangeClipboardTest, NoCopyOrPasteWhileTheSimulationRuns)
 {
     CKRect* shape = AddRect(Rect(100, 100, 40, 30));
     Copy({shape});
-    m_doc.m_simulation.m_running = true;
+    m_doc.Simulation().SetRunningForTests(true);
     EXPECT_FALSE(Clipboard().Paste());
     QGuiApplication::clipboard()->clear();
     Select().SelectList({shape});
@@ -243,7 +245,7 @@ TEST_F(ArrangeClipboardTest, PolygonWhoseBoundsDisagreeWithItsVerticesPastesClam
     ASSERT_EQ(pasted.size(), 1u);
     const auto* copy = static_cast<CKPoly*>(pasted.front());
     EXPECT_EQ(copy->m_points, (PointList{Point(2147483620, 30), Point(std::numeric_limits<int>::max(), 70)}));
-    EXPECT_EQ(m_doc.m_objects.back(), copy);
+    EXPECT_EQ(m_doc.GetObjectList().back(), copy);
 }
 
 } // namespace

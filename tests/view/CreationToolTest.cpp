@@ -16,11 +16,13 @@ protected:
     void SetUp() override
     {
         ToolTest::SetUp();
-        m_doc.m_alignToGrid = true;
-        m_doc.m_gridSpacing = 10;
+        CKDocumentSettings settings = m_doc.Settings();
+        settings.alignToGrid = true;
+        settings.gridSpacing = 10;
+        m_doc.SetSettings(settings);
     }
 
-    CKDrawObject* Last() const { return m_doc.m_objects.back(); }
+    CKDrawObject* Last() const { return m_doc.GetObjectList().back(); }
     void UseTool(int id) { m_view->SetCurrentTool(id); }
 };
 
@@ -73,12 +75,12 @@ TEST_F(CreationToolTest, PlacesAndTransitionsGetLabelsAndFreshNames)
     UseTool(CTessellorView::ID_TOOL_POSITION);
     Click(QPoint(13, 27));
     EXPECT_FALSE(m_lastGestureTracked); // no drag for places
-    ASSERT_EQ(m_doc.m_objects.size(), 3u);
+    ASSERT_EQ(m_doc.GetObjectList().size(), 3u);
     auto* first = dynamic_cast<CKPosition*>(Last());
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->m_center, Point(10, 30));
     EXPECT_EQ(first->m_name, QStringLiteral("P1"));
-    EXPECT_EQ(m_doc.m_objects.front(), first->m_labels[0]);
+    EXPECT_EQ(m_doc.GetObjectList().front(), first->m_labels[0]);
     EXPECT_TRUE(first->m_labels[0]->m_visible);
     EXPECT_FALSE(first->m_labels[1]->m_visible);
     EXPECT_EQ(Selection(), DrawObjectList{first});
@@ -136,9 +138,9 @@ TEST_F(CreationToolTest, PressOnTheSelectedObjectMovesItInsteadOfCreating)
     CKRect* shape = AddRect(Rect(100, 100, 50, 50));
     ASSERT_TRUE(Select().Select(shape));
     UseTool(CTessellorView::ID_TOOL_ELLIPSE);
-    const size_t count = m_doc.m_objects.size();
+    const size_t count = m_doc.GetObjectList().size();
     Drag(QPoint(120, 120), QPoint(220, 170));
-    EXPECT_EQ(m_doc.m_objects.size(), count);
+    EXPECT_EQ(m_doc.GetObjectList().size(), count);
     EXPECT_EQ(shape->m_rect, Rect(200, 150, 50, 50));
 }
 
@@ -153,14 +155,14 @@ TEST_F(CreationToolTest, CancelledDragKeepsTheShapeAtItsLastSize)
 
 TEST_F(CreationToolTest, NothingIsCreatedWhileTheSimulationRuns)
 {
-    m_doc.m_simulation.m_running = true;
+    m_doc.Simulation().SetRunningForTests(true);
     for (int tool : {CTessellorView::ID_TOOL_RECTANGLE, CTessellorView::ID_TOOL_POSITION,
                      CTessellorView::ID_TOOL_ARC}) {
         UseTool(tool);
         Drag(QPoint(100, 100), QPoint(200, 200));
     }
-    EXPECT_TRUE(m_doc.m_objects.empty());
-    EXPECT_EQ(m_doc.m_placeCounter, 0);
+    EXPECT_TRUE(m_doc.GetObjectList().empty());
+    EXPECT_EQ(m_doc.Settings().placeCounter, 0);
 }
 
 TEST_F(CreationToolTest, NewObjectsBringTheirContextCategoryForward)

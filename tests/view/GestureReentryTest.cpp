@@ -82,15 +82,15 @@ TEST_F(GestureReentryTest, ClosingTheDocumentDuringADragAbandonsTheGesture)
                  [&] { m_doc.OnCloseDocument(); });
         EXPECT_TRUE(m_trackingWhenInterrupted);
         EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
-        EXPECT_TRUE(m_doc.m_objects.empty());
+        EXPECT_TRUE(m_doc.GetObjectList().empty());
         EXPECT_TRUE(Selection().empty());
         EXPECT_FALSE(Select().IsFrameShown());
     }
     // The view goes on working with the emptied document.
     m_view->SetCurrentTool(CTessellorView::ID_TOOL_RECTANGLE);
     Drag(QPoint(500, 300), QPoint(560, 340));
-    ASSERT_EQ(m_doc.m_objects.size(), 1u);
-    EXPECT_EQ(Bounds(m_doc.m_objects.front()), Rect(500, 300, 60, 40));
+    ASSERT_EQ(m_doc.GetObjectList().size(), 1u);
+    EXPECT_EQ(Bounds(m_doc.GetObjectList().front()), Rect(500, 300, 60, 40));
 }
 
 TEST_F(GestureReentryTest, ObjectsDeletedByAnotherViewLeaveTheDragAtOnce)
@@ -123,8 +123,8 @@ TEST_F(GestureReentryTest, HidingTheWindowDuringADragEndsIt)
     EXPECT_TRUE(m_trackingWhenInterrupted);
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
     EXPECT_FALSE(m_view->GetShapeTool()->IsTracking());
-    ASSERT_EQ(m_doc.m_objects.size(), 1u);
-    EXPECT_EQ(Bounds(m_doc.m_objects.front()), Rect(100, 100, 30, 30)); // the last step stays
+    ASSERT_EQ(m_doc.GetObjectList().size(), 1u);
+    EXPECT_EQ(Bounds(m_doc.GetObjectList().front()), Rect(100, 100, 30, 30)); // the last step stays
 }
 
 } // namespace

@@ -94,7 +94,7 @@ TEST_F(InplaceEditTest, OpensOnlyOnASingleSelectedTextBox)
     EXPECT_FALSE(Editor().IsEditing());
 
     AddText(false);
-    Select().SelectList(DrawObjectList(m_doc.m_objects.begin(), m_doc.m_objects.end()));
+    Select().SelectList(DrawObjectList(m_doc.GetObjectList().begin(), m_doc.GetObjectList().end()));
     EXPECT_FALSE(Editor().BeginEdit());
 }
 

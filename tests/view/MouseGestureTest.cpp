@@ -50,7 +50,7 @@ TEST_F(MouseGestureTest, GesturesFromPlainMouseEventsLeaveTheirObjectsAndOneStep
         {"arc from a place to a transition", CTessellorView::ID_TOOL_ARC, [] {}, {200, 400}, {500, 400},
          End::Release, "Create Arc",
          [&] {
-             auto* arc = dynamic_cast<CKConnector*>(m_doc.m_objects.back());
+             auto* arc = dynamic_cast<CKConnector*>(m_doc.GetObjectList().back());
              ASSERT_NE(arc, nullptr);
              EXPECT_EQ(arc->m_source, place);
              EXPECT_EQ(arc->m_target, transition);
@@ -72,7 +72,7 @@ TEST_F(MouseGestureTest, GesturesFromPlainMouseEventsLeaveTheirObjectsAndOneStep
          }},
         {"closing the view while drawing a rectangle", CTessellorView::ID_TOOL_RECTANGLE, [] {}, {600, 300},
          {680, 360}, End::CloseView, "Create Rectangle",
-         [&] { EXPECT_EQ(Bounds(m_doc.m_objects.back()), Rect(600, 300, 80, 60)); }},
+         [&] { EXPECT_EQ(Bounds(m_doc.GetObjectList().back()), Rect(600, 300, 80, 60)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

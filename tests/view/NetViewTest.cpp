@@ -152,7 +152,7 @@ protected:
 
     void TearDown() override
     {
-        m_doc.m_simulation.m_running = false;
+        m_doc.Simulation().SetRunningForTests(false);
         m_view.reset();
     }
 
@@ -178,7 +178,7 @@ protected:
     CSelectTool& Tool() { return *m_view->GetSelectTool(); }
 
     // Switches the document's simulation mode without running a worker.
-    void SetSimulation(bool on) { m_doc.m_simulation.m_running = on; }
+    void SetSimulation(bool on) { m_doc.Simulation().SetRunningForTests(on); }
 
     CTessellorDoc m_doc;
     std::unique_ptr<RecordingView> m_view;
@@ -202,9 +202,13 @@ TEST_F(NetViewTest, GridIsDrawnOnlyAtFullZoomAndAboveOnEditablePaper)
     EXPECT_EQ(CountColor(image, Grid, QRect(5, 5, 10, 10)), 0);
 
     m_view->SetZoomPercent(100);
-    m_doc.m_showGrid = false;
+    CKDocumentSettings settings = m_doc.Settings();
+    settings.showGrid = false;
+    m_doc.SetSettings(settings);
     EXPECT_EQ(CountColor(Grab(), Grid, area), 0);
-    m_doc.m_showGrid = true;
+    settings = m_doc.Settings();
+    settings.showGrid = true;
+    m_doc.SetSettings(settings);
     SetSimulation(true);
     EXPECT_EQ(CountColor(Grab(), Grid, area), 0);
 }
@@ -218,7 +222,9 @@ TEST_F(NetViewTest, WorkspaceSurroundsACentredSheet)
     EXPECT_EQ(image.pixel(200, 150), Paper);
     EXPECT_EQ(image.pixel(395, 295), workspace);
     // Paper colour comes from the document.
-    m_doc.m_paperColor = 0xFF00FF00;
+    CKDocumentSettings settings = m_doc.Settings();
+    settings.paperColor = 0xFF00FF00;
+    m_doc.SetSettings(settings);
     EXPECT_EQ(Grab().pixel(200, 150), 0xFF00FF00);
 }
 
@@ -241,7 +247,9 @@ TEST_F(NetViewTest, LabelsAreDrawnOnlyWhileShown)
     Grab();
     EXPECT_GE(label->m_draws, 1);
     label->m_draws = 0;
-    m_doc.m_showLabels = false;
+    CKDocumentSettings settings = m_doc.Settings();
+    settings.showLabels = false;
+    m_doc.SetSettings(settings);
     Grab();
     EXPECT_EQ(label->m_draws, 0);
 }
@@ -276,7 +284,9 @@ TEST_F(NetViewTest, UpdateHintsInvalidateWhatChanged)
     EXPECT_TRUE(m_view->m_areas.empty());
 
     // Hint 3 takes the new sheet size; hint 0 repaints everything.
-    m_doc.m_sheetWidth = 600;
+    CKDocumentSettings settings = m_doc.Settings();
+    settings.sheetWidth = 600;
+    m_doc.SetSettings(settings);
     m_view->OnUpdate(nullptr, CTessellorView::HintSheetSize, nullptr);
     EXPECT_EQ(m_view->GetSheetSize(), QSize(600, 1500));
     ASSERT_EQ(m_view->m_areas.size(), 1u);
@@ -303,7 +313,7 @@ TEST_F(NetViewTest, EditingCommandsAreDisabledWhileTheSimulationIsOn)
     m_view->OnCommand(CTessellorView::ID_TOOL_POSITION);
     EXPECT_EQ(m_view->GetCurrentTool(), CTessellorView::ID_TOOL_SELECT);
     m_view->OnCommand(CTessellorView::ID_EDIT_CLEAR);
-    EXPECT_EQ(m_doc.m_objects.size(), 1u);
+    EXPECT_EQ(m_doc.GetObjectList().size(), 1u);
     // Zooming is not editing.
     EXPECT_TRUE(m_view->GetCommandState(CZoomView::ID_VIEW_ZOOMIN).enabled);
 }
@@ -331,17 +341,21 @@ TEST_F(NetViewTest, ZoomModePressZoomsInsteadOfCreating)
     m_view->OnCommand(CZoomView::ID_VIEW_ZOOMOUT);
     Click(m_view->viewport(), QPoint(50, 50));
     EXPECT_EQ(m_view->GetZoomPercent(), 50);
-    EXPECT_TRUE(m_doc.m_objects.empty());
+    EXPECT_TRUE(m_doc.GetObjectList().empty());
 }
 
 TEST_F(NetViewTest, SelectAllLeavesHiddenLabelsOut)
 {
     AddShape(Rect(10, 10, 20, 20));
     auto* label = Add(new CountingLabel(Rect(40, 40, 20, 10)));
-    m_doc.m_showLabels = false;
+    CKDocumentSettings settings = m_doc.Settings();
+    settings.showLabels = false;
+    m_doc.SetSettings(settings);
     m_view->OnCommand(CTessellorView::ID_EDIT_SELECT_ALL);
     EXPECT_EQ(Tool().GetSelection().size(), 1u);
-    m_doc.m_showLabels = true;
+    settings = m_doc.Settings();
+    settings.showLabels = true;
+    m_doc.SetSettings(settings);
     m_view->OnCommand(CTessellorView::ID_EDIT_SELECT_ALL);
     ASSERT_EQ(Tool().GetSelection().size(), 2u);
     EXPECT_EQ(Tool().GetSelection()[1], label);
@@ -429,7 +443,7 @@ TEST_F(NetViewTest, PasteNeedsOurClipboardFormat)
     QGuiApplication::clipboard()->setText(QStringLiteral("not a net"));
     EXPECT_FALSE(m_view->GetCommandState(CTessellorView::ID_EDIT_PASTE).enabled);
     m_view->OnCommand(CTessellorView::ID_EDIT_PASTE);
-    EXPECT_TRUE(m_doc.m_objects.empty());
+    EXPECT_TRUE(m_doc.GetObjectList().empty());
 }
 
 TEST_F(NetViewTest, CursorFollowsSelectionAndTool)
@@ -448,9 +462,11 @@ TEST_F(NetViewTest, CursorFollowsSelectionAndTool)
 TEST_F(NetViewTest, HugeSheetPaintsWithoutOverflow)
 {
     AddShape(Rect(INT_MAX - 100, INT_MAX - 100, 50, 50));
-    m_doc.m_sheetWidth = INT_MAX;
-    m_doc.m_sheetHeight = INT_MAX;
-    m_doc.m_gridSpacing = INT_MAX;
+    CKDocumentSettings settings = m_doc.Settings();
+    settings.sheetWidth = INT_MAX;
+    settings.sheetHeight = INT_MAX;
+    settings.gridSpacing = INT_MAX;
+    m_doc.SetSettings(settings);
     m_view->OnUpdate(nullptr, CTessellorView::HintSheetSize, nullptr);
     for (int zoom : {10, 100, 1000}) {
         m_view->SetZoomPercent(zoom);
@@ -484,8 +500,7 @@ TEST_F(NetViewTest, TokenGameFramesCopyAKeptPictureThatLooksLikePaintingEverythi
     SetSimulation(true);
     transition->m_enabled = true;
     arc->StartTokenAnimation();
-    m_doc.m_simulation.m_firingInputArcs = {arc};
-    m_doc.m_simulation.m_animationState = 1;
+    m_doc.Simulation().SetAnimationForTests(1, {arc});
     m_view->ShowHighlight({place});
     plain.ShowHighlight({place});
     for (int frame = 0; frame < 4; ++frame) {
@@ -514,8 +529,7 @@ TEST_F(NetViewTest, TokenGameFramesCopyAKeptPictureThatLooksLikePaintingEverythi
     EXPECT_EQ(m_view->GetPaintCache()->WholePaints(), 2);
 
     // The game ends: the picture is dropped.
-    m_doc.m_simulation.m_animationState = 0;
-    m_doc.m_simulation.m_firingInputArcs.clear();
+    m_doc.Simulation().SetAnimationForTests(0, {});
     SetSimulation(false);
     Grab();
     EXPECT_TRUE(m_view->GetPaintCache()->IsEmpty());

@@ -41,7 +41,9 @@ TEST_F(SelectToolTest, LabelsAreHitOnlyWhileShown)
     Click(QPoint(130, 125));
     EXPECT_EQ(Selection(), DrawObjectList{label});
     Click(QPoint(700, 500));
-    m_doc.m_showLabels = false;
+    CKDocumentSettings settings = m_doc.Settings();
+    settings.showLabels = false;
+    m_doc.SetSettings(settings);
     Click(QPoint(130, 125));
     EXPECT_EQ(Selection(), DrawObjectList{shape});
     EXPECT_FALSE(Select().Select(label));
@@ -94,7 +96,9 @@ TEST_F(SelectToolTest, MovingSeveralObjectsMovesThemAllWithTheirFrame)
     CKPosition* place = AddPlace(Point(300, 200));
     CKConnector* arc = AddArc(place, AddTransition(Point(500, 200)));
     const Point arcStart = arc->m_points.front();
-    m_doc.m_showLabels = false;
+    CKDocumentSettings settings = m_doc.Settings();
+    settings.showLabels = false;
+    m_doc.SetSettings(settings);
     Drag(QPoint(90, 90), QPoint(320, 220)); // the rectangle and the place
 
     ASSERT_EQ(Selection().size(), 2u);
@@ -177,7 +181,7 @@ TEST_F(SelectToolTest, DeletingAPlaceTakesItsLabelsAndALabelAloneStays)
     EXPECT_FALSE(m_doc.Contains(place));
     EXPECT_FALSE(m_doc.Contains(name));
     EXPECT_FALSE(m_doc.Contains(place->m_labels[1]));
-    EXPECT_TRUE(m_doc.m_objects.empty());
+    EXPECT_TRUE(m_doc.GetObjectList().empty());
 }
 
 TEST_F(SelectToolTest, SelectionValuesAndPropertiesGoThroughTheRibbon)
@@ -209,7 +213,7 @@ TEST_F(SelectToolTest, SimulationStartClearsAndBlocksSelection)
     Select().OnEditorEvent(CKEditorEvent::SimulationStarted);
     EXPECT_TRUE(Selection().empty());
 
-    m_doc.m_simulation.m_running = true;
+    m_doc.Simulation().SetRunningForTests(true);
     Click(QPoint(120, 120));
     EXPECT_TRUE(Selection().empty());
 }
@@ -280,7 +284,7 @@ TEST_F(TwoViewTest, ObjectsDeletedInOneViewLeaveTheOtherViewsSelection)
     EXPECT_FALSE(OtherSelect().IsFrameShown()); // one object left: no frame
     // The other view's commands now act on what is left, without touching deleted objects.
     m_other->OnCommand(CTessellorView::ID_EDIT_CLEAR);
-    EXPECT_TRUE(m_doc.m_objects.empty());
+    EXPECT_TRUE(m_doc.GetObjectList().empty());
 
     // Select All in the second view, then the first view deletes a part of it.
     CKRect* a = AddRect(Rect(100, 100, 60, 40));

@@ -59,7 +59,7 @@ protected:
 
     void TearDown() override
     {
-        m_doc.m_simulation.m_running = false;
+        m_doc.Simulation().SetRunningForTests(false);
         m_view.reset();
     }
 

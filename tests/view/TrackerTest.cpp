@@ -124,8 +124,10 @@ TEST_F(TrackerTest, UpdatesBeginMoveAndEndWithTheKeyState)
 
 TEST_F(TrackerTest, SnapsThePressAndEveryPointerPosition)
 {
-    m_doc.m_alignToGrid = true;
-    m_doc.m_gridSpacing = 10;
+    CKDocumentSettings settings = m_doc.Settings();
+    settings.alignToGrid = true;
+    settings.gridSpacing = 10;
+    m_doc.SetSettings(settings);
     Track(QPoint(13, 27), [&] { Move(QPoint(44, 56)); Release(QPoint(44, 56)); }, true);
     EXPECT_EQ(m_tracker->m_startPoint, Point(10, 30));
     EXPECT_EQ(m_tracker->m_currentPoint, Point(40, 60));

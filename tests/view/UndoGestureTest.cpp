@@ -209,7 +209,7 @@ TEST_F(UndoGestureTest, UndoingACreationTakesTheObjectOutOfEverySelection)
     ASSERT_TRUE(m_doc.Undo());
     EXPECT_TRUE(Selection().empty());
     EXPECT_TRUE(other->GetSelectTool()->GetSelection().empty());
-    EXPECT_TRUE(m_doc.m_objects.empty());
+    EXPECT_TRUE(m_doc.GetObjectList().empty());
     other.reset();
 }
 
