@@ -457,8 +457,10 @@ bool CKRibbonBar::FocusContextCategory(int contextId)
          widget = widget->nextInFocusChain()) {
         if (!category->isAncestorOf(widget) || !widget->isVisibleTo(category) || !widget->isEnabled())
             continue;
-        if (qobject_cast<QLineEdit*>(widget)) {
-            widget->setFocus(Qt::OtherFocusReason);
+        if (auto* field = qobject_cast<QLineEdit*>(widget)) {
+            // Selected, as when reached by Tab, so that typing replaces the value.
+            field->setFocus(Qt::OtherFocusReason);
+            field->selectAll();
             return true;
         }
     }

@@ -125,8 +125,13 @@ TEST_F(EditingWindowTest, DoubleClickGoesToTheRibbonAndFormatStaysInFront)
     EXPECT_EQ(ActiveContext(), ViewIds::ID_CONTEXT_NET_OBJECT_TOOLS);
     QWidget* focused = QApplication::focusWidget();
     ASSERT_NE(focused, nullptr);
-    EXPECT_TRUE(qobject_cast<QLineEdit*>(focused));
+    auto* field = qobject_cast<QLineEdit*>(focused);
+    ASSERT_NE(field, nullptr);
     EXPECT_TRUE(m_frame->GetRibbonBar()->isAncestorOf(focused));
+    // The field's text is selected, so what the user types replaces the name instead of being
+    // put in front of it.
+    EXPECT_EQ(field->text(), p1->m_name);
+    EXPECT_EQ(field->selectedText(), field->text());
 
     // Another place or transition: the Format category stays in front.
     m_view->GetSelectTool()->SelectList({t1});
