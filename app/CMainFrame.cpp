@@ -90,6 +90,14 @@ bool FitsAScreen(const QRect& frame)
     return false;
 }
 
+// The first window's size: the default, made smaller on a screen that cannot hold it (a small
+// screen, or a large scale factor) so that every control stays reachable.
+QSize FirstFrameSize()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? DefaultFrameSize.boundedTo(screen->availableGeometry().size()) : DefaultFrameSize;
+}
+
 // The window and normal rectangles a saved geometry holds, as Qt lays it out (a magic number, a
 // version, then the two rectangles); false for bytes of another layout.
 bool SavedRectangles(const QByteArray& saved, QRect* frame, QRect* normal)
@@ -169,7 +177,7 @@ CMainFrame::CMainFrame(CTessellorApp* app, CKMultiDocTemplate* docTemplate, QWid
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &CMainFrame::UpdateCommandStates);
     timer->start(200);
-    resize(DefaultFrameSize);
+    resize(FirstFrameSize());
     UpdateCommandStates();
 }
 
