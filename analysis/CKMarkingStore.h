@@ -18,7 +18,6 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <sys/mman.h>
 #include <vector>
 
 template <class Cell, int kWords> class CKMarkingStore {
@@ -30,10 +29,11 @@ public:
     static constexpr uint32_t kSmallBlocks = 7; // blocks of 64 up to 2048 markings before the first whole one
     static constexpr size_t kFirstSlots = 64;   // slots of a shard's table at the start
 
-    // Hands out blocks carved from pages that are kept until the search ends. Stored markings
-    // are read at random, and in large pages the processor finds their addresses without walking
-    // the page tables; the first pages are small (64 kB, doubling up to 2 MB), so that a small
-    // search does not take a whole large page per thread. One thread takes from an arena at a time.
+    // Hands out blocks carved from pages that are kept until the search ends: 64 kB at first,
+    // doubling up to 2 MB, so that a small search takes little room. The pages are left to the
+    // system's ordinary page size: each shard's last block is mostly unused, and in a large page
+    // the unused part would take memory as well (up to a block per shard). One thread takes from
+    // an arena at a time.
     class alignas(64) Arena {
     public:
         static constexpr size_t kPage = size_t(2) << 20;
@@ -55,12 +55,9 @@ public:
                                                                         : (bytes + kPage - 1) / kPage * kPage;
                 m_nextPage = std::min(m_nextPage * 2, kPage);
                 m_pages.reserve(m_pages.size() + 1);
-                const bool large = size >= kPage;
-                void* page = std::aligned_alloc(large ? kPage : 64, size);
+                void* page = std::aligned_alloc(64, size);
                 if (!page)
                     throw std::bad_alloc();
-                if (large)
-                    madvise(page, size, MADV_HUGEPAGE);
                 m_pages.push_back(page);
                 m_next = static_cast<char*>(page);
                 m_left = size;
