@@ -10,6 +10,8 @@
 // each of its markings while the search runs.
 #pragma once
 
+#include "analysis/CKRisingNumbers.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -196,13 +198,13 @@ public:
             std::fill(slots.get(), slots.get() + size, kEmpty);
             mask = size - 1;
         }
-        uint64_t MemoryBytes() const { return Bytes(blocks) + (slots ? (mask + 1) * sizeof(uint32_t) : 0) + Bytes(denseOf); }
+        uint64_t MemoryBytes() const { return Bytes(blocks) + (slots ? (mask + 1) * sizeof(uint32_t) : 0) + denseOf.MemoryBytes(); }
         // The table and the numbering are needed only while searching.
         void Release()
         {
             slots.reset();
             mask = 0;
-            std::vector<uint32_t>().swap(denseOf);
+            denseOf.Release();
         }
         const CKMarkingStore* owner;
         Arena* arena = nullptr;    // where the blocks come from: the arena of the shard's thread
@@ -211,7 +213,9 @@ public:
         std::unique_ptr<uint32_t[]> slots;
         size_t mask = 0;
         size_t used = 0;
-        std::vector<uint32_t> denseOf; // dense number of each local marking
+        // The dense number of each local marking. Markings are numbered in the order a shard
+        // stores them, so a shard's numbers rise, and are kept at about two bytes each.
+        CKRisingNumbers denseOf;
     };
 
     // Markings of `places` places, their blocks taken from one arena per filling thread.

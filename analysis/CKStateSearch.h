@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -497,14 +498,10 @@ private:
                 auto& shard = m_store.ShardAt(candidate.location & (kShards - 1));
                 const uint32_t local = candidate.location >> kShardBits;
                 if (candidate.created) {
-                    if (shard.denseOf.size() <= local) {
-                        // Grown by an eighth at a time: doubling would leave a third of it
-                        // unused on average, for the whole search.
-                        if (shard.denseOf.capacity() <= local)
-                            shard.denseOf.reserve(size_t(local) + 1 + local / 8 + 64);
-                        shard.denseOf.resize(size_t(local) + 1, kNone);
-                    }
-                    shard.denseOf[local] = uint32_t(m_location.size());
+                    // A shard's thread added its markings in the order they are met here,
+                    // so each new one is the shard's next.
+                    assert(shard.denseOf.size() == local);
+                    shard.denseOf.push_back(uint32_t(m_location.size()));
                     m_location.push_back(candidate.location);
                 }
                 m_graph.AddEdge(candidate.dense != kNone ? candidate.dense : shard.denseOf[local]);
