@@ -29,7 +29,7 @@ public:
     static constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
     static constexpr uint32_t kBlockBits = 12;  // markings per arena block: 4096
     static constexpr uint32_t kSmallBlocks = 7; // blocks of 64 up to 2048 markings before the first whole one
-    static constexpr size_t kFirstSlots = 64;   // slots of a shard's table at the start
+    static constexpr size_t kFirstSlots = 256;  // slots of a shard's table at the start
 
     // Hands out blocks carved from pages that are kept until the search ends: 64 kB at first,
     // doubling up to 2 MB, so that a small search takes little room. The pages are left to the

@@ -75,7 +75,7 @@ private:
     static constexpr uint64_t kChunk = uint64_t(1) << kBits;
     static constexpr uint64_t kMask = kChunk - 1;
     static constexpr size_t kPadding = 8; // room for an eight-byte read or write at a chunk's end
-    static constexpr int kFirstWidth = 8;
+    static constexpr int kFirstWidth = 16; // small graphs are not worth widening step by step
 
     static uint64_t Word(const uint8_t* chunk, uint64_t bit)
     {
