@@ -210,6 +210,7 @@ bool CKGraphAnalysis::SweepOpen(std::vector<uint64_t>& leadsBack, uint32_t& reac
 {
     const uint32_t n = m_graph.StateCount();
     std::vector<uint32_t> open;
+    open.reserve(n - reached);
     for (uint32_t v = 0; v < n; ++v)
         if (!Marked(leadsBack, v))
             open.push_back(v);
