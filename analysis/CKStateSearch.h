@@ -567,9 +567,12 @@ private:
         // A marking expanded when memory ran out may have been counted twice.
         m_deadlocks.erase(std::unique(m_deadlocks.begin(), m_deadlocks.end()), m_deadlocks.end());
         result.deadlockCount = m_deadlocks.size();
-        // The hash tables and the search's own numbering have done their work; the graph
-        // analysis below needs their room more.
+        // The hash tables, the search's own numbering and the batches' buffers have done their
+        // work; the graph analysis below needs their room more.
         m_store.Release();
+        for (Work& work : m_work)
+            work = Work();
+        m_successors = CellBuffer();
         m_graph.SetStateCount(uint32_t(m_location.size()));
         CKGraphAnalysis analysis(m_graph, *m_pool, m_options.cancel);
 
