@@ -9,7 +9,8 @@
 namespace {
 
 constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
-constexpr int kSweeps = 6; // forward sweeps before the edges are reversed
+constexpr int kSweeps = 6;       // forward sweeps over every state
+constexpr int kOpenSweeps = 64;  // then sweeps over the unmarked states alone, before the edges are reversed
 
 template <class T> uint64_t Bytes(const std::vector<T>& v)
 {
@@ -147,7 +148,8 @@ bool CKGraphAnalysis::Components(int transitions, const std::vector<bool>& fires
 // alternately, one sweep follows a return path as far as its states keep rising or falling,
 // and a handful of sweeps settle most graphs. Each thread sweeps its own slice of whole mark
 // words, so a thread only ever writes words no other thread writes. When the sweeps have not
-// settled, a backward breadth-first search over the reversed edges finishes from the marks found.
+// settled, sweeps over the states still unmarked go on (SweepOpen), and when even those do not
+// settle, a backward breadth-first search over the reversed edges finishes from the marks found.
 bool CKGraphAnalysis::LeadsBack(std::vector<uint64_t>& leadsBack, uint32_t& reached)
 {
     const uint32_t n = m_graph.StateCount();
@@ -195,7 +197,49 @@ bool CKGraphAnalysis::LeadsBack(std::vector<uint64_t>& leadsBack, uint32_t& reac
         if (added == 0 || reached == n)
             return true;
     }
-    return Backward(leadsBack, reached);
+    if (SweepOpen(leadsBack, reached))
+        return true;
+    return !Cancelled() && Backward(leadsBack, reached);
+}
+
+// Further sweeps, up and down in turn, over a list of the states still unmarked, dropping each
+// as it is marked: they read only those states' edges and need only the list, where reversing
+// the edges needs room for each state and each remaining edge. True once a sweep marks nothing
+// (every state that leads back is then marked); false when kOpenSweeps did not settle it.
+bool CKGraphAnalysis::SweepOpen(std::vector<uint64_t>& leadsBack, uint32_t& reached)
+{
+    const uint32_t n = m_graph.StateCount();
+    std::vector<uint32_t> open;
+    open.reserve(n - reached);
+    for (uint32_t v = 0; v < n; ++v)
+        if (!Marked(leadsBack, v))
+            open.push_back(v);
+    Taking(Bytes(open) + Bytes(leadsBack));
+    for (int sweep = 0; sweep < kOpenSweeps; ++sweep) {
+        if (Cancelled())
+            return false;
+        if (sweep % 2 == 1)
+            std::reverse(open.begin(), open.end());
+        size_t kept = 0;
+        for (size_t i = 0; i < open.size(); ++i) {
+            const uint32_t v = open[i];
+            bool back = false;
+            for (uint64_t e = m_graph.Begin(v), end = m_graph.End(v); e < end && !back; ++e)
+                back = Marked(leadsBack, m_graph.Target(e));
+            if (back)
+                leadsBack[v >> 6] |= uint64_t(1) << (v & 63);
+            else
+                open[kept++] = v;
+        }
+        const size_t added = open.size() - kept;
+        open.resize(kept);
+        if (sweep % 2 == 1)
+            std::reverse(open.begin(), open.end());
+        reached += uint32_t(added);
+        if (added == 0 || open.empty())
+            return true;
+    }
+    return false;
 }
 
 // The backward breadth-first search from the marked states over the reversed edges. Only edges

@@ -51,6 +51,7 @@ public:
 private:
     bool Cancelled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
     bool LeadsBack(std::vector<uint64_t>& leadsBack, uint32_t& reached);
+    bool SweepOpen(std::vector<uint64_t>& leadsBack, uint32_t& reached);
     bool Backward(std::vector<uint64_t>& leadsBack, uint32_t& reached);
     template <class Index>
     bool BackwardOver(std::vector<uint64_t>& leadsBack, uint32_t& reached, uint64_t edges);

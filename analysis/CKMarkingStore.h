@@ -10,6 +10,8 @@
 // each of its markings while the search runs.
 #pragma once
 
+#include "analysis/CKRisingNumbers.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -18,7 +20,6 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <sys/mman.h>
 #include <vector>
 
 template <class Cell, int kWords> class CKMarkingStore {
@@ -30,12 +31,15 @@ public:
     static constexpr uint32_t kSmallBlocks = 7; // blocks of 64 up to 2048 markings before the first whole one
     static constexpr size_t kFirstSlots = 256;  // slots of a shard's table at the start
 
-    // Hands out blocks carved from 2 MB pages that are kept until the search ends. Stored markings
-    // are read at random, and in large pages the processor finds their addresses without walking
-    // the page tables. One thread takes from an arena at a time.
+    // Hands out blocks carved from pages that are kept until the search ends: 64 kB at first,
+    // doubling up to 2 MB, so that a small search takes little room. The pages are left to the
+    // system's ordinary page size: each shard's last block is mostly unused, and in a large page
+    // the unused part would take memory as well (up to a block per shard). One thread takes from
+    // an arena at a time.
     class alignas(64) Arena {
     public:
         static constexpr size_t kPage = size_t(2) << 20;
+        static constexpr size_t kFirstPage = size_t(64) << 10;
 
         Arena() = default;
         Arena(const Arena&) = delete;
@@ -49,12 +53,13 @@ public:
         {
             bytes = (bytes + 63) & ~size_t(63);
             if (bytes > m_left) {
-                const size_t size = (bytes + kPage - 1) / kPage * kPage;
+                const size_t size = std::max(bytes, m_nextPage) < kPage ? std::max(bytes, m_nextPage)
+                                                                        : (bytes + kPage - 1) / kPage * kPage;
+                m_nextPage = std::min(m_nextPage * 2, kPage);
                 m_pages.reserve(m_pages.size() + 1);
-                void* page = std::aligned_alloc(kPage, size);
+                void* page = std::aligned_alloc(64, size);
                 if (!page)
                     throw std::bad_alloc();
-                madvise(page, size, MADV_HUGEPAGE);
                 m_pages.push_back(page);
                 m_next = static_cast<char*>(page);
                 m_left = size;
@@ -71,18 +76,22 @@ public:
         std::vector<void*> m_pages;
         char* m_next = nullptr;
         size_t m_left = 0;
+        size_t m_nextPage = kFirstPage;
         uint64_t m_bytes = 0;
     };
 
-    // A shard's markings and the open-addressing table that finds them. A slot holds a
-    // marking's local number and the top 32 bits of its hash; the slot's position comes from
-    // those same bits, so growing the table never reads a marking again, and a lookup compares
-    // markings only where the 32 bits agree. Unlike a general hash set, a lookup splits into
+    // A shard's markings and the open-addressing table that finds them. A slot takes four bytes:
+    // a marking's local number in the low 27 bits and the top 5 bits of its hash above them; the
+    // slot's position comes from the bits just above the low 32 of the hash. A lookup compares
+    // markings only where the 5 bits agree (31 in 32 others are passed over unread), and growing
+    // the table hashes the shard's markings again, in the order they are stored. Unlike a general hash set, a lookup splits into
     // steps that can be started ahead of time: fetching the slots, then the one marking they
     // point to, while earlier lookups are still being answered.
     // Aligned to cache lines, as each shard's counts change under its own thread only.
     struct alignas(64) Shard {
-        static constexpr uint64_t kEmpty = ~uint64_t(0);
+        static constexpr uint32_t kEmpty = ~uint32_t(0);
+        static constexpr int kLocalBits = 27;
+        static constexpr uint32_t kLocalMask = (1u << kLocalBits) - 1;
 
         explicit Shard(const CKMarkingStore* store) : owner(store) { Allocate(kFirstSlots); }
         // A shard's first markings go into small blocks (64, 64, 128, ... 2048: 4096 in all),
@@ -121,18 +130,20 @@ public:
             return const_cast<Cell*>(Cells(count++));
         }
         static uint32_t Tag(size_t hash) { return uint32_t(uint64_t(hash) >> 32); }
+        static uint32_t Check(size_t hash) { return uint32_t(uint64_t(hash) >> (64 - (32 - kLocalBits))); }
+        static uint32_t Entry(size_t hash, uint32_t local) { return (Check(hash) << kLocalBits) | local; }
         void PrefetchSlots(size_t hash) const { __builtin_prefetch(&slots[Tag(hash) & mask]); }
         // The marking the first slot with the same tag names, if the slots are at hand.
         void PrefetchCells(size_t hash) const
         {
-            const uint32_t tag = Tag(hash);
-            for (size_t i = tag & mask, tries = 0; tries < 4; i = (i + 1) & mask, ++tries) {
-                const uint64_t slot = slots[i];
+            const uint32_t check = Check(hash);
+            for (size_t i = Tag(hash) & mask, tries = 0; tries < 4; i = (i + 1) & mask, ++tries) {
+                const uint32_t slot = slots[i];
                 if (slot == kEmpty)
                     return;
-                if (uint32_t(slot >> 32) == tag) {
+                if ((slot >> kLocalBits) == check) {
                     // A marking may straddle two cache lines.
-                    const auto* bytes = reinterpret_cast<const char*>(Cells(uint32_t(slot)));
+                    const auto* bytes = reinterpret_cast<const char*>(Cells(slot & kLocalMask));
                     __builtin_prefetch(bytes);
                     __builtin_prefetch(bytes + owner->Words() * 8 - 1);
                     return;
@@ -142,23 +153,27 @@ public:
         // The local number of the marking, or kNone; where is the slot a new one would take.
         uint32_t Find(const Cell* cells, size_t hash, size_t& where) const
         {
-            const uint32_t tag = Tag(hash);
-            for (size_t i = tag & mask;; i = (i + 1) & mask) {
-                const uint64_t slot = slots[i];
+            const uint32_t check = Check(hash);
+            for (size_t i = Tag(hash) & mask;; i = (i + 1) & mask) {
+                const uint32_t slot = slots[i];
                 if (slot == kEmpty) {
                     where = i;
                     return kNone;
                 }
-                if (uint32_t(slot >> 32) == tag && owner->Same(Cells(uint32_t(slot)), cells))
-                    return uint32_t(slot);
+                if ((slot >> kLocalBits) == check && owner->Same(Cells(slot & kLocalMask), cells))
+                    return slot & kLocalMask;
             }
         }
         // Stores a marking not yet in the shard in the slot Find gave.
         uint32_t Add(const Cell* cells, size_t hash, size_t where)
         {
             const uint32_t local = count;
+            // A location keeps the shard in its low bits: past that, the store is as full as if
+            // memory had run out.
+            if (local >> (32 - kShardBits))
+                throw std::bad_alloc();
             owner->Copy(Append(), cells);
-            slots[where] = (uint64_t(Tag(hash)) << 32) | local;
+            slots[where] = Entry(hash, local);
             // At most four slots in five in use keeps the runs of full slots short.
             if (++used * 5 > (mask + 1) * 4)
                 Grow();
@@ -166,40 +181,41 @@ public:
         }
         void Grow()
         {
-            std::unique_ptr<uint64_t[]> old = std::move(slots);
-            const size_t size = mask + 1;
-            Allocate(size * 2);
-            for (size_t i = 0; i < size; ++i) {
-                if (old[i] == kEmpty)
-                    continue;
-                size_t at = uint32_t(old[i] >> 32) & mask;
+            Allocate((mask + 1) * 2);
+            for (uint32_t local = 0; local < count; ++local) {
+                const size_t hash = owner->HashOf(Cells(local));
+                size_t at = Tag(hash) & mask;
                 while (slots[at] != kEmpty)
                     at = (at + 1) & mask;
-                slots[at] = old[i];
+                slots[at] = Entry(hash, local);
             }
         }
         void Allocate(size_t size)
         {
-            slots.reset(new uint64_t[size]);
+            // Taken before the old one is freed, so that a failure leaves the shard as it was.
+            std::unique_ptr<uint32_t[]> fresh(new uint32_t[size]);
+            slots = std::move(fresh);
             std::fill(slots.get(), slots.get() + size, kEmpty);
             mask = size - 1;
         }
-        uint64_t MemoryBytes() const { return Bytes(blocks) + (slots ? (mask + 1) * 8 : 0) + Bytes(denseOf); }
+        uint64_t MemoryBytes() const { return Bytes(blocks) + (slots ? (mask + 1) * sizeof(uint32_t) : 0) + denseOf.MemoryBytes(); }
         // The table and the numbering are needed only while searching.
         void Release()
         {
             slots.reset();
             mask = 0;
-            std::vector<uint32_t>().swap(denseOf);
+            denseOf.Release();
         }
         const CKMarkingStore* owner;
         Arena* arena = nullptr;    // where the blocks come from: the arena of the shard's thread
         std::vector<Cell*> blocks; // markings 4096 at a time
         uint32_t count = 0;
-        std::unique_ptr<uint64_t[]> slots;
+        std::unique_ptr<uint32_t[]> slots;
         size_t mask = 0;
         size_t used = 0;
-        std::vector<uint32_t> denseOf; // dense number of each local marking
+        // The dense number of each local marking. Markings are numbered in the order a shard
+        // stores them, so a shard's numbers rise, and are kept at about two bytes each.
+        CKRisingNumbers denseOf;
     };
 
     // Markings of `places` places, their blocks taken from one arena per filling thread.

@@ -25,7 +25,7 @@ CKReachabilityGraph CKReachabilityGraph::FromEdges(uint32_t states, const std::v
 // Only the bytes the width uses are ever written, so only they take memory.
 uint64_t CKReachabilityGraph::MemoryBytes() const
 {
-    return m_begin.MemoryBytes() + m_wraps.capacity() * sizeof(uint32_t) + m_capacity * uint64_t(m_width) +
+    return m_begin.MemoryBytes() + m_wraps.capacity() * sizeof(uint32_t) + (m_capacity * uint64_t(m_width) + 7) / 8 +
            m_chunks.size() * kPadding + m_chunks.capacity() * sizeof(m_chunks[0]);
 }
 
@@ -37,8 +37,8 @@ void CKReachabilityGraph::Truncate(uint32_t rows, uint64_t edges)
     m_edges = std::min(m_edges, edges);
 }
 
-// Chunks have room for four bytes an edge whatever the width, so that widening needs no new
-// room (and cannot fail); the pages past what the width uses are never touched.
+// Chunks have room for 32 bits an edge whatever the width, so that widening needs no new room
+// (and cannot fail); the pages past what the width uses are never touched.
 void CKReachabilityGraph::Reserve()
 {
     if (m_capacity < kChunk) {
@@ -46,7 +46,7 @@ void CKReachabilityGraph::Reserve()
         const uint64_t capacity = std::min<uint64_t>(kChunk, std::max<uint64_t>(1024, m_capacity * 2));
         std::unique_ptr<uint8_t[]> chunk(new uint8_t[size_t(capacity) * sizeof(uint32_t) + kPadding]);
         if (m_edges)
-            std::memcpy(chunk.get(), m_chunks[0].get(), size_t(m_edges) * size_t(m_width));
+            std::memcpy(chunk.get(), m_chunks[0].get(), size_t((m_edges * uint64_t(m_width) + 7) / 8));
         if (m_chunks.empty())
             m_chunks.push_back(std::move(chunk));
         else
@@ -60,22 +60,24 @@ void CKReachabilityGraph::Reserve()
 }
 
 // Spreads each chunk's targets to the width `target` needs in place, from the last one down:
-// a target's new place never lies below its old one, so nothing is overwritten before it is read.
+// a target's new place never lies below its old one, and writing it keeps every other bit, so
+// nothing is overwritten before it is read.
 void CKReachabilityGraph::Widen(uint32_t target)
 {
-    const int width = target > 0xFFFFFF ? 4 : 3;
+    const int width = std::bit_width(target);
+    const uint32_t largest = width == 32 ? 0xFFFFFFFFu : (1u << width) - 1;
+    const int old = m_width;
+    const uint32_t oldLargest = m_largest;
+    m_width = width;
+    m_largest = largest;
     for (size_t c = 0; c < m_chunks.size(); ++c) {
         const uint64_t first = uint64_t(c) << kBits;
         const uint64_t count = m_edges > first ? std::min(m_edges - first, kChunk) : 0;
         uint8_t* data = m_chunks[c].get();
         for (uint64_t i = count; i-- > 0;) {
-            uint32_t value;
-            std::memcpy(&value, data + i * uint64_t(m_width), sizeof value);
-            value &= m_largest;
-            // Exactly `width` bytes: the next target is already in its new place.
-            std::memcpy(data + i * uint64_t(width), &value, size_t(width));
+            const uint64_t from = i * uint64_t(old);
+            const uint32_t value = uint32_t(Word(data, from) >> (from & 7)) & oldLargest;
+            Put(data, i * uint64_t(width), value);
         }
     }
-    m_width = width;
-    m_largest = width == 4 ? 0xFFFFFFFFu : 0xFFFFFFu;
 }

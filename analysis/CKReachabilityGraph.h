@@ -6,8 +6,8 @@
 //
 // The graph is most of what a search keeps per state, so it is stored tightly: a row's start
 // takes four bytes (the rare starts past 2^32 edges are found through the few rows where the
-// count wrapped), and a target takes two, three or four bytes, as many as the largest target
-// so far needs; the edges are stored again one size up when a target outgrows them.
+// count wrapped), and the targets are packed at as many bits as the largest target so far
+// needs; the edges are spread in place to the wider width when a target outgrows them.
 //
 // A graph can also be built by hand from a list of edges, for checking its analysis without a net.
 #pragma once
@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-// Targets are read and written as the low bytes of a four-byte word.
+// A target is read and written through the eight-byte word that starts at its first byte.
 static_assert(std::endian::native == std::endian::little);
 
 class CKReachabilityGraph {
@@ -42,12 +42,11 @@ public:
     uint64_t End(uint32_t v) const { return Start(uint64_t(v) + 1); }
     uint32_t Target(uint64_t edge) const
     {
-        uint32_t target;
-        std::memcpy(&target, m_chunks[size_t(edge >> kBits)].get() + (edge & kMask) * m_width, sizeof target);
-        return target & m_largest;
+        const uint64_t bit = (edge & kMask) * uint64_t(m_width);
+        return uint32_t(Word(m_chunks[size_t(edge >> kBits)].get(), bit) >> (bit & 7)) & m_largest;
     }
-    // Bytes to store an edge's target.
-    int TargetBytes() const { return m_width; }
+    // Bits an edge's target takes.
+    int TargetBits() const { return m_width; }
     uint64_t MemoryBytes() const;
 
     // Building, in the order of the states' numbers.
@@ -58,9 +57,7 @@ public:
             Widen(target);
         if (m_edges == m_capacity)
             Reserve();
-        // Four bytes are written whatever the width: the bytes past it belong to the next edge,
-        // not yet added, or to the padding at a chunk's end.
-        std::memcpy(m_chunks[size_t(m_edges >> kBits)].get() + (m_edges & kMask) * m_width, &target, sizeof target);
+        Put(m_chunks[size_t(m_edges >> kBits)].get(), (m_edges & kMask) * uint64_t(m_width), target);
         ++m_edges;
     }
     // Closes the next row: its edges are those added before edge number `end`.
@@ -77,7 +74,24 @@ private:
     static constexpr uint32_t kBits = 19; // edges per chunk: 2^19
     static constexpr uint64_t kChunk = uint64_t(1) << kBits;
     static constexpr uint64_t kMask = kChunk - 1;
-    static constexpr size_t kPadding = 4; // room for a four-byte read or write at a chunk's end
+    static constexpr size_t kPadding = 8; // room for an eight-byte read or write at a chunk's end
+    static constexpr int kFirstWidth = 16; // small graphs are not worth widening step by step
+
+    static uint64_t Word(const uint8_t* chunk, uint64_t bit)
+    {
+        uint64_t word;
+        std::memcpy(&word, chunk + (bit >> 3), sizeof word);
+        return word;
+    }
+    // Writes the width's bits at `bit` and keeps the others of the word: those below belong to
+    // earlier edges, those above to later ones or to the padding.
+    void Put(uint8_t* chunk, uint64_t bit, uint32_t value) const
+    {
+        const unsigned shift = unsigned(bit & 7);
+        uint64_t word = Word(chunk, bit);
+        word = (word & ~(uint64_t(m_largest) << shift)) | (uint64_t(value) << shift);
+        std::memcpy(chunk + (bit >> 3), &word, sizeof word);
+    }
 
     uint64_t Start(uint64_t row) const
     {
@@ -93,11 +107,11 @@ private:
     // The low 32 bits of each row's start, and the rows whose start passed each multiple of 2^32.
     CKChunkedArray<uint32_t> m_begin;
     std::vector<uint32_t> m_wraps;
-    // The targets, m_width bytes each, in chunks of kChunk edges; the first chunk grows to its
+    // The targets, m_width bits each, in chunks of kChunk edges; the first chunk grows to its
     // whole size from a small one.
     std::vector<std::unique_ptr<uint8_t[]>> m_chunks;
-    int m_width = 2;
-    uint32_t m_largest = 0xFFFF; // the largest target the width holds, and the mask that reads it
+    int m_width = kFirstWidth;
+    uint32_t m_largest = (1u << kFirstWidth) - 1; // the largest target the width holds, and the mask that reads it
     uint64_t m_edges = 0;
     uint64_t m_capacity = 0;
 };

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -497,9 +498,10 @@ private:
                 auto& shard = m_store.ShardAt(candidate.location & (kShards - 1));
                 const uint32_t local = candidate.location >> kShardBits;
                 if (candidate.created) {
-                    if (shard.denseOf.size() <= local)
-                        shard.denseOf.resize(size_t(local) + 1, kNone);
-                    shard.denseOf[local] = uint32_t(m_location.size());
+                    // A shard's thread added its markings in the order they are met here,
+                    // so each new one is the shard's next.
+                    assert(shard.denseOf.size() == local);
+                    shard.denseOf.push_back(uint32_t(m_location.size()));
                     m_location.push_back(candidate.location);
                 }
                 m_graph.AddEdge(candidate.dense != kNone ? candidate.dense : shard.denseOf[local]);
@@ -565,9 +567,12 @@ private:
         // A marking expanded when memory ran out may have been counted twice.
         m_deadlocks.erase(std::unique(m_deadlocks.begin(), m_deadlocks.end()), m_deadlocks.end());
         result.deadlockCount = m_deadlocks.size();
-        // The hash tables and the search's own numbering have done their work; the graph
-        // analysis below needs their room more.
+        // The hash tables, the search's own numbering and the batches' buffers have done their
+        // work; the graph analysis below needs their room more.
         m_store.Release();
+        for (Work& work : m_work)
+            work = Work();
+        m_successors = CellBuffer();
         m_graph.SetStateCount(uint32_t(m_location.size()));
         CKGraphAnalysis analysis(m_graph, *m_pool, m_options.cancel);
 

@@ -46,9 +46,10 @@ struct LabelledGraph {
 };
 
 // States 1 .. n - 1 in one return path that jumps between the top and the bottom of the
-// numbering (n - 1, 1, n - 2, 2, ...) and ends in state 0, which reaches each of them; the
-// forward sweeps gain one state of it each, so the backward search has to finish the work.
-// With `escape`, state n leaves the path for a self-loop of its own.
+// numbering (n - 1, 1, n - 2, 2, ...) and ends in state 0, which reaches each of them; each
+// sweep gains one state of it, so the sweeps over the unmarked states finish the work at 40
+// states, and the backward search at 200. With `escape`, state n leaves the path for a
+// self-loop of its own.
 LabelledGraph ZigZag(uint32_t n, bool escape)
 {
     LabelledGraph g{n + (escape ? 1 : 0), {}, 0};
@@ -78,6 +79,11 @@ struct Case {
     std::optional<bool> reversible;
     std::vector<bool> liveTransitions;
 };
+
+std::vector<bool> AllOf(int count)
+{
+    return std::vector<bool>(size_t(count), true);
+}
 
 std::vector<bool> Only(int count, std::vector<int> live)
 {
@@ -115,18 +121,14 @@ const std::vector<Case>& Cases()
          false,
          false,
          Only(3, {1, 2})},
-        {"zig-zag return path",
-         ZigZag(40, false),
+        {"zig-zag return path", ZigZag(40, false), {}, true, true, AllOf(ZigZag(40, false).transitions)},
+        {"long zig-zag return path", ZigZag(200, false), {}, true, true, AllOf(ZigZag(200, false).transitions)},
+        {"long zig-zag return path with an escape",
+         ZigZag(200, true),
          {},
-         true,
-         true,
-         Only(ZigZag(40, false).transitions,
-              [] {
-                  std::vector<int> all;
-                  for (int t = 0; t < ZigZag(40, false).transitions; ++t)
-                      all.push_back(t);
-                  return all;
-              }())},
+         false,
+         false,
+         Only(ZigZag(200, true).transitions, {ZigZag(200, true).transitions - 1})},
         {"zig-zag return path with an escape",
          ZigZag(40, true),
          {},

@@ -27,19 +27,19 @@ TEST(ReachabilityGraph, TargetsKeepTheirValuesAsTheirWidthGrows)
         graph.AddEdge(target);
         targets.push_back(target);
     };
-    // More edges than one chunk holds, each byte of the targets in use.
+    // More edges than one chunk holds, each bit of the targets in use.
     for (uint32_t i = 0; i < 600'000; ++i)
         add(i * 7919u % 65536u);
-    EXPECT_EQ(graph.TargetBytes(), 2);
+    EXPECT_EQ(graph.TargetBits(), 16);
     add(65536);
-    EXPECT_EQ(graph.TargetBytes(), 3);
+    EXPECT_EQ(graph.TargetBits(), 17);
     EXPECT_EQ(FirstWrong(graph, targets), targets.size());
     for (uint32_t i = 0; i < 1000; ++i)
         add(0xFFFFFF - i);
     add(0x1000000);
     add(0xFFFFFFFF);
     add(0);
-    EXPECT_EQ(graph.TargetBytes(), 4);
+    EXPECT_EQ(graph.TargetBits(), 32);
     graph.EndRow(graph.EdgeCount());
     graph.SetStateCount(1);
     EXPECT_EQ(graph.Begin(0), 0u);
