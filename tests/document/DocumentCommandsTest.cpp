@@ -126,8 +126,8 @@ TEST_F(DocumentCommands, SizesAreClampedAndShownAgain)
 TEST_F(DocumentCommands, PaperColourAndSpeed)
 {
     FakeRibbonValues ribbon;
-    doc.OnCommand(486, FakeRibbonValues::Color(486, 0xFF102030u));
-    doc.OnCommand(800, FakeRibbonValues::Int(800, 250));
+    doc.OnCommand(486, ColorValue(486, 0xFF102030u));
+    doc.OnCommand(800, IntValue(800, 250));
     EXPECT_EQ(doc.Settings().paperColor, 0xFF102030u);
     EXPECT_EQ(int(doc.Simulation().Period()), 250);
 

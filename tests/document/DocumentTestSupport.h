@@ -9,6 +9,7 @@
 #include "platform/CView.h"
 #include "support/ArchiveBytes.h"
 #include "support/FakeRibbonValues.h"
+#include "support/PropertyValues.h"
 
 #include <QByteArray>
 #include <gtest/gtest.h>

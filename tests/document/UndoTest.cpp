@@ -314,7 +314,7 @@ bool RandomEdit(CTessellorDoc& doc, Rng& rng)
                                   CTessellorDoc::ID_SIM_STEPLIMIT, CTessellorDoc::ID_SIM_TIMELIMIT};
         const int id = ids[Pick(rng, 0, int(std::size(ids)) - 1)];
         const int before = int(doc.GetUndoStack()->count());
-        doc.OnCommand(id, FakeRibbonValues::Int(id, Pick(rng, 1, 6000)));
+        doc.OnCommand(id, IntValue(id, Pick(rng, 1, 6000)));
         return doc.GetUndoStack()->count() != before;
     }
     case 16: { // the paper colour or a toggle
@@ -322,7 +322,7 @@ bool RandomEdit(CTessellorDoc& doc, Rng& rng)
         const int before = int(doc.GetUndoStack()->count());
         if (what == 0) {
             doc.OnCommand(CTessellorDoc::ID_PAPER_COLOR,
-                          FakeRibbonValues::Color(CTessellorDoc::ID_PAPER_COLOR, 0xFF000000u | uint32_t(Pick(rng, 0, 0xFFFFFF))));
+                          ColorValue(CTessellorDoc::ID_PAPER_COLOR, 0xFF000000u | uint32_t(Pick(rng, 0, 0xFFFFFF))));
         } else {
             doc.OnCommand(what == 1 ? CTessellorDoc::ID_VIEW_GRID
                                     : what == 2 ? CTessellorDoc::ID_ALIGN_GRID : CTessellorDoc::ID_VIEW_LABELS);
@@ -636,13 +636,13 @@ TEST_F(UndoTest, TheHistoryIsBoundedAndFreesWhatNoStepCanBringBack)
 
 TEST_F(UndoTest, ASettingChangedOutsideTheHistoryIsLeftAlone)
 {
-    doc.OnCommand(CTessellorDoc::ID_GRID_SPACING, FakeRibbonValues::Int(CTessellorDoc::ID_GRID_SPACING, 20));
+    doc.OnCommand(CTessellorDoc::ID_GRID_SPACING, IntValue(CTessellorDoc::ID_GRID_SPACING, 20));
     EXPECT_EQ(doc.UndoText(), "Undo Grid Spacing");
     // The speed set while the token game ran is no step, and undoing the spacing keeps it.
     doc.Simulation().Start();
     ASSERT_TRUE(doc.Simulation().IsRunning());
     EXPECT_FALSE(doc.GetCommandState(CTessellorDoc::ID_EDIT_UNDO).enabled);
-    doc.OnCommand(CTessellorDoc::ID_SIM_SPEED, FakeRibbonValues::Int(CTessellorDoc::ID_SIM_SPEED, 250));
+    doc.OnCommand(CTessellorDoc::ID_SIM_SPEED, IntValue(CTessellorDoc::ID_SIM_SPEED, 250));
     EXPECT_FALSE(doc.Undo());
     EXPECT_EQ(doc.GetUndoStack()->count(), 1);
     doc.Simulation().Stop();
@@ -654,7 +654,7 @@ TEST_F(UndoTest, ASettingChangedOutsideTheHistoryIsLeftAlone)
 TEST_F(UndoTest, SpeedChangesInARowAreOneStep)
 {
     for (int period : {900, 700, 500}) {
-        doc.OnCommand(CTessellorDoc::ID_SIM_SPEED, FakeRibbonValues::Int(CTessellorDoc::ID_SIM_SPEED, period));
+        doc.OnCommand(CTessellorDoc::ID_SIM_SPEED, IntValue(CTessellorDoc::ID_SIM_SPEED, period));
     }
     EXPECT_EQ(doc.GetUndoStack()->count(), 1);
     EXPECT_EQ(doc.UndoText(), "Undo Speed");
@@ -663,7 +663,7 @@ TEST_F(UndoTest, SpeedChangesInARowAreOneStep)
     ASSERT_TRUE(doc.Redo());
     EXPECT_EQ(doc.Simulation().Period(), 500);
     // Dragged back to where it started: no step is left.
-    doc.OnCommand(CTessellorDoc::ID_SIM_SPEED, FakeRibbonValues::Int(CTessellorDoc::ID_SIM_SPEED, 1000));
+    doc.OnCommand(CTessellorDoc::ID_SIM_SPEED, IntValue(CTessellorDoc::ID_SIM_SPEED, 1000));
     EXPECT_EQ(doc.GetUndoStack()->count(), 0);
     EXPECT_FALSE(doc.IsModified());
 }

@@ -3,6 +3,7 @@
 
 #include "platform/CArchive.h"
 #include "support/FakeRibbonValues.h"
+#include "support/PropertyValues.h"
 
 #include <gtest/gtest.h>
 
@@ -79,8 +80,8 @@ TEST_F(RunControlLoop, LimitsComeWithTheirCommands)
     sim.OnCommand(CKSimulation::ID_SIM_STEPLIMIT); // no value: unchanged
     EXPECT_EQ(sim.Settings().stepLimit, 1000);
     sim.SetNotifier(&notifier);
-    sim.OnCommand(CKSimulation::ID_SIM_STEPLIMIT, FakeRibbonValues::Text(CKSimulation::ID_SIM_STEPLIMIT, "25"));
-    sim.OnCommand(CKSimulation::ID_SIM_TIMELIMIT, FakeRibbonValues::Text(CKSimulation::ID_SIM_TIMELIMIT, "abc"));
+    sim.OnCommand(CKSimulation::ID_SIM_STEPLIMIT, TextValue(CKSimulation::ID_SIM_STEPLIMIT, "25"));
+    sim.OnCommand(CKSimulation::ID_SIM_TIMELIMIT, TextValue(CKSimulation::ID_SIM_TIMELIMIT, "abc"));
     EXPECT_EQ(sim.Settings().stepLimit, 25);
     EXPECT_EQ(sim.Settings().timeLimit, 0);
     EXPECT_EQ(notifier.Count(CKSimulation::SIM_NOTIFY_STATUS), 2);
@@ -96,7 +97,7 @@ TEST_F(RunControlLoop, LimitsComeWithTheirCommands)
 
     // The largest limit the edit takes.
     sim.OnCommand(CKSimulation::ID_SIM_STEPLIMIT,
-                  FakeRibbonValues::Text(CKSimulation::ID_SIM_STEPLIMIT, "2147483647"));
+                  TextValue(CKSimulation::ID_SIM_STEPLIMIT, "2147483647"));
     EXPECT_EQ(sim.Settings().stepLimit, std::numeric_limits<int>::max());
 }
 

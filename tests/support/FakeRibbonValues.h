@@ -43,25 +43,6 @@ public:
     }
     bool IsContextCategoryVisible(int contextId) const override { return m_categories.count(contextId) > 0; }
 
-    static CKPropertyValue Int(int id, int v)
-    {
-        CKPropertyValue value(id);
-        value.SetInt(v);
-        return value;
-    }
-    static CKPropertyValue Text(int id, const QString& v)
-    {
-        CKPropertyValue value(id);
-        value.SetText(v);
-        return value;
-    }
-    static CKPropertyValue Color(int id, uint32_t v)
-    {
-        CKPropertyValue value(id);
-        value.SetColor(v);
-        return value;
-    }
-
     std::map<int, CKPropertyValue> m_controls; // the value each control shows
     PropertyList m_pushed;              // every value pushed, in order
     std::vector<PropertyList> m_shown;  // every list pushed, in order

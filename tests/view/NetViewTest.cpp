@@ -5,6 +5,7 @@
 #include "view/CTessellorView.h"
 
 #include "support/FakeRibbonValues.h"
+#include "support/PropertyValues.h"
 #include "document/CTessellorDoc.h"
 #include "model/CKConnector.h"
 #include "model/CKLabel.h"
@@ -388,7 +389,7 @@ TEST_F(NetViewTest, PropertyCommandsFollowWhatTheSelectionKnows)
     const uint32_t before = a->m_lineColor;
     m_view->OnCommand(504);
     EXPECT_EQ(a->m_lineColor, before);
-    m_view->OnCommand(504, FakeRibbonValues::Color(504, 0xFF123456));
+    m_view->OnCommand(504, ColorValue(504, 0xFF123456));
     EXPECT_EQ(a->m_lineColor, 0xFF123456u);
     EXPECT_EQ(b->m_lineColor, 0xFF123456u);
 }
