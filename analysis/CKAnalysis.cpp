@@ -48,10 +48,7 @@ CKAnalysis::Result CKAnalysis::Run(const CKAnalysisNet& net, const Options& opti
         limits.cancel = options.stateSpace.cancel;
     result.placeInvariants = CKInvariants::PlaceInvariants(net, limits);
     result.transitionInvariants = CKInvariants::TransitionInvariants(net, limits);
-    result.coveredByPlaceInvariants.assign(size_t(net.PlaceCount()), false);
-    for (const CKInvariants::Invariant& invariant : result.placeInvariants.invariants)
-        for (const auto& [place, weight] : invariant)
-            result.coveredByPlaceInvariants[size_t(place)] = true;
+    result.coveredByPlaceInvariants = CKInvariants::Covered(result.placeInvariants, net.PlaceCount());
     if (result.space.complete) {
         // Every reachable marking was stored, so there are finitely many.
         result.bounded = true;

@@ -441,3 +441,12 @@ CKInvariants::Result CKInvariants::TransitionInvariants(const CKAnalysisNet& net
             transposed[t][p] = incidence[p][t];
     return Solve(transposed, size_t(net.PlaceCount()), limits);
 }
+
+std::vector<bool> CKInvariants::Covered(const Result& result, int count)
+{
+    std::vector<bool> covered(size_t(count), false);
+    for (const Invariant& invariant : result.invariants)
+        for (const auto& [index, weight] : invariant)
+            covered[size_t(index)] = true;
+    return covered;
+}

@@ -39,4 +39,8 @@ public:
 
     static Result PlaceInvariants(const CKAnalysisNet& net, const Limits& limits);
     static Result TransitionInvariants(const CKAnalysisNet& net, const Limits& limits);
+
+    // For each of `count` indexes, whether some invariant of the result gives it a weight: the
+    // places P-invariants keep bounded, which the coverability search need not compare.
+    static std::vector<bool> Covered(const Result& result, int count);
 };

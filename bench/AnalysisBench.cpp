@@ -112,11 +112,8 @@ void BM_Coverability(benchmark::State& state)
     g.Kanban(int(state.range(0)));
     g.Counter();
     const CKAnalysisNet net = g.Net();
-    const CKInvariants::Result invariants = CKInvariants::PlaceInvariants(net, {});
-    std::vector<bool> covered(size_t(net.PlaceCount()), false);
-    for (const CKInvariants::Invariant& invariant : invariants.invariants)
-        for (const auto& [place, weight] : invariant)
-            covered[size_t(place)] = true;
+    const std::vector<bool> covered =
+        CKInvariants::Covered(CKInvariants::PlaceInvariants(net, {}), net.PlaceCount());
     CKCoverability::Result result;
     for (auto _ : state)
         result = CKCoverability::Check(net, CKCoverability::Limits{}, covered);

@@ -215,11 +215,8 @@ void BM_Coverability(benchmark::State& state)
     g.Kanban(int(state.range(0)));
     g.IdleCounter();
     const CKAnalysisNet net = g.Net();
-    const CKInvariants::Result invariants = CKInvariants::PlaceInvariants(net, {});
-    std::vector<bool> covered(size_t(net.PlaceCount()), false);
-    for (const CKInvariants::Invariant& invariant : invariants.invariants)
-        for (const auto& [place, weight] : invariant)
-            covered[size_t(place)] = true;
+    const std::vector<bool> covered =
+        CKInvariants::Covered(CKInvariants::PlaceInvariants(net, {}), net.PlaceCount());
     CKCoverability::Limits limits;
     limits.maxNodes = 1'000'000;
     limits.maxMilliseconds = 600'000;
