@@ -270,7 +270,9 @@ bool CKGraphAnalysis::BackwardOver(std::vector<uint64_t>& leadsBack, uint32_t& r
     std::unique_ptr<uint32_t[]> from(new uint32_t[std::max<uint64_t>(edges, 1)]);
     // Every thread reads all edges, so more than two would add reading, not speed.
     const int rows = std::min(m_threads, 2);
-    m_pool.Run([&](int k) {
+    // Calls action(v, w) for every edge v -> w from a state not known to lead back whose target
+    // lies in worker k's share of the states.
+    const auto forShare = [&](int k, auto&& action) {
         const uint32_t low = uint32_t(uint64_t(n) * uint32_t(k) / uint32_t(rows));
         const uint32_t high = uint32_t(uint64_t(n) * uint32_t(k + 1) / uint32_t(rows));
         for (uint32_t v = 0; v < n; ++v) {
@@ -279,27 +281,17 @@ bool CKGraphAnalysis::BackwardOver(std::vector<uint64_t>& leadsBack, uint32_t& r
             for (uint64_t e = m_graph.Begin(v), last = m_graph.End(v); e < last; ++e) {
                 const uint32_t w = m_graph.Target(e);
                 if (w >= low && w < high)
-                    ++into[size_t(w) + 1];
+                    action(v, w);
             }
         }
-    }, rows);
+    };
+    m_pool.Run([&](int k) { forShare(k, [&](uint32_t, uint32_t w) { ++into[size_t(w) + 1]; }); }, rows);
     if (Cancelled())
         return false;
     for (uint32_t v = 1; v <= n; ++v)
         into[v] += into[v - 1];
-    m_pool.Run([&](int k) {
-        const uint32_t low = uint32_t(uint64_t(n) * uint32_t(k) / uint32_t(rows));
-        const uint32_t high = uint32_t(uint64_t(n) * uint32_t(k + 1) / uint32_t(rows));
-        for (uint32_t v = 0; v < n; ++v) {
-            if (Marked(leadsBack, v))
-                continue;
-            for (uint64_t e = m_graph.Begin(v), last = m_graph.End(v); e < last; ++e) {
-                const uint32_t w = m_graph.Target(e);
-                if (w >= low && w < high)
-                    from[--into[size_t(w) + 1]] = v;
-            }
-        }
-    }, rows);
+    m_pool.Run([&](int k) { forShare(k, [&](uint32_t v, uint32_t w) { from[--into[size_t(w) + 1]] = v; }); },
+               rows);
     for (uint32_t v = 0; v < n; ++v)
         into[v] = into[v + 1];
     into[n] = Index(edges);
