@@ -156,15 +156,21 @@ void CKSheetCache::PaintWhole(QImage::Format format, qreal pixelRatio)
             m_watched.push_back({member, area, StateOf(member)});
     }
 
-    CKSheetPainter::Options options;
-    options.workspace = m_pictureOptions.workspace;
-    options.zoom = m_pictureOptions.zoom;
-    options.fireableMarks = m_pictureOptions.fireableMarks;
+    const CKSheetPainter::Options options = SheetOptions();
     QPainter p(&m_image);
     p.setClipRect(client);
     p.fillRect(client, CKSheetPainter::WorkspaceColor());
     p.setTransform(m_key.transform);
     CKSheetPainter(m_document).PaintSheet(p, m_key.transform.inverted().mapRect(QRectF(client)), options);
+}
+
+CKSheetPainter::Options CKSheetCache::SheetOptions() const
+{
+    CKSheetPainter::Options options;
+    options.workspace = m_pictureOptions.workspace;
+    options.zoom = m_pictureOptions.zoom;
+    options.fireableMarks = m_pictureOptions.fireableMarks;
+    return options;
 }
 
 void CKSheetCache::PaintChanged()
@@ -182,10 +188,7 @@ void CKSheetCache::PaintChanged()
     if (changed.isEmpty())
         return;
     ++m_partPaints;
-    CKSheetPainter::Options options;
-    options.workspace = m_pictureOptions.workspace;
-    options.zoom = m_pictureOptions.zoom;
-    options.fireableMarks = m_pictureOptions.fireableMarks;
+    const CKSheetPainter::Options options = SheetOptions();
     QPainter p(&m_image);
     p.setClipRegion(changed);
     for (const QRect& rect : changed)

@@ -87,6 +87,8 @@ private:
     void PaintWhole(QImage::Format format, qreal pixelRatio);
     // Paints the parts of watched members whose state changed again.
     void PaintChanged();
+    // The painter's options for the still part, from the options the picture was made with.
+    CKSheetPainter::Options SheetOptions() const;
 
     CTessellorDoc& m_document;
     QImage m_image;
