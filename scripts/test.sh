@@ -5,7 +5,7 @@
 #      (scripts/check-fresh.sh; needs root and the Debian mirror);
 #   1. RelWithDebInfo with warnings as errors (build/ci): every test;
 #   2. AddressSanitizer + UndefinedBehaviorSanitizer (build/asan, no benchmarks): every test;
-#   3. ThreadSanitizer (build/tsan): the simulation, document and analysis suites, the layers with threads.
+#   3. ThreadSanitizer (build/tsan): the simulation, document, analysis, render and view suites: the threads and the painting beside them.
 # BUILD_DIR moves the first build; TESSELLOR_FRESH=0 leaves out stage 0 and
 # TESSELLOR_SANITIZERS=0 stages 2 and 3.
 set -euo pipefail
@@ -59,7 +59,7 @@ stage "test asan" ctest --test-dir build/asan --output-on-failure --no-tests=err
 
 stage "configure tsan" cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSELLOR_TSAN=ON \
     -DTESSELLOR_BENCH=OFF
-stage "build tsan" cmake --build build/tsan --target tests_simulation tests_document tests_analysis
-stage "test tsan" ctest --test-dir build/tsan --output-on-failure --no-tests=error -j "$jobs" -L "^(simulation|document|analysis)$"
+stage "build tsan" cmake --build build/tsan --target tests_simulation tests_document tests_analysis tests_render tests_view
+stage "test tsan" ctest --test-dir build/tsan --output-on-failure --no-tests=error -j "$jobs" -L "^(simulation|document|analysis|render|view)$"
 
 echo "all stages passed"
