@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QFontComboBox>
 #include <QLineEdit>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QSlider>
 #include <QWidgetAction>
@@ -191,6 +192,10 @@ void CKRibbonBuilder::BuildApplicationButton()
     printMenu->setAccessibleName(T("Print"));
     QAction* caption = printMenu->addSection(T("Preview and print the document"));
     caption->setEnabled(false);
+    // Qt sizes a menu by its entries and leaves the caption out: make room for the whole caption
+    // with its margins.
+    const QFontMetrics metrics = printMenu->fontMetrics();
+    printMenu->setMinimumWidth(metrics.horizontalAdvance(caption->text()) + 2 * metrics.height());
     for (int id : {ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP})
         printMenu->addAction(ActionWithPicture(id));
     m_appMenu->AddSplitCommand(ActionWithPicture(ID_FILE_PRINT), printMenu);

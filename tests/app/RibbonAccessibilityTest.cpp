@@ -17,6 +17,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QMenu>
 #include <QToolButton>
 
 namespace {
@@ -140,6 +141,20 @@ std::vector<QString> ShownTabs(CKRibbonTabBar* bar)
         names.push_back(tab->text(QAccessible::Name));
     }
     return names;
+}
+
+// The print entry's list shows its caption whole, not cut at the width of its entries.
+TEST_F(RibbonAccessibilityTest, ThePrintListShowsItsWholeCaption)
+{
+    auto* print = Menu()->findChild<QToolButton*>(QStringLiteral("menu%1").arg(AppId::ID_FILE_PRINT));
+    ASSERT_NE(print, nullptr);
+    QMenu* list = print->menu();
+    ASSERT_NE(list, nullptr);
+    ASSERT_FALSE(list->actions().isEmpty());
+    const QString caption = list->actions().front()->text();
+    EXPECT_EQ(caption, "Preview and print the document");
+    list->ensurePolished();
+    EXPECT_GT(qMax(list->sizeHint().width(), list->minimumWidth()), list->fontMetrics().horizontalAdvance(caption));
 }
 
 TEST_F(RibbonAccessibilityTest, HiddenFormatTabsLeaveTheAccessibilityTree)
