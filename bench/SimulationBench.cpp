@@ -7,12 +7,9 @@
 // The net is a ring: transition i takes the token of place i and puts it into place i + 1, so
 // every transition fires in every step (a maximal step), and every tenth transition also reads
 // a place through a test arc, which is shared with its neighbour to make conflict candidates.
+#include "BenchRing.h"
 #include "StepFloorNet.h"
-#include "model/CKConnector.h"
-#include "model/CKPosition.h"
-#include "model/CKTransition.h"
 #include "simulation/CKSimulation.h"
-#include "simulation/CKSimulationHost.h"
 #include "simulation/CKSimulationNotifier.h"
 
 #include <benchmark/benchmark.h>
@@ -52,54 +49,6 @@ void operator delete(void* p, std::size_t) noexcept
 }
 
 namespace {
-
-class RingNet : public CKSimulationHost {
-public:
-    explicit RingNet(int size)
-    {
-        std::vector<CKPosition*> places;
-        for (int i = 0; i < size; ++i) {
-            auto* place = new CKPosition;
-            place->m_name = QStringLiteral("P%1").arg(i);
-            place->m_tokens = 1;
-            place->m_initialTokens = 1;
-            place->m_capacity = 2;
-            m_objects.push_back(place);
-            places.push_back(place);
-        }
-        for (int i = 0; i < size; ++i) {
-            auto* transition = new CKTransition;
-            transition->m_name = QStringLiteral("T%1").arg(i);
-            m_objects.push_back(transition);
-            Connect(places[i], transition, CKConnector::Normal);
-            Connect(transition, places[(i + 1) % size], CKConnector::Normal);
-            if (i % 10 == 0)
-                Connect(places[(i + 5) % size], transition, CKConnector::Test);
-        }
-    }
-    ~RingNet() override
-    {
-        for (CKDrawObject* object : m_objects)
-            delete object;
-    }
-    const std::list<CKDrawObject*>& GetObjectList() const override { return m_objects; }
-    const std::vector<CKEditorEvent*>& GetEditorListeners() const override { return m_listeners; }
-    CKOutputTab* GetOutputTab() const override { return nullptr; }
-    void UpdateViews(int, CObject*) override {}
-
-private:
-    void Connect(CKNetMember* from, CKNetMember* to, int kind)
-    {
-        auto* arc = new CKConnector(Point(0, 0));
-        arc->m_kind = kind;
-        arc->SetSource(from, true);
-        arc->SetTarget(to, true);
-        m_objects.push_back(arc);
-    }
-
-    std::list<CKDrawObject*> m_objects;
-    std::vector<CKEditorEvent*> m_listeners;
-};
 
 // Receives the status notifications as the main window would, doing nothing with them.
 class QuietNotifier : public CKSimulationNotifier {
@@ -141,7 +90,7 @@ void SetCounters(benchmark::State& state, long steps, int transitions, long allo
 void BM_StepLoop(benchmark::State& state)
 {
     const int size = int(state.range(0));
-    RingNet net(size);
+    BenchRing net(size, true, 10);
     CKSimulation simulation(&net);
     simulation.SetStepLimit(std::numeric_limits<int>::max());
     simulation.Start();
@@ -163,7 +112,7 @@ void BM_StepLoop(benchmark::State& state)
 void BM_RunFastThreaded(benchmark::State& state)
 {
     const int size = int(state.range(0));
-    RingNet net(size);
+    BenchRing net(size, true, 10);
     QuietNotifier notifier;
     CKSimulation simulation(&net);
     simulation.SetNotifier(&notifier);

@@ -3,12 +3,9 @@
 // the busy ring every transition fires in every step (every token moves and comes back to a
 // place of the same count); in the quiet ring one token travels, so one transition fires and
 // two places change per step. Also the replications' rate of runs on one and on all cores.
-#include "model/CKConnector.h"
-#include "model/CKPosition.h"
-#include "model/CKTransition.h"
+#include "BenchRing.h"
 #include "simulation/CKReplications.h"
 #include "simulation/CKSimulation.h"
-#include "simulation/CKSimulationHost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,54 +16,10 @@
 
 namespace {
 
-class Ring : public CKSimulationHost {
-public:
-    Ring(int size, bool busy)
-    {
-        std::vector<CKPosition*> places;
-        for (int i = 0; i < size; ++i) {
-            auto* place = new CKPosition;
-            place->m_name = QStringLiteral("P%1").arg(i);
-            place->m_initialTokens = place->m_tokens = busy || i == 0 ? 1 : 0;
-            place->m_capacity = 2;
-            m_objects.push_back(place);
-            places.push_back(place);
-        }
-        for (int i = 0; i < size; ++i) {
-            auto* transition = new CKTransition;
-            transition->m_name = QStringLiteral("T%1").arg(i);
-            m_objects.push_back(transition);
-            Connect(places[i], transition);
-            Connect(transition, places[(i + 1) % size]);
-        }
-    }
-    ~Ring() override
-    {
-        for (CKDrawObject* object : m_objects)
-            delete object;
-    }
-    const std::list<CKDrawObject*>& GetObjectList() const override { return m_objects; }
-    const std::vector<CKEditorEvent*>& GetEditorListeners() const override { return m_listeners; }
-    CKOutputTab* GetOutputTab() const override { return nullptr; }
-    void UpdateViews(int, CObject*) override {}
-
-private:
-    void Connect(CKNetMember* from, CKNetMember* to)
-    {
-        auto* arc = new CKConnector(Point(0, 0));
-        arc->SetSource(from, true);
-        arc->SetTarget(to, true);
-        m_objects.push_back(arc);
-    }
-
-    std::list<CKDrawObject*> m_objects;
-    std::vector<CKEditorEvent*> m_listeners;
-};
-
 // Arguments: transitions, busy ring (1) or quiet ring (0), recording on (1) or off (0).
 void BM_FastSteps(benchmark::State& state)
 {
-    Ring net(int(state.range(0)), state.range(1) != 0);
+    BenchRing net(int(state.range(0)), state.range(1) != 0);
     CKSimulation simulation(&net);
     simulation.SetMeasuring(state.range(2) != 0);
     simulation.SetStepLimit(std::numeric_limits<int>::max());
@@ -84,7 +37,7 @@ void BM_FastSteps(benchmark::State& state)
 // Arguments: threads. 64 runs of 1 000 steps on the quiet ring of 1 000 transitions.
 void BM_Replications(benchmark::State& state)
 {
-    Ring net(1000, false);
+    BenchRing net(1000, false);
     CKReplications replications;
     replications.Prepare(net.GetObjectList());
     CKReplications::Settings settings;
