@@ -58,10 +58,8 @@ bool CKAnalysisNet::Build(const std::list<CKDrawObject*>& objects, QString* erro
     m_outputBegin.assign(1, 0);
     m_deltaBegin.assign(1, 0);
     const size_t places = m_initial.size();
-    // Per place: how far one firing can push it past its capacity or below zero.
-    std::vector<int64_t> overshoot(places, 0);
+    // Per place: how far one firing can push it below zero.
     std::vector<int64_t> undershoot(places, 0);
-    std::vector<bool> receives(places, false);
     for (const CKTransition* transition : transitions) {
         for (const CKConnector* arc : transition->m_inputArcs)
             collect(arc, arc ? arc->m_source : nullptr, m_inputs);
@@ -69,11 +67,8 @@ bool CKAnalysisNet::Build(const std::list<CKDrawObject*>& objects, QString* erro
             collect(arc, arc ? arc->m_target : nullptr, m_outputs);
         const size_t t = m_inputBegin.size() - 1;
 
-        // Net token change per place, and the bounds a firing keeps within: an output arc checks
-        // the room before the firing, so several arcs into one place together may overshoot the
-        // capacity by all but the smallest weight; input arcs need at least their weight.
-        std::map<int, int64_t> change;
-        std::map<int, int64_t> outSum, outMin, inSum, inMax;
+        // Input arcs need at least their weight each, but take their sum.
+        std::map<int, int64_t> inSum, inMax;
         for (int i = m_inputBegin[t]; i < static_cast<int>(m_inputs.size()); ++i) {
             const Arc& arc = m_inputs[i];
             if (arc.kind == CKConnector::Inhibitor)
@@ -89,14 +84,7 @@ bool CKAnalysisNet::Build(const std::list<CKDrawObject*>& objects, QString* erro
             if (!CKFiringRule::MovesTokens(arc.kind))
                 continue;
             m_deltas.push_back({arc.place, arc.weight, arc.kind});
-            outSum[arc.place] += arc.weight;
-            receives[arc.place] = true;
-            auto [it, added] = outMin.emplace(arc.place, arc.weight);
-            if (!added)
-                it->second = std::min(it->second, arc.weight);
         }
-        for (const auto& [place, sum] : outSum)
-            overshoot[place] = std::max(overshoot[place], sum - outMin[place]);
         for (const auto& [place, sum] : inSum)
             undershoot[place] = std::min(undershoot[place], inMax[place] - sum);
 
@@ -105,11 +93,8 @@ bool CKAnalysisNet::Build(const std::list<CKDrawObject*>& objects, QString* erro
         m_deltaBegin.push_back(static_cast<int>(m_deltas.size()));
     }
 
-    for (size_t p = 0; p < places; ++p) {
-        m_upperBound = std::max(m_upperBound, m_initial[p]);
-        if (receives[p])
-            m_upperBound = std::max(m_upperBound, m_capacity[p] + overshoot[p]);
-        m_lowerBound = std::min({m_lowerBound, m_initial[p], undershoot[p]});
-    }
+    m_lowest.resize(places);
+    for (size_t p = 0; p < places; ++p)
+        m_lowest[p] = std::min({int64_t(0), m_initial[p], undershoot[p]});
     return true;
 }

@@ -42,10 +42,10 @@ public:
     template <class Cell>
     void Fire(int t, const Cell* marking, Cell* next) const;
 
-    // Largest and smallest token count any place can hold after any firing sequence; they choose
-    // how many bytes a stored marking needs.
-    int64_t UpperTokenBound() const { return m_upperBound; }
-    int64_t LowerTokenBound() const { return m_lowerBound; }
+    // The fewest tokens the place can hold after any firing sequence: zero, or below when it
+    // starts below zero or when several input arcs from it check their weights one by one but
+    // take their sum.
+    int64_t LowestTokens(int place) const { return m_lowest[size_t(place)]; }
 
     QStringList m_placeNames;
     QStringList m_transitionNames;
@@ -68,8 +68,7 @@ public:
     bool m_hasTimedTransitions = false;
 
 private:
-    int64_t m_upperBound = 0;
-    int64_t m_lowerBound = 0;
+    std::vector<int64_t> m_lowest;
 };
 
 #include "simulation/CKFiringRule.h"

@@ -1,7 +1,7 @@
 // A growing array kept in fixed chunks of 2 MB: growing never copies what is stored, at most one
-// chunk stands unused, where a doubling vector may hold twice what it needs, and each chunk may
-// be one large page. The first chunk starts small and doubles until it is whole, so that a small
-// search takes little room.
+// chunk stands unused, where a doubling vector may hold twice what it needs, and each chunk after
+// the first may be one large page. The first chunk starts small and doubles until it is whole, so
+// that a small search takes little room.
 #pragma once
 
 #include <algorithm>
@@ -68,12 +68,11 @@ private:
         constexpr size_t kBytes = sizeof(T) << kBits;
         if (m_capacity < kChunk) {
             const uint64_t capacity = std::min<uint64_t>(kChunk, std::max<uint64_t>(1024, m_capacity * 2));
-            void* p =
-                capacity == kChunk ? std::aligned_alloc(kBytes, kBytes) : std::malloc(capacity * sizeof(T));
+            // The first chunk takes no large page: filled only halfway when it is reached by
+            // doubling, a large page would hold the other half as well.
+            void* p = std::malloc(capacity * sizeof(T));
             if (!p)
                 throw std::bad_alloc();
-            if (capacity == kChunk)
-                madvise(p, kBytes, MADV_HUGEPAGE);
             if (m_chunks.empty()) {
                 try {
                     m_chunks.push_back(nullptr);

@@ -73,34 +73,26 @@ CKCoverability::Result CKCoverability::Check(const CKAnalysisNet& net, const Lim
         // Every distinct marking met, and every key met on the path, in the search's own kind
         // of table; each key is numbered, and top holds per key the last node of the path with
         // that key (the others follow through sameBefore).
-        using Seen = CKMarkingStore<int64_t, 0>;
-        using Keys = CKMarkingStore<int64_t, 1>;
-        Seen seen(places, 1);
-        Keys keys(1, 1);
+        // Counts are kept as they are, eight bytes each; a key's number is its place in keys.
+        CKMarkingStore<0> seen(places);
+        CKMarkingStore<1> keys(1);
         std::vector<uint32_t> top;
         std::vector<uint32_t> same; // the nodes of one key, last first
         auto firstTime = [&seen](const std::vector<int64_t>& m) {
-            const size_t hash = seen.HashOf(m.data());
-            auto& shard = seen.ShardAt(Seen::ShardOf(hash));
-            size_t where = 0;
-            if (shard.Find(m.data(), hash, where) != Seen::kNone)
+            const auto* words = reinterpret_cast<const uint64_t*>(m.data());
+            if (seen.Find(words) != CKMarkingStore<0>::kNone)
                 return false;
-            shard.Add(m.data(), hash, where);
+            seen.AddNew(words);
             return true;
         };
         // The number of a key, or kNone when it is new and not to be added.
         auto numberOf = [&keys, &top](uint64_t key, bool add) {
-            const int64_t cell = int64_t(key);
-            const size_t hash = keys.HashOf(&cell);
-            auto& shard = keys.ShardAt(Keys::ShardOf(hash));
-            size_t where = 0;
-            const uint32_t local = shard.Find(&cell, hash, where);
-            if (local != Keys::kNone)
-                return shard.denseOf[local];
+            const uint32_t number = keys.Find(&key);
+            if (number != CKMarkingStore<1>::kNone)
+                return number;
             if (!add)
                 return kNone;
-            shard.Add(&cell, hash, where);
-            shard.denseOf.push_back(uint32_t(top.size()));
+            keys.AddNew(&key);
             top.push_back(kNone);
             return uint32_t(top.size() - 1);
         };

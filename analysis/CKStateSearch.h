@@ -1,18 +1,21 @@
 // The breadth-first search over the markings of a net, firing one transition at a time, on the
-// workers of one CKWorkerPool. Markings go into a CKMarkingStore of the Cell width; the edges
-// into a CKReachabilityGraph, whose analysis (CKGraphAnalysis) answers liveness, reversibility
-// and the shortest sequences to deadlocks once the search is done.
+// workers of one CKWorkerPool. Markings are packed by a CKMarkingLayout and kept in a
+// CKMarkingStore in the order they are found, so a marking's number is its place in the store;
+// the edges go into a CKReachabilityGraph, whose analysis (CKGraphAnalysis) answers liveness,
+// reversibility and the shortest sequences to deadlocks once the search is done.
 //
-// The transitions enabled in a batch of markings are fired on all workers, and each worker then
-// inserts the markings that fall in its shards. A limit on states or memory, or a cancel request,
-// ends the search early; the result then says it is incomplete and answers only what the
-// explored part proves. When a count outgrows the Cell width the search stops (NeedsWider) and
-// a search of the next width takes over where it stopped (Adopt).
+// The transitions enabled in a batch of markings are fired on all workers, each worker then
+// looks up and inserts the successors that fall in its shards, and the new ones are numbered in
+// the order of their first discovery, which keeps the numbering breadth-first and the same on any
+// number of threads. A limit on states or memory, or a cancel request, ends the search early; the
+// result then says it is incomplete and answers only what the explored part proves. When a count
+// outgrows its field the search stops (NeedsWider) and a search with a wider layout takes over
+// where it stopped (Adopt).
 #pragma once
 
 #include "analysis/CKAnalysisNet.h"
-#include "analysis/CKChunkedArray.h"
 #include "analysis/CKGraphAnalysis.h"
+#include "analysis/CKMarkingLayout.h"
 #include "analysis/CKMarkingStore.h"
 #include "analysis/CKReachabilityGraph.h"
 #include "analysis/CKStateSpace.h"
@@ -20,7 +23,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cassert>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -30,41 +32,35 @@
 #include <sys/resource.h>
 #include <system_error>
 #include <thread>
-#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
-template <class Cell, int kWords> class CKStateSearch {
-    using Store = CKMarkingStore<Cell, kWords>;
+template <int kWords> class CKStateSearch {
+    using Store = CKMarkingStore<kWords>;
     static constexpr uint32_t kShards = Store::kShards;
-    static constexpr int kShardBits = Store::kShardBits;
     static constexpr uint32_t kNone = Store::kNone;
     // Markings expanded between two inserting phases: few enough that the successors they
-    // produce are still in the cache when they are inserted.
+    // produce are still in the cache when they are inserted, and that their buffers stay small
+    // beside the store: at most kBatch markings, fewer when each has many successors.
     static constexpr uint32_t kBatch = 4096;
+    static constexpr uint64_t kBatchSuccessors = 16384;
     // Frontiers narrower than this are expanded on the searching thread alone, one marking at a time.
     static constexpr uint32_t kNarrow = 256;
     static constexpr size_t kSlotsAhead = 40; // candidates between fetching the slots and the lookup
     static constexpr size_t kCellsAhead = 20; // candidates between fetching the marking and the lookup
-    // Dense state numbers and shard-local numbers are 32-bit; a shard's local number leaves room
-    // for the shard in the low bits of a location.
-    static constexpr uint64_t kStateCeiling = (uint64_t(1) << 31);
 
 public:
-    CKStateSearch(const CKAnalysisNet& net, const CKStateSpace::Options& options)
-        : m_net(net), m_options(options), m_places(net.PlaceCount()), m_transitions(net.TransitionCount()),
-          m_threads(ThreadsFor(options)), m_store(m_places, m_threads)
+    CKStateSearch(const CKAnalysisNet& net, const CKStateSpace::Options& options, CKMarkingLayout layout)
+        : m_net(net), m_options(options), m_layout(std::move(layout)), m_places(net.PlaceCount()),
+          m_transitions(net.TransitionCount()), m_threads(ThreadsFor(options)), m_store(m_layout.Words())
     {
-        m_maxStates = std::clamp<uint64_t>(options.maxStates, 1, kStateCeiling);
+        m_maxStates = std::clamp<uint64_t>(options.maxStates, 1, Store::kNumberLimit);
         m_maxMemory = options.maxMemory ? options.maxMemory : DefaultMemory();
         m_work.resize(size_t(m_threads));
-        m_scratch.assign(m_store.Stride(), Cell(0));
-        if constexpr (!std::is_same_v<Cell, int64_t>)
-            m_checkWidth = net.UpperTokenBound() > int64_t(std::numeric_limits<Cell>::max());
     }
 
-    // Searches until the end or a limit, and answers; or stops early when a count outgrew the
-    // cells (see NeedsWider), leaving the search to be taken over by a wider one.
+    // Searches until the end or a limit, and answers; or stops early when a count outgrew its
+    // field (see NeedsWider), leaving the search to be taken over by a wider one.
     CKStateSpace::Result Run()
     {
         CKStateSpace::Result result = Started();
@@ -77,17 +73,17 @@ public:
             // batch's buffers back for the summary.
             result.complete = false;
             result.stop = CKStateSpace::Stop::MemoryLimit;
-            m_needsWider = false;
+            m_widerBits = 0;
             for (Work& work : m_work)
                 work = Work();
         } catch (const std::system_error&) {
             // The workers could not be started.
             result.complete = false;
             result.stop = CKStateSpace::Stop::MemoryLimit;
-            m_needsWider = false;
+            m_widerBits = 0;
         }
         m_searchSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (m_needsWider)
+        if (m_widerBits > 0)
             return result;
         return Conclude(result);
     }
@@ -96,7 +92,7 @@ public:
     CKStateSpace::Result Started() const
     {
         CKStateSpace::Result result;
-        result.bytesPerPlace = int(sizeof(Cell));
+        result.placeBits = m_layout.Bits();
         result.fires.assign(size_t(m_transitions), false);
         return result;
     }
@@ -119,32 +115,35 @@ public:
             result.reversible.reset();
             result.liveTransitions.clear();
         }
-        result.states = m_location.size();
+        result.states = m_store.Count();
         result.edges = m_graph.EdgeCount();
         result.memoryBytes = m_peakMemory;
         return result;
     }
 
-    // A count went past what the cells hold; the search stopped before storing it.
-    bool NeedsWider() const { return m_needsWider; }
+    // A count went past its field; the search stopped before storing it. The common width the
+    // places that gain tokens need, or 0.
+    int NeedsWider() const { return m_widerBits; }
 
-    // Takes over a narrower search that stopped for a count its cells could not
-    // hold: its markings are stored again at this width, in their numbering, and the graph, the
-    // deadlocks and the place where the search stopped are moved over.
-    template <class Narrow> void Adopt(Narrow& narrow)
+    // Takes over a search whose layout a count outgrew: its markings are packed again in this
+    // layout, in their numbering, and the graph, the deadlocks and the place where the search
+    // stopped are moved over.
+    template <int kOther> void Adopt(CKStateSearch<kOther>& narrow)
     {
-        const uint32_t n = uint32_t(narrow.m_location.size());
-        for (uint32_t dense = 0; dense < n; ++dense) {
-            const auto* from = narrow.m_store.CellsAt(narrow.m_location[dense]);
+        const uint64_t n = narrow.m_store.Count();
+        std::vector<int64_t> values(static_cast<size_t>(m_places));
+        std::vector<uint64_t> words(m_store.Words());
+        for (uint64_t number = 0; number < n; ++number) {
+            const uint64_t* from = narrow.m_store.At(number);
             for (int p = 0; p < m_places; ++p)
-                m_scratch[size_t(p)] = Cell(from[p]);
-            m_location.push_back(m_store.AddNew(m_scratch.data(), dense));
+                values[size_t(p)] = narrow.m_layout.Value(from, p);
+            m_layout.Pack(values.data(), words.data());
+            m_store.AddNew(words.data());
         }
         m_graph = std::move(narrow.m_graph);
         m_deadlocks = std::move(narrow.m_deadlocks);
         m_fires = std::move(narrow.m_fires);
         m_expanded = narrow.m_expanded;
-        m_stored = n;
         m_searchSeconds = narrow.m_searchSeconds;
         m_peakMemory = std::max(narrow.m_peakMemory, narrow.MemoryBytes() + MemoryBytes());
     }
@@ -153,7 +152,7 @@ public:
     const CKStateSpace::Options& Options() const { return m_options; }
 
 private:
-    template <class, int> friend class CKStateSearch;
+    template <int> friend class CKStateSearch;
 
     static int ThreadsFor(const CKStateSpace::Options& options)
     {
@@ -162,52 +161,65 @@ private:
         return std::min(threads, int(kShards));
     }
 
-    // A buffer of cells that grows without filling its new room first.
-    class CellBuffer {
+    // A buffer of packed markings that grows without filling its new room first.
+    class WordBuffer {
     public:
-        Cell* Grow(size_t cells)
+        uint64_t* Grow(size_t words)
         {
-            if (m_size + cells > m_capacity) {
-                const size_t capacity = std::max({m_capacity * 2, m_size + cells, size_t(1024)});
-                std::unique_ptr<Cell[]> data(new Cell[capacity]);
+            if (m_size + words > m_capacity) {
+                const size_t capacity = std::max({m_capacity * 2, m_size + words, size_t(1024)});
+                std::unique_ptr<uint64_t[]> data(new uint64_t[capacity]);
                 if (m_size)
-                    std::memcpy(data.get(), m_data.get(), m_size * sizeof(Cell));
+                    std::memcpy(data.get(), m_data.get(), m_size * sizeof(uint64_t));
                 m_data = std::move(data);
                 m_capacity = capacity;
             }
-            Cell* at = m_data.get() + m_size;
-            m_size += cells;
+            uint64_t* at = m_data.get() + m_size;
+            m_size += words;
             return at;
         }
-        const Cell* data() const { return m_data.get(); }
+        void Shrink(size_t words) { m_size -= words; }
+        const uint64_t* data() const { return m_data.get(); }
         void clear() { m_size = 0; }
-        uint64_t MemoryBytes() const { return m_capacity * sizeof(Cell); }
+        uint64_t MemoryBytes() const { return m_capacity * sizeof(uint64_t); }
 
     private:
-        std::unique_ptr<Cell[]> m_data;
+        std::unique_ptr<uint64_t[]> m_data;
         size_t m_size = 0;
         size_t m_capacity = 0;
     };
 
-    // A successor found in the expanding phase; its marking is in the thread's cell buffer.
+    // A successor found in the expanding phase; its marking is in the thread's word buffer.
     struct Candidate {
         size_t hash;
         uint32_t source;
-        uint32_t location; // filled by the inserting phase; kNone when the state limit dropped it
-        uint32_t dense;    // the marking's dense number when an earlier batch found it, else kNone
-        bool created;
+        // Filled by the inserting phase: the marking's number when an earlier batch found it, or
+        // kFirst and the batch-wide index of the first candidate that brought it (this one's own
+        // when it is new). Link turns it into the marking's number, or kNone when the state limit
+        // left the marking out.
+        uint32_t number;
+    };
+    static constexpr uint32_t kFirst = 1u << 31;
+    // A slot a thread filled with a candidate not numbered yet.
+    struct PendingSlot {
+        size_t where;
+        uint32_t shard;
+        uint32_t candidate; // batch-wide index
     };
     // Each thread's own; aligned to cache lines, so that one thread growing its buffers does
     // not keep taking the line that holds another thread's.
     struct alignas(64) Work {
-        CellBuffer cells;
+        WordBuffer words;
         std::vector<Candidate> candidates;
         // Per inserting thread, the indexes of the candidates in its shards.
         std::vector<std::vector<uint32_t>> byThread;
+        std::vector<uint32_t> perShard; // candidates per shard
+        std::vector<PendingSlot> pending;
         std::vector<uint32_t> deadlocks;
         std::vector<uint8_t> fires;
+        uint32_t offset = 0; // batch-wide index of the first candidate
+        int widerBits = 0;   // a successor did not fit its fields: the width it needs, or -1 past the widest
         bool failed = false;
-        bool wider = false; // a successor did not fit the cells
     };
 
     template <class T> static uint64_t Bytes(const std::vector<T>& v) { return v.capacity() * sizeof(T); }
@@ -220,150 +232,126 @@ private:
 
     uint64_t MemoryBytes() const
     {
-        uint64_t bytes = m_location.MemoryBytes() + m_graph.MemoryBytes() + m_store.MemoryBytes();
+        uint64_t bytes = m_graph.MemoryBytes() + m_store.MemoryBytes();
         for (const Work& work : m_work) {
-            bytes += work.cells.MemoryBytes() + Bytes(work.candidates) + Bytes(work.deadlocks);
+            bytes += work.words.MemoryBytes() + Bytes(work.candidates) + Bytes(work.deadlocks) + Bytes(work.pending);
             for (const std::vector<uint32_t>& list : work.byThread)
                 bytes += Bytes(list);
         }
         return bytes;
     }
 
+    size_t Words() const { return m_store.Words(); }
+
     void Search(CKStateSpace::Result& result)
     {
-        if (m_location.size() == 0) {
-            // The padding after the last place stays zero in every stored marking.
-            std::vector<Cell> initial(m_store.Stride(), Cell(0));
-            for (int p = 0; p < m_places; ++p)
-                initial[size_t(p)] = static_cast<Cell>(m_net.m_initial[size_t(p)]);
-            m_location.push_back(m_store.AddNew(initial.data(), 0));
-            m_stored = 1;
+        if (m_store.Count() == 0) {
+            std::vector<uint64_t> initial(Words(), 0);
+            m_layout.Pack(m_net.m_initial.data(), initial.data());
+            m_store.AddNew(initial.data());
         }
 
         auto lastReport = std::chrono::steady_clock::now();
-        // After a change of width the search goes on where the narrower one stopped.
+        // After a change of layout the search goes on where the narrower one stopped.
         uint32_t next = m_expanded;
-        while (next < m_location.size()) {
+        while (next < m_store.Count()) {
             if (m_options.cancel && m_options.cancel->load(std::memory_order_relaxed)) {
                 result.stop = CKStateSpace::Stop::Cancelled;
                 return;
             }
-            if (m_location.size() - next < kNarrow) {
+            if (m_store.Count() - next < kNarrow) {
                 // A narrow frontier is not worth handing to the workers: its markings are
                 // expanded here one at a time, each successor stored at once.
-                for (uint32_t done = 0;
-                     done < kBatch && next < m_location.size() && m_location.size() - next < kNarrow &&
-                     !m_limitReached.load(std::memory_order_relaxed);
+                for (uint32_t done = 0; done < kBatch && next < m_store.Count() && m_store.Count() - next < kNarrow;
                      ++done) {
                     if (!ExpandOne(next)) {
-                        m_needsWider = true;
                         m_expanded = next;
                         return;
                     }
                     ++next;
                 }
             } else {
-                const uint32_t end = uint32_t(std::min<uint64_t>(m_location.size(), uint64_t(next) + kBatch));
+                const uint64_t degree = std::max<uint64_t>(1, m_graph.EdgeCount() / std::max<uint32_t>(1, next));
+                const uint64_t batch = std::clamp<uint64_t>(kBatchSuccessors / degree, kNarrow, kBatch);
+                const uint32_t end = uint32_t(std::min<uint64_t>(m_store.Count(), uint64_t(next) + batch));
                 Expand(next, end);
-                if (m_needsWider) {
+                if (m_widerBits != 0) {
                     // The batch is dropped; a wider search expands it again.
                     for (Work& work : m_work)
                         work.deadlocks.clear();
                     m_expanded = next;
+                    if (m_widerBits < 0)
+                        throw std::bad_alloc(); // no wider layout: as full as if memory ran out
                     return;
                 }
                 Insert();
-                const uint64_t states = m_location.size();
-                const uint64_t edges = m_graph.EdgeCount();
-                try {
-                    Link(next, end);
-                } catch (const std::bad_alloc&) {
-                    // The batch stays unexpanded, so that the graph holds no state without the
-                    // edge that found it.
-                    m_location.Truncate(states);
-                    m_graph.Truncate(next, edges);
-                    throw;
-                }
+                Link(next, end);
                 next = end;
             }
             m_expanded = next;
             m_peakMemory = std::max(m_peakMemory, MemoryBytes());
-            if (m_limitReached.load()) {
+            if (m_limitReached) {
                 result.stop = CKStateSpace::Stop::StateLimit;
                 break;
             }
-            if (m_peakMemory > m_maxMemory && next < m_location.size()) {
+            if (m_peakMemory > m_maxMemory && next < m_store.Count()) {
                 result.stop = CKStateSpace::Stop::MemoryLimit;
                 break;
             }
             const auto now = std::chrono::steady_clock::now();
             if (m_options.progress && now - lastReport > std::chrono::milliseconds(100)) {
                 lastReport = now;
-                m_options.progress(m_location.size(), m_graph.EdgeCount());
+                m_options.progress(m_store.Count(), m_graph.EdgeCount());
             }
         }
         result.complete = result.stop == CKStateSpace::Stop::None;
         if (m_options.progress)
-            m_options.progress(m_location.size(), m_graph.EdgeCount());
+            m_options.progress(m_store.Count(), m_graph.EdgeCount());
     }
 
-    // Writes the marking after transition t fired over cells; false when a count went past
-    // what a cell holds (the cells are then wrong).
-    bool FireInto(int t, Cell* cells) const
+    // The width firing t in a marking where it does not fit needs; -1 past the widest.
+    int WidthFor(int t, const uint64_t* words) const
     {
-        if (!m_checkWidth) {
-            m_net.Fire(t, cells, cells);
-            return true;
-        }
-        bool fits = true;
-        for (int i = m_net.m_deltaBegin[t], end = m_net.m_deltaBegin[t + 1]; i < end; ++i) {
-            const CKAnalysisNet::Arc& delta = m_net.m_deltas[i];
-            const int64_t value = int64_t(cells[delta.place]) + delta.weight;
-            fits = fits && value <= int64_t(std::numeric_limits<Cell>::max());
-            cells[delta.place] = static_cast<Cell>(value);
-        }
-        return fits;
+        const int bits = m_layout.BitsAfter(t, words);
+        return bits > 0 ? bits : -1;
     }
 
     // Fires every enabled transition of one marking and stores its successors at once, in the
     // order the batches would number them. False, with nothing stored, when a successor does
-    // not fit the cells.
+    // not fit the layout.
     bool ExpandOne(uint32_t source)
     {
-        const Cell* marking = m_store.CellsAt(m_location[source]);
         m_successors.clear();
         m_fired.clear();
+        const size_t words = Words();
         for (int t = 0; t < m_transitions; ++t) {
-            if (!m_net.Enabled(t, marking))
+            const uint64_t* marking = m_store.At(source);
+            if (!m_layout.Enabled(t, marking))
                 continue;
-            Cell* next = m_successors.Grow(m_store.Stride());
-            m_store.Copy(next, marking);
-            if (!FireInto(t, next))
+            if (!m_layout.Fits(t, marking)) {
+                m_widerBits = WidthFor(t, marking);
+                if (m_widerBits < 0)
+                    throw std::bad_alloc();
                 return false;
+            }
+            uint64_t* next = m_successors.Grow(words);
+            m_store.Copy(next, marking);
+            m_layout.Fire(t, next);
             m_fired.push_back(t);
         }
         for (size_t i = 0; i < m_fired.size(); ++i) {
-            const Cell* next = m_successors.data() + i * m_store.Stride();
+            const uint64_t* next = m_successors.data() + i * words;
             m_fires[size_t(m_fired[i])] = 1;
-            const size_t hash = m_store.HashOf(next);
-            const uint32_t s = Store::ShardOf(hash);
-            auto& shard = m_store.ShardAt(s);
-            size_t where = 0;
-            uint32_t local = shard.Find(next, hash, where);
-            uint32_t dense = 0;
-            if (local == kNone) {
-                if (m_limitReached.load(std::memory_order_relaxed))
+            uint32_t number = m_store.Find(next);
+            if (number == kNone) {
+                if (m_store.Count() >= m_maxStates) {
+                    // Past the state limit the marking is left out, with its edge.
+                    m_limitReached = true;
                     continue;
-                local = shard.Add(next, hash, where);
-                dense = uint32_t(m_location.size());
-                shard.denseOf.push_back(dense);
-                m_location.push_back(Store::LocationOf(local, s));
-                if (m_stored.fetch_add(1, std::memory_order_relaxed) + 1 >= m_maxStates)
-                    m_limitReached.store(true, std::memory_order_relaxed);
-            } else {
-                dense = shard.denseOf[local];
+                }
+                number = m_store.AddNew(next);
             }
-            m_graph.AddEdge(dense);
+            m_graph.AddEdge(number);
         }
         if (m_fired.empty())
             m_deadlocks.push_back(source);
@@ -375,35 +363,39 @@ private:
     void Expand(uint32_t begin, uint32_t end)
     {
         const uint32_t count = end - begin;
+        const size_t words = Words();
         Parallel([&](int k) {
             Work& work = m_work[size_t(k)];
-            work.cells.clear();
+            work.words.clear();
             work.candidates.clear();
             work.byThread.resize(size_t(m_threads));
             for (std::vector<uint32_t>& list : work.byThread)
                 list.clear();
+            work.perShard.assign(kShards, 0);
             work.fires.assign(size_t(m_transitions), 0);
             const uint32_t from = begin + uint32_t(uint64_t(count) * uint32_t(k) / uint32_t(m_threads));
             const uint32_t to = begin + uint32_t(uint64_t(count) * uint32_t(k + 1) / uint32_t(m_threads));
             try {
                 for (uint32_t source = from; source < to; ++source) {
-                    const Cell* marking = m_store.CellsAt(m_location[source]);
+                    const uint64_t* marking = m_store.At(source);
                     bool any = false;
                     for (int t = 0; t < m_transitions; ++t) {
-                        if (!m_net.Enabled(t, marking))
+                        if (!m_layout.Enabled(t, marking))
                             continue;
                         any = true;
                         work.fires[size_t(t)] = 1;
-                        Cell* target = work.cells.Grow(m_store.Stride());
-                        m_store.Copy(target, marking);
-                        if (!FireInto(t, target)) {
-                            work.wider = true;
+                        if (!m_layout.Fits(t, marking)) {
+                            work.widerBits = WidthFor(t, marking);
                             return;
                         }
+                        uint64_t* target = work.words.Grow(words);
+                        m_store.Copy(target, marking);
+                        m_layout.Fire(t, target);
                         const size_t hash = m_store.HashOf(target);
-                        work.byThread[Store::ShardOf(hash) % uint32_t(m_threads)].push_back(
-                            uint32_t(work.candidates.size()));
-                        work.candidates.push_back({hash, source, kNone, kNone, false});
+                        const uint32_t shard = Store::ShardOf(hash);
+                        ++work.perShard[shard];
+                        work.byThread[shard % uint32_t(m_threads)].push_back(uint32_t(work.candidates.size()));
+                        work.candidates.push_back({hash, source, kNone});
                     }
                     if (!any)
                         work.deadlocks.push_back(source);
@@ -412,31 +404,66 @@ private:
                 work.failed = true;
             }
         });
+        uint32_t offset = 0;
         for (Work& work : m_work) {
             if (work.failed)
                 throw std::bad_alloc();
-            if (work.wider)
-                m_needsWider = true;
-            work.wider = false;
+            if (work.widerBits < 0 || m_widerBits < 0)
+                m_widerBits = -1;
+            else
+                m_widerBits = std::max(m_widerBits, work.widerBits);
+            work.widerBits = 0;
+            work.offset = offset;
+            offset += uint32_t(work.candidates.size());
         }
+        // A slot names a candidate by the number after the last stored marking plus its index.
+        if (m_widerBits == 0 && m_store.Count() + uint64_t(offset) >= Store::kNumberLimit)
+            throw std::bad_alloc();
+    }
+
+    // The marking a slot's number stands for during the inserting phase: a stored one, or a
+    // candidate of this batch.
+    const uint64_t* CellsOf(uint32_t number) const
+    {
+        if (number < m_store.Count())
+            return m_store.At(number);
+        uint32_t index = number - uint32_t(m_store.Count());
+        size_t w = 0;
+        while (w + 1 < m_work.size() && index >= m_work[w + 1].offset)
+            ++w;
+        return m_work[w].words.data() + size_t(index - m_work[w].offset) * Words();
+    }
+    Candidate& CandidateAt(uint32_t index)
+    {
+        size_t w = 0;
+        while (w + 1 < m_work.size() && index >= m_work[w + 1].offset)
+            ++w;
+        return m_work[w].candidates[index - m_work[w].offset];
     }
 
     // Each thread looks up or adds the candidates that fall in its shards. Lookups mostly miss
     // the cache, so each runs in three steps some candidates apart: the slots of a candidate
     // kSlotsAhead on are fetched, then the marking a candidate kCellsAhead on may equal, and
-    // only then is the candidate itself looked up.
+    // only then is the candidate itself looked up. A marking new in this batch takes a slot
+    // that names its candidate; Link numbers it and Number sets the slot.
     void Insert()
     {
-        // Far from the state limit the threads count their new markings on their own, as one
-        // shared counter would move between the cores on every new marking.
-        uint64_t pending = 0;
-        for (const Work& work : m_work)
-            pending += work.candidates.size();
-        const bool nearLimit = m_stored.load() + pending >= m_maxStates;
-        std::vector<uint64_t> counts(size_t(m_threads), 0);
+        const uint32_t stored = uint32_t(m_store.Count());
+        const size_t words = Words();
+        auto cellsOf = [this](uint32_t number) { return CellsOf(number); };
+        auto hashOf = [this](uint32_t number) { return m_store.HashOfNumber(number); };
         Parallel([&](int k) {
-            uint64_t added = 0;
+            Work& own = m_work[size_t(k)];
+            own.pending.clear();
             try {
+                // Room in this thread's shards for every candidate that falls there, so that no
+                // table grows while it holds candidates' numbers.
+                for (uint32_t s = uint32_t(k); s < kShards; s += uint32_t(m_threads)) {
+                    size_t more = 0;
+                    for (const Work& work : m_work)
+                        more += work.perShard[s];
+                    m_store.ShardAt(s).Reserve(more, hashOf);
+                }
                 for (Work& work : m_work) {
                     const std::vector<uint32_t>& list = work.byThread[size_t(k)];
                     Candidate* candidates = work.candidates.data();
@@ -448,65 +475,87 @@ private:
                         }
                         if (j + kCellsAhead < count) {
                             const size_t hash = candidates[list[j + kCellsAhead]].hash;
-                            m_store.ShardAt(Store::ShardOf(hash)).PrefetchCells(hash);
+                            m_store.ShardAt(Store::ShardOf(hash)).PrefetchCells(hash, cellsOf, words * 8);
                         }
                         Candidate& candidate = candidates[list[j]];
-                        const Cell* cells = work.cells.data() + size_t(list[j]) * m_store.Stride();
+                        const uint64_t* cells = work.words.data() + size_t(list[j]) * words;
                         const uint32_t s = Store::ShardOf(candidate.hash);
                         auto& shard = m_store.ShardAt(s);
                         size_t where = 0;
-                        uint32_t local = shard.Find(cells, candidate.hash, where);
-                        if (local == kNone) {
-                            if (m_limitReached.load(std::memory_order_relaxed))
-                                continue;
-                            local = shard.Add(cells, candidate.hash, where);
-                            candidate.created = true;
-                            if (!nearLimit)
-                                ++added;
-                            else if (m_stored.fetch_add(1, std::memory_order_relaxed) + 1 >= m_maxStates)
-                                m_limitReached.store(true, std::memory_order_relaxed);
+                        const uint32_t found = shard.Find(
+                            candidate.hash, cellsOf, [&](const uint64_t* at) { return m_store.Same(at, cells); },
+                            where);
+                        if (found != kNone) {
+                            candidate.number = found < stored ? found : kFirst | (found - stored);
+                            continue;
                         }
-                        candidate.location = (local << kShardBits) | s;
-                        // Numbers of markings from earlier batches are looked up here, by the
-                        // shard's own thread, rather than in the single-threaded linking.
-                        if (local < shard.denseOf.size())
-                            candidate.dense = shard.denseOf[local];
+                        const uint32_t index = work.offset + list[j];
+                        shard.Add(candidate.hash, stored + index, where);
+                        own.pending.push_back({where, s, index});
+                        candidate.number = kFirst | index;
                     }
                 }
             } catch (const std::bad_alloc&) {
-                m_work[size_t(k)].failed = true;
+                own.failed = true;
             }
-            counts[size_t(k)] = added;
         });
-        for (uint64_t added : counts)
-            m_stored += added;
         for (Work& work : m_work)
             if (work.failed)
                 throw std::bad_alloc();
     }
 
-    // Numbers the new markings in the order of their first discovery, which keeps the numbering
-    // breadth-first, and appends the edges of the expanded markings.
+    // Numbers the new markings in the order of their first discovery and stores them, appends
+    // the edges of the expanded markings, then sets the slots of the new markings to their
+    // numbers. If memory runs out here the batch is taken back whole: its markings and edges
+    // are forgotten and its slots emptied of them.
     void Link(uint32_t begin, uint32_t end)
     {
-        std::vector<uint32_t> degree(size_t(end - begin), 0);
-        uint64_t edges = m_graph.EdgeCount();
-        for (Work& work : m_work) {
-            for (const Candidate& candidate : work.candidates) {
-                if (candidate.location == kNone)
-                    continue;
-                auto& shard = m_store.ShardAt(candidate.location & (kShards - 1));
-                const uint32_t local = candidate.location >> kShardBits;
-                if (candidate.created) {
-                    // A shard's thread added its markings in the order they are met here,
-                    // so each new one is the shard's next.
-                    assert(shard.denseOf.size() == local);
-                    shard.denseOf.push_back(uint32_t(m_location.size()));
-                    m_location.push_back(candidate.location);
+        const uint64_t states = m_store.Count();
+        const uint64_t edges = m_graph.EdgeCount();
+        try {
+            std::vector<uint32_t> degree(size_t(end - begin), 0);
+            for (Work& work : m_work) {
+                for (size_t i = 0; i < work.candidates.size(); ++i) {
+                    Candidate& candidate = work.candidates[i];
+                    if (candidate.number & kFirst) {
+                        const uint32_t first = candidate.number & ~kFirst;
+                        if (first == work.offset + i) {
+                            // New in this batch: numbered unless past the state limit.
+                            if (m_store.Count() >= m_maxStates) {
+                                m_limitReached = true;
+                                candidate.number = kNone;
+                            } else {
+                                m_store.Copy(m_store.Append(), work.words.data() + i * Words());
+                                candidate.number = uint32_t(m_store.Count() - 1);
+                            }
+                        } else {
+                            // Brought first by an earlier candidate of this batch, numbered already.
+                            candidate.number = CandidateAt(first).number;
+                        }
+                    }
+                    if (candidate.number == kNone)
+                        continue;
+                    m_graph.AddEdge(candidate.number);
+                    ++degree[candidate.source - begin];
                 }
-                m_graph.AddEdge(candidate.dense != kNone ? candidate.dense : shard.denseOf[local]);
-                ++degree[candidate.source - begin];
             }
+            uint64_t rowEnd = edges;
+            for (uint32_t i = 0; i < end - begin; ++i) {
+                rowEnd += degree[i];
+                m_graph.EndRow(rowEnd);
+            }
+        } catch (const std::bad_alloc&) {
+            // The batch stays unexpanded, so that the graph holds no state without the edge
+            // that found it; its markings leave the tables.
+            m_store.Truncate(states);
+            m_graph.Truncate(begin, edges);
+            for (Work& work : m_work)
+                for (Candidate& candidate : work.candidates)
+                    candidate.number = kNone;
+            Number();
+            throw;
+        }
+        for (Work& work : m_work) {
             for (uint32_t deadlock : work.deadlocks)
                 m_deadlocks.push_back(deadlock);
             work.deadlocks.clear();
@@ -514,16 +563,30 @@ private:
                 if (work.fires[size_t(t)])
                     m_fires[size_t(t)] = true;
         }
-        for (uint32_t i = 0; i < end - begin; ++i) {
-            edges += degree[i];
-            m_graph.EndRow(edges);
-        }
+        Number();
     }
 
-    std::vector<int64_t> MarkingOf(uint32_t dense) const
+    // Each thread sets the slots it filled with candidates to the markings' numbers, and empties
+    // those of markings left out. A slot left out was filled after every kept one of its shard
+    // (markings are numbered in the order the shard's thread met them), so no kept marking's
+    // run of slots passes over it.
+    void Number()
     {
-        const Cell* cells = m_store.CellsAt(m_location[dense]);
-        return std::vector<int64_t>(cells, cells + m_places);
+        Parallel([&](int k) {
+            const std::vector<PendingSlot>& pending = m_work[size_t(k)].pending;
+            for (size_t i = 0; i < pending.size(); ++i) {
+                if (i + kCellsAhead < pending.size()) {
+                    const PendingSlot& ahead = pending[i + kCellsAhead];
+                    __builtin_prefetch(&m_store.ShardAt(ahead.shard).slots[ahead.where]);
+                }
+                const Candidate& candidate = CandidateAt(pending[i].candidate);
+                auto& shard = m_store.ShardAt(pending[i].shard);
+                if (candidate.number == kNone)
+                    shard.Remove(pending[i].where);
+                else
+                    shard.Set(candidate.hash, candidate.number, pending[i].where);
+            }
+        });
     }
 
     // The transitions along a path of states: between two states, the first transition whose
@@ -531,15 +594,15 @@ private:
     std::vector<int> TraceAlong(const std::vector<uint32_t>& path) const
     {
         std::vector<int> trace;
-        std::vector<Cell> fired(m_store.Stride());
+        std::vector<uint64_t> fired(Words());
         for (size_t i = 1; i < path.size(); ++i) {
-            const Cell* from = m_store.CellsAt(m_location[path[i - 1]]);
-            const Cell* to = m_store.CellsAt(m_location[path[i]]);
+            const uint64_t* from = m_store.At(path[i - 1]);
+            const uint64_t* to = m_store.At(path[i]);
             for (int t = 0; t < m_transitions; ++t) {
-                if (!m_net.Enabled(t, from))
+                if (!m_layout.Enabled(t, from))
                     continue;
                 m_store.Copy(fired.data(), from);
-                m_net.Fire(t, fired.data(), fired.data());
+                m_layout.Fire(t, fired.data());
                 if (m_store.Same(fired.data(), to)) {
                     trace.push_back(t);
                     break;
@@ -555,25 +618,25 @@ private:
             result.fires[size_t(t)] = m_fires.empty() ? false : bool(m_fires[size_t(t)]);
 
         // Markings found but never expanded may still be deadlocks.
-        for (uint32_t state = m_expanded; state < m_location.size(); ++state) {
-            const Cell* marking = m_store.CellsAt(m_location[state]);
+        for (uint64_t state = m_expanded; state < m_store.Count(); ++state) {
+            const uint64_t* marking = m_store.At(state);
             bool any = false;
             for (int t = 0; t < m_transitions && !any; ++t)
-                any = m_net.Enabled(t, marking);
+                any = m_layout.Enabled(t, marking);
             if (!any)
-                m_deadlocks.push_back(state);
+                m_deadlocks.push_back(uint32_t(state));
         }
         std::sort(m_deadlocks.begin(), m_deadlocks.end());
         // A marking expanded when memory ran out may have been counted twice.
         m_deadlocks.erase(std::unique(m_deadlocks.begin(), m_deadlocks.end()), m_deadlocks.end());
         result.deadlockCount = m_deadlocks.size();
-        // The hash tables, the search's own numbering and the batches' buffers have done their
-        // work; the graph analysis below needs their room more.
+        // The hash tables and the batches' buffers have done their work; the graph analysis
+        // below needs their room more.
         m_store.Release();
         for (Work& work : m_work)
             work = Work();
-        m_successors = CellBuffer();
-        m_graph.SetStateCount(uint32_t(m_location.size()));
+        m_successors = WordBuffer();
+        m_graph.SetStateCount(uint32_t(m_store.Count()));
         CKGraphAnalysis analysis(m_graph, *m_pool, m_options.cancel);
 
         std::vector<uint32_t> shown(
@@ -583,26 +646,46 @@ private:
         if (!shown.empty()) {
             const std::vector<std::vector<uint32_t>> paths = analysis.ShortestPaths(shown);
             for (size_t i = 0; i < shown.size(); ++i)
-                result.deadlocks.push_back({MarkingOf(shown[i]), TraceAlong(paths[i])});
+                result.deadlocks.push_back({m_layout.Unpack(m_store.At(shown[i])), TraceAlong(paths[i])});
         }
 
-        // Token maxima over every stored marking, a slice of the shards per thread.
+        TokenMaxima(result);
+
+        if (result.complete) {
+            const auto start = std::chrono::steady_clock::now();
+            CKGraphAnalysis::Liveness liveness;
+            std::vector<bool> fires(m_fires.begin(), m_fires.end());
+            auto enabled = [this](uint32_t state, int t) { return m_layout.Enabled(t, m_store.At(state)); };
+            analysis.Components(m_transitions, fires, enabled, liveness);
+            result.live = liveness.live;
+            result.reversible = liveness.reversible;
+            result.liveTransitions = std::move(liveness.liveTransitions);
+            result.componentSeconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        m_peakMemory = std::max(m_peakMemory, MemoryBytes() + analysis.ExtraBytes());
+    }
+
+    // Token maxima over every stored marking, a slice of the markings per thread.
+    void TokenMaxima(CKStateSpace::Result& result)
+    {
+        const uint64_t count = m_store.Count();
         std::vector<std::vector<int64_t>> placeMax(
             size_t(m_threads), std::vector<int64_t>(size_t(m_places), std::numeric_limits<int64_t>::min()));
         std::vector<int64_t> sumMax(size_t(m_threads), std::numeric_limits<int64_t>::min());
         Parallel([&](int k) {
-            for (uint32_t s = uint32_t(k); s < kShards; s += uint32_t(m_threads)) {
-                const auto& shard = m_store.ShardAt(s);
-                for (uint32_t local = 0; local < shard.count; ++local) {
-                    const Cell* cells = shard.Cells(local);
-                    int64_t sum = 0;
-                    for (int p = 0; p < m_places; ++p) {
-                        const int64_t value = int64_t(cells[p]);
-                        sum += value;
-                        placeMax[size_t(k)][size_t(p)] = std::max(placeMax[size_t(k)][size_t(p)], value);
-                    }
-                    sumMax[size_t(k)] = std::max(sumMax[size_t(k)], sum);
+            const uint64_t from = count * uint64_t(k) / uint64_t(m_threads);
+            const uint64_t to = count * uint64_t(k + 1) / uint64_t(m_threads);
+            std::vector<int64_t>& most = placeMax[size_t(k)];
+            for (uint64_t state = from; state < to; ++state) {
+                const uint64_t* words = m_store.At(state);
+                int64_t sum = 0;
+                for (int p = 0; p < m_places; ++p) {
+                    const int64_t value = m_layout.Value(words, p);
+                    sum += value;
+                    most[size_t(p)] = std::max(most[size_t(p)], value);
                 }
+                sumMax[size_t(k)] = std::max(sumMax[size_t(k)], sum);
             }
         });
         result.maxTokensInPlace = placeMax[0];
@@ -613,22 +696,6 @@ private:
                     std::max(result.maxTokensInPlace[size_t(p)], placeMax[size_t(k)][size_t(p)]);
             result.maxTokensPerMarking = std::max(result.maxTokensPerMarking, sumMax[size_t(k)]);
         }
-
-        if (result.complete) {
-            const auto start = std::chrono::steady_clock::now();
-            CKGraphAnalysis::Liveness liveness;
-            std::vector<bool> fires(m_fires.begin(), m_fires.end());
-            auto enabled = [this](uint32_t state, int t) {
-                return m_net.Enabled(t, m_store.CellsAt(m_location[state]));
-            };
-            analysis.Components(m_transitions, fires, enabled, liveness);
-            result.live = liveness.live;
-            result.reversible = liveness.reversible;
-            result.liveTransitions = std::move(liveness.liveTransitions);
-            result.componentSeconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        }
-        m_peakMemory = std::max(m_peakMemory, MemoryBytes() + analysis.ExtraBytes());
     }
 
     // Half of the machine's memory, and under a limit on the address space half of the room the
@@ -655,6 +722,7 @@ private:
 
     const CKAnalysisNet& m_net;
     const CKStateSpace::Options& m_options;
+    const CKMarkingLayout m_layout;
     const int m_places;
     const int m_transitions;
     int m_threads = 1;
@@ -663,17 +731,12 @@ private:
     uint64_t m_maxMemory = 0;
     uint64_t m_peakMemory = 0;
     std::unique_ptr<CKWorkerPool> m_pool;
-    std::vector<Cell> m_scratch; // a marking being stored again by Adopt
-    CellBuffer m_successors;     // the successors of the marking ExpandOne expands
-    std::vector<int> m_fired;    // and the transitions that gave them
-    bool m_checkWidth = false;   // some count may outgrow the cells
-    bool m_needsWider = false;
+    WordBuffer m_successors;  // the successors of the marking ExpandOne expands
+    std::vector<int> m_fired; // and the transitions that gave them
+    int m_widerBits = 0;      // see NeedsWider; -1 when no layout is wide enough
     double m_searchSeconds = 0;
     std::vector<Work> m_work;
-    std::atomic<uint64_t> m_stored{0};
-    std::atomic<bool> m_limitReached{false};
-    // Per dense state number (breadth-first order): where its marking is in the store.
-    CKChunkedArray<uint32_t> m_location;
+    bool m_limitReached = false; // a marking was left out for the state limit
     // The edges of the expanded states. An edge's transition is not stored: inside a terminal
     // component every transition enabled in a marking fires to a marking of the same component,
     // so the transitions that fire there are read from the markings themselves, and a deadlock's

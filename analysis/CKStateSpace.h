@@ -1,8 +1,8 @@
 // Explicit, breadth-first exploration of every marking reachable from the initial one, firing
-// one transition at a time, and what its reachability graph answers. Markings are stored
-// compactly (one, two, four or eight bytes a place, chosen by the counts reached, padded to whole
-// 8-byte words) in a CKMarkingStore; the search itself is CKStateSearch, and the graph's
-// liveness, reversibility and deadlock sequences come from CKGraphAnalysis.
+// one transition at a time, and what its reachability graph answers. Markings are packed into
+// words, each place in as many bits as the counts reached need (CKMarkingLayout), and kept in a
+// CKMarkingStore; the search itself is CKStateSearch, and the graph's liveness, reversibility and
+// deadlock sequences come from CKGraphAnalysis.
 //
 // A limit on states or memory, or a cancel request, ends the search early; the result then says
 // it is incomplete and answers only what the explored part proves.
@@ -44,7 +44,7 @@ public:
         uint64_t edges = 0;
         bool complete = false;
         Stop stop = Stop::None;
-        int bytesPerPlace = 0;
+        int placeBits = 0; // bits a count of a place that gains tokens took at the end
         uint64_t memoryBytes = 0; // peak estimate of the search's own data
         double searchSeconds = 0;    // exploring the markings
         double componentSeconds = 0; // the component analysis of the graph

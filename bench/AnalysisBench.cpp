@@ -102,7 +102,7 @@ void BM_Unbounded(benchmark::State& state)
         result = CKAnalysis::Run(net, options);
     state.counters["states"] = double(result.space.states);
     state.counters["bounded"] = result.bounded.value_or(true);
-    state.counters["bytes/place"] = result.space.bytesPerPlace;
+    state.counters["bits/place"] = result.space.placeBits;
 }
 BENCHMARK(BM_Unbounded)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
 

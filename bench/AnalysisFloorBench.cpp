@@ -189,7 +189,7 @@ void BM_Analyse(benchmark::State& state)
         result = CKAnalysis::Run(net, options);
     state.counters["states"] = double(result.space.states);
     state.counters["bytes/state"] = double(result.space.memoryBytes) / double(result.space.states);
-    state.counters["bytes/place"] = result.space.bytesPerPlace;
+    state.counters["bits/place"] = result.space.placeBits;
 }
 
 const int kNetCount = int(sizeof kNets / sizeof kNets[0]);

@@ -274,7 +274,7 @@ TEST(StateSpace, IndependentCyclesAcrossBatchesAndThreads)
         options.threads = threads;
         const CKStateSpace::Result result = CKStateSpace::Explore(net, options);
         EXPECT_TRUE(result.complete);
-        EXPECT_EQ(result.bytesPerPlace, 1);
+        EXPECT_EQ(result.placeBits, 1);
         EXPECT_EQ(result.states, 65536u);
         EXPECT_EQ(result.edges, 16u * 65536u);
         EXPECT_EQ(result.deadlockCount, 0u);
@@ -348,8 +348,7 @@ TEST(StateSpace, LimitsEndTheSearchAsIncomplete)
     const CKAnalysis::Result limited = CKAnalysis::Run(net, options);
     EXPECT_FALSE(limited.space.complete);
     EXPECT_EQ(limited.space.stop, CKStateSpace::Stop::StateLimit);
-    EXPECT_GE(limited.space.states, 100u);
-    EXPECT_LT(limited.space.states, 4096u);
+    EXPECT_EQ(limited.space.states, 100u);
     EXPECT_FALSE(limited.space.live.has_value());
     EXPECT_FALSE(limited.Deadlock().has_value());
     // The coverability check still proves the net bounded.
@@ -371,6 +370,36 @@ TEST(StateSpace, LimitsEndTheSearchAsIncomplete)
     EXPECT_FALSE(stopped.placeInvariants.complete);
 }
 
+// A state limit keeps exactly that many states, the first ones found, whatever the threads; a
+// net with exactly as many states as the limit is explored completely.
+TEST(StateSpace, StateLimitIsExactOnAnyThreads)
+{
+    AnalysisTestNet n;
+    for (int i = 0; i < 13; ++i) {
+        auto* a = n.Place(QStringLiteral("a%1").arg(i), 1);
+        auto* b = n.Place(QStringLiteral("b%1").arg(i), 0);
+        n.Fire(QStringLiteral("go%1").arg(i), {a}, {b});
+        n.Fire(QStringLiteral("back%1").arg(i), {b}, {a});
+    }
+    const CKAnalysisNet net = n.Net();
+    for (uint64_t limit : {uint64_t(1), uint64_t(2), uint64_t(5000), uint64_t(8191), uint64_t(8192), uint64_t(9000)}) {
+        SCOPED_TRACE(limit);
+        uint64_t edges = 0;
+        for (int threads : {1, 2, 3}) {
+            CKStateSpace::Options options;
+            options.maxStates = limit;
+            options.threads = threads;
+            const CKStateSpace::Result result = CKStateSpace::Explore(net, options);
+            EXPECT_EQ(result.states, std::min<uint64_t>(limit, 8192));
+            EXPECT_EQ(result.complete, limit >= 8192);
+            EXPECT_EQ(result.stop, limit >= 8192 ? CKStateSpace::Stop::None : CKStateSpace::Stop::StateLimit);
+            if (threads == 1)
+                edges = result.edges;
+            EXPECT_EQ(result.edges, edges);
+        }
+    }
+}
+
 // The analysis refuses the nets the token game refuses, with the token game's own error line.
 TEST(AnalysisNet, RefusesArcWeightsBelowOneAsTheTokenGameDoes)
 {
@@ -389,18 +418,18 @@ TEST(AnalysisNet, RefusesArcWeightsBelowOneAsTheTokenGameDoes)
     }
 }
 
-// Markings start at one byte a place and widen when a count outgrows the cells; places that
-// can go below zero take eight bytes.
-TEST(AnalysisNet, MarkingCellsFollowTheReachedCounts)
+// A count takes the bits its largest value needs and widens when it outgrows them; a place that
+// can go below zero counts from its lowest value.
+TEST(AnalysisNet, MarkingFieldsFollowTheReachedCounts)
 {
     struct Row {
         int initial;
         int capacity;
         uint64_t maxStates;
-        int bytes;
+        int bits;
     };
-    const Row rows[] = {{1, 255, 1000, 1}, {1, 70000, 10, 1}, {1, 70000, 300, 2},
-                        {300, 1, 10, 2},   {1, 70000, 70000, 4}, {-1, 5, 10, 8}};
+    const Row rows[] = {{1, 255, 1000, 8}, {1, 70000, 10, 4},    {1, 70000, 300, 9},
+                        {300, 1, 10, 9},   {1, 70000, 70000, 17}, {-1, 5, 10, 3}};
     for (const Row& row : rows) {
         AnalysisTestNet n;
         auto* p = n.Place("P", row.initial, row.capacity);
@@ -410,7 +439,7 @@ TEST(AnalysisNet, MarkingCellsFollowTheReachedCounts)
         const CKStateSpace::Result result = CKStateSpace::Explore(n.Net(), options);
         SCOPED_TRACE(std::to_string(row.initial) + " " + std::to_string(row.capacity) + " " +
                      std::to_string(row.maxStates));
-        EXPECT_EQ(result.bytesPerPlace, row.bytes);
+        EXPECT_EQ(result.placeBits, row.bits);
         const int64_t last = std::min<int64_t>(row.capacity, row.initial + int64_t(row.maxStates) - 1);
         EXPECT_EQ(result.maxTokensInPlace, std::vector<int64_t>{std::max<int64_t>(last, row.initial)});
     }
@@ -436,7 +465,7 @@ TEST(StateSpace, WideningKeepsTheGraph)
         options.threads = threads;
         const CKStateSpace::Result result = CKStateSpace::Explore(net, options);
         ASSERT_TRUE(result.complete);
-        EXPECT_EQ(result.bytesPerPlace, 2);
+        EXPECT_EQ(result.placeBits, 9);
         EXPECT_EQ(result.states, 301u * 64u);
         EXPECT_EQ(result.edges, 301u * 64u * 6u + 300u * 64u);
         EXPECT_EQ(result.maxTokensInPlace[0], 300);
