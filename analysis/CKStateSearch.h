@@ -41,9 +41,11 @@ template <int kWords> class CKStateSearch {
     static constexpr uint32_t kNone = Store::kNone;
     // Markings expanded between two inserting phases: few enough that the successors they
     // produce are still in the cache when they are inserted, and that their buffers stay small
-    // beside the store: at most kBatch markings, fewer when each has many successors.
+    // beside the store: at most kBatch markings, and about one successor for every four markings
+    // stored, between kFewestSuccessors and kMostSuccessors.
     static constexpr uint32_t kBatch = 4096;
-    static constexpr uint64_t kBatchSuccessors = 16384;
+    static constexpr uint64_t kFewestSuccessors = 2048;
+    static constexpr uint64_t kMostSuccessors = 32768;
     // Frontiers narrower than this are expanded on the searching thread alone, one marking at a time.
     static constexpr uint32_t kNarrow = 256;
     static constexpr size_t kSlotsAhead = 40; // candidates between fetching the slots and the lookup
@@ -272,7 +274,8 @@ private:
                 }
             } else {
                 const uint64_t degree = std::max<uint64_t>(1, m_graph.EdgeCount() / std::max<uint32_t>(1, next));
-                const uint64_t batch = std::clamp<uint64_t>(kBatchSuccessors / degree, kNarrow, kBatch);
+                const uint64_t successors = std::clamp<uint64_t>(m_store.Count() / 4, kFewestSuccessors, kMostSuccessors);
+                const uint64_t batch = std::clamp<uint64_t>(successors / degree, kNarrow, kBatch);
                 const uint32_t end = uint32_t(std::min<uint64_t>(m_store.Count(), uint64_t(next) + batch));
                 Expand(next, end);
                 if (m_widerBits != 0) {
