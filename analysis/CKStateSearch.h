@@ -46,6 +46,9 @@ template <int kWords> class CKStateSearch {
     static constexpr uint32_t kBatch = 4096;
     static constexpr uint64_t kFewestSuccessors = 2048;
     static constexpr uint64_t kMostSuccessors = 32768;
+    // Batches with fewer successors expected run on the searching thread alone: handing them to
+    // the workers would cost more than it saves.
+    static constexpr uint64_t kParallelSuccessors = 8192;
     // Frontiers narrower than this are expanded on the searching thread alone, one marking at a time.
     static constexpr uint32_t kNarrow = 256;
     static constexpr size_t kSlotsAhead = 40; // candidates between fetching the slots and the lookup
@@ -68,7 +71,7 @@ public:
         CKStateSpace::Result result = Started();
         const auto start = std::chrono::steady_clock::now();
         try {
-            m_pool = std::make_unique<CKWorkerPool>(m_threads);
+            m_pool = std::make_unique<CKWorkerPool>(1);
             Search(result);
         } catch (const std::bad_alloc&) {
             // Memory ran out before the estimate caught it: keep what was found, and give the
@@ -105,10 +108,8 @@ public:
     {
         result.searchSeconds = m_searchSeconds;
         try {
-            if (!m_pool) {
-                m_threads = 1;
+            if (!m_pool)
                 m_pool = std::make_unique<CKWorkerPool>(1);
-            }
             Summarise(result);
         } catch (const std::exception&) {
             result.complete = false;
@@ -226,6 +227,22 @@ private:
 
     template <class T> static uint64_t Bytes(const std::vector<T>& v) { return v.capacity() * sizeof(T); }
 
+    // The workers start when a batch or a graph is first large enough to share: a small search
+    // runs on the calling thread alone and starts none. Answers the threads there are; if none
+    // could be started, the search goes on alone.
+    int StartWorkers()
+    {
+        if (m_pool->Threads() < m_threads) {
+            try {
+                auto pool = std::make_unique<CKWorkerPool>(m_threads);
+                m_pool = std::move(pool);
+            } catch (const std::system_error&) {
+                m_threads = 1;
+            }
+        }
+        return m_pool->Threads();
+    }
+
     // Runs body(k) for k in [0, threads) on the search's workers; the calling thread takes k = 0.
     template <class Body> void Parallel(Body&& body, int threads = 0)
     {
@@ -277,6 +294,7 @@ private:
                 const uint64_t successors = std::clamp<uint64_t>(m_store.Count() / 4, kFewestSuccessors, kMostSuccessors);
                 const uint64_t batch = std::clamp<uint64_t>(successors / degree, kNarrow, kBatch);
                 const uint32_t end = uint32_t(std::min<uint64_t>(m_store.Count(), uint64_t(next) + batch));
+                m_active = (end - next) * degree >= kParallelSuccessors ? StartWorkers() : 1;
                 Expand(next, end);
                 if (m_widerBits != 0) {
                     // The batch is dropped; a wider search expands it again.
@@ -367,17 +385,26 @@ private:
     {
         const uint32_t count = end - begin;
         const size_t words = Words();
+        for (size_t k = size_t(m_active); k < m_work.size(); ++k) {
+            // Idle this batch: nothing of an earlier one may linger.
+            Work& idle = m_work[k];
+            idle.candidates.clear();
+            idle.perShard.assign(kShards, 0);
+            idle.pending.clear();
+            idle.deadlocks.clear();
+            idle.fires.assign(size_t(m_transitions), 0);
+        }
         Parallel([&](int k) {
             Work& work = m_work[size_t(k)];
             work.words.clear();
             work.candidates.clear();
-            work.byThread.resize(size_t(m_threads));
+            work.byThread.resize(size_t(m_active));
             for (std::vector<uint32_t>& list : work.byThread)
                 list.clear();
             work.perShard.assign(kShards, 0);
             work.fires.assign(size_t(m_transitions), 0);
-            const uint32_t from = begin + uint32_t(uint64_t(count) * uint32_t(k) / uint32_t(m_threads));
-            const uint32_t to = begin + uint32_t(uint64_t(count) * uint32_t(k + 1) / uint32_t(m_threads));
+            const uint32_t from = begin + uint32_t(uint64_t(count) * uint32_t(k) / uint32_t(m_active));
+            const uint32_t to = begin + uint32_t(uint64_t(count) * uint32_t(k + 1) / uint32_t(m_active));
             try {
                 for (uint32_t source = from; source < to; ++source) {
                     const uint64_t* marking = m_store.At(source);
@@ -397,7 +424,7 @@ private:
                         const size_t hash = m_store.HashOf(target);
                         const uint32_t shard = Store::ShardOf(hash);
                         ++work.perShard[shard];
-                        work.byThread[shard % uint32_t(m_threads)].push_back(uint32_t(work.candidates.size()));
+                        work.byThread[shard % uint32_t(m_active)].push_back(uint32_t(work.candidates.size()));
                         work.candidates.push_back({hash, source, kNone});
                     }
                     if (!any)
@@ -406,7 +433,7 @@ private:
             } catch (const std::bad_alloc&) {
                 work.failed = true;
             }
-        });
+        }, m_active);
         uint32_t offset = 0;
         for (Work& work : m_work) {
             if (work.failed)
@@ -461,13 +488,15 @@ private:
             try {
                 // Room in this thread's shards for every candidate that falls there, so that no
                 // table grows while it holds candidates' numbers.
-                for (uint32_t s = uint32_t(k); s < kShards; s += uint32_t(m_threads)) {
+                for (uint32_t s = uint32_t(k); s < kShards; s += uint32_t(m_active)) {
                     size_t more = 0;
                     for (const Work& work : m_work)
                         more += work.perShard[s];
                     m_store.ShardAt(s).Reserve(more, hashOf);
                 }
                 for (Work& work : m_work) {
+                    if (work.candidates.empty())
+                        continue;
                     const std::vector<uint32_t>& list = work.byThread[size_t(k)];
                     Candidate* candidates = work.candidates.data();
                     const size_t count = list.size();
@@ -501,7 +530,7 @@ private:
             } catch (const std::bad_alloc&) {
                 own.failed = true;
             }
-        });
+        }, m_active);
         for (Work& work : m_work)
             if (work.failed)
                 throw std::bad_alloc();
@@ -589,7 +618,7 @@ private:
                 else
                     shard.Set(candidate.hash, candidate.number, pending[i].where);
             }
-        });
+        }, m_active);
     }
 
     // The transitions along a path of states: between two states, the first transition whose
@@ -640,6 +669,8 @@ private:
             work = Work();
         m_successors = WordBuffer();
         m_graph.SetStateCount(uint32_t(m_store.Count()));
+        if (m_graph.EdgeCount() >= kParallelSuccessors * 4)
+            StartWorkers();
         CKGraphAnalysis analysis(m_graph, *m_pool, m_options.cancel);
 
         std::vector<uint32_t> shown(
@@ -673,12 +704,13 @@ private:
     void TokenMaxima(CKStateSpace::Result& result)
     {
         const uint64_t count = m_store.Count();
+        const int threads = m_pool->Threads();
         std::vector<std::vector<int64_t>> placeMax(
-            size_t(m_threads), std::vector<int64_t>(size_t(m_places), std::numeric_limits<int64_t>::min()));
-        std::vector<int64_t> sumMax(size_t(m_threads), std::numeric_limits<int64_t>::min());
+            size_t(threads), std::vector<int64_t>(size_t(m_places), std::numeric_limits<int64_t>::min()));
+        std::vector<int64_t> sumMax(size_t(threads), std::numeric_limits<int64_t>::min());
         Parallel([&](int k) {
-            const uint64_t from = count * uint64_t(k) / uint64_t(m_threads);
-            const uint64_t to = count * uint64_t(k + 1) / uint64_t(m_threads);
+            const uint64_t from = count * uint64_t(k) / uint64_t(threads);
+            const uint64_t to = count * uint64_t(k + 1) / uint64_t(threads);
             std::vector<int64_t>& most = placeMax[size_t(k)];
             for (uint64_t state = from; state < to; ++state) {
                 const uint64_t* words = m_store.At(state);
@@ -693,7 +725,7 @@ private:
         });
         result.maxTokensInPlace = placeMax[0];
         result.maxTokensPerMarking = sumMax[0];
-        for (int k = 1; k < m_threads; ++k) {
+        for (int k = 1; k < threads; ++k) {
             for (int p = 0; p < m_places; ++p)
                 result.maxTokensInPlace[size_t(p)] =
                     std::max(result.maxTokensInPlace[size_t(p)], placeMax[size_t(k)][size_t(p)]);
@@ -729,6 +761,7 @@ private:
     const int m_places;
     const int m_transitions;
     int m_threads = 1;
+    int m_active = 1; // the threads the current batch runs on
     Store m_store;
     uint64_t m_maxStates = 0;
     uint64_t m_maxMemory = 0;

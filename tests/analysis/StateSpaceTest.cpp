@@ -370,19 +370,20 @@ TEST(StateSpace, LimitsEndTheSearchAsIncomplete)
     EXPECT_FALSE(stopped.placeInvariants.complete);
 }
 
-// A state limit keeps exactly that many states, the first ones found, whatever the threads; a
-// net with exactly as many states as the limit is explored completely.
+// A state limit keeps exactly that many states, the first ones found, whatever the threads (the
+// later batches of this net run on all of them); a net with exactly as many states as the limit
+// is explored completely.
 TEST(StateSpace, StateLimitIsExactOnAnyThreads)
 {
     AnalysisTestNet n;
-    for (int i = 0; i < 13; ++i) {
+    for (int i = 0; i < 16; ++i) {
         auto* a = n.Place(QStringLiteral("a%1").arg(i), 1);
         auto* b = n.Place(QStringLiteral("b%1").arg(i), 0);
         n.Fire(QStringLiteral("go%1").arg(i), {a}, {b});
         n.Fire(QStringLiteral("back%1").arg(i), {b}, {a});
     }
     const CKAnalysisNet net = n.Net();
-    for (uint64_t limit : {uint64_t(1), uint64_t(2), uint64_t(5000), uint64_t(8191), uint64_t(8192), uint64_t(9000)}) {
+    for (uint64_t limit : {uint64_t(1), uint64_t(2), uint64_t(50000), uint64_t(65535), uint64_t(65536), uint64_t(70000)}) {
         SCOPED_TRACE(limit);
         uint64_t edges = 0;
         for (int threads : {1, 2, 3}) {
@@ -390,9 +391,9 @@ TEST(StateSpace, StateLimitIsExactOnAnyThreads)
             options.maxStates = limit;
             options.threads = threads;
             const CKStateSpace::Result result = CKStateSpace::Explore(net, options);
-            EXPECT_EQ(result.states, std::min<uint64_t>(limit, 8192));
-            EXPECT_EQ(result.complete, limit >= 8192);
-            EXPECT_EQ(result.stop, limit >= 8192 ? CKStateSpace::Stop::None : CKStateSpace::Stop::StateLimit);
+            EXPECT_EQ(result.states, std::min<uint64_t>(limit, 65536));
+            EXPECT_EQ(result.complete, limit >= 65536);
+            EXPECT_EQ(result.stop, limit >= 65536 ? CKStateSpace::Stop::None : CKStateSpace::Stop::StateLimit);
             if (threads == 1)
                 edges = result.edges;
             EXPECT_EQ(result.edges, edges);
