@@ -41,7 +41,7 @@ template <int kWords> class CKStateSearch {
     static constexpr uint32_t kNone = Store::kNone;
     // Markings expanded between two inserting phases: few enough that the successors they
     // produce are still in the cache when they are inserted, and that their buffers stay small
-    // beside the store: at most kBatch markings, and about one successor for every four markings
+    // beside the store: at most kBatch markings, and about one successor for every eight markings
     // stored, between kFewestSuccessors and kMostSuccessors.
     static constexpr uint32_t kBatch = 4096;
     static constexpr uint64_t kFewestSuccessors = 2048;
@@ -291,7 +291,7 @@ private:
                 }
             } else {
                 const uint64_t degree = std::max<uint64_t>(1, m_graph.EdgeCount() / std::max<uint32_t>(1, next));
-                const uint64_t successors = std::clamp<uint64_t>(m_store.Count() / 4, kFewestSuccessors, kMostSuccessors);
+                const uint64_t successors = std::clamp<uint64_t>(m_store.Count() / 8, kFewestSuccessors, kMostSuccessors);
                 const uint64_t batch = std::clamp<uint64_t>(successors / degree, kNarrow, kBatch);
                 const uint32_t end = uint32_t(std::min<uint64_t>(m_store.Count(), uint64_t(next) + batch));
                 m_active = (end - next) * degree >= kParallelSuccessors ? StartWorkers() : 1;

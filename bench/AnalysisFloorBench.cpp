@@ -8,11 +8,17 @@
 // A second table gives the peak resident memory of each run in a fresh process of its own (the
 // program starts itself again for each), against the floor's.
 //
-// Pass --no-ratios to skip the ratio table and --no-rss to skip the memory table.
+// Pass --no-ratios to skip the ratio table and --no-rss to skip the memory table, and
+// --net FILE (a net file or a PNML file; repeatable) to add a net of your own to both tables.
 #include "AnalysisNets.h"
 #include "analysis/CKAnalysis.h"
 #include "analysis/CKCoverability.h"
 #include "analysis/CKInvariants.h"
+#include "document/CTessellorDoc.h"
+#include "interchange/CKPnmlImport.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -129,11 +135,12 @@ private:
 };
 
 struct NamedNet {
-    const char* name;
+    std::string name;
     std::function<void(GeneratedNet&)> build;
+    std::string file = {}; // a net read from this file instead
 };
 
-const NamedNet kNets[] = {
+std::vector<NamedNet> g_nets = {
     {"Kanban-3", [](GeneratedNet& g) { g.Kanban(3); }},
     {"Kanban-4", [](GeneratedNet& g) { g.Kanban(4); }},
     {"Kanban-5", [](GeneratedNet& g) { g.Kanban(5); }},
@@ -145,10 +152,33 @@ const NamedNet kNets[] = {
     {"Ring-9-19", [](GeneratedNet& g) { g.Cycle(9, 19); }},
 };
 
+// The nets read from files, kept with their documents (an analysis net points at its objects).
+CKAnalysisNet NetFromFile(const std::string& file)
+{
+    static std::vector<std::unique_ptr<CTessellorDoc>> documents;
+    documents.push_back(std::make_unique<CTessellorDoc>());
+    CTessellorDoc& document = *documents.back();
+    const QString path = QString::fromStdString(file);
+    QStringList warnings;
+    QString error;
+    const bool read = path.endsWith(QLatin1String(".pnml"), Qt::CaseInsensitive)
+                          ? CKPnmlImport::FromFile(path, document, warnings, error)
+                          : document.OnOpenDocument(path);
+    CKAnalysisNet net;
+    if (!read || !net.Build(document.GetObjectList())) {
+        std::fprintf(stderr, "cannot read a net from %s\n", file.c_str());
+        std::exit(2);
+    }
+    return net;
+}
+
 CKAnalysisNet NetOf(int index)
 {
+    const NamedNet& named = g_nets[size_t(index)];
+    if (!named.file.empty())
+        return NetFromFile(named.file);
     GeneratedNet g;
-    kNets[index].build(g);
+    named.build(g);
     return g.Net();
 }
 
@@ -167,7 +197,7 @@ double WallSeconds()
 void BM_Floor(benchmark::State& state)
 {
     const CKAnalysisNet net = NetOf(int(state.range(0)));
-    state.SetLabel(kNets[state.range(0)].name);
+    state.SetLabel(g_nets[size_t(state.range(0))].name);
     PlainExplorer explorer(net);
     PlainExplorer::Counts counts;
     for (auto _ : state)
@@ -181,7 +211,7 @@ void BM_Floor(benchmark::State& state)
 void BM_Analyse(benchmark::State& state)
 {
     const CKAnalysisNet net = NetOf(int(state.range(0)));
-    state.SetLabel(kNets[state.range(0)].name);
+    state.SetLabel(g_nets[size_t(state.range(0))].name);
     CKAnalysis::Options options;
     options.stateSpace.threads = int(state.range(1));
     CKAnalysis::Result result;
@@ -192,17 +222,20 @@ void BM_Analyse(benchmark::State& state)
     state.counters["bits/place"] = result.space.placeBits;
 }
 
-const int kNetCount = int(sizeof kNets / sizeof kNets[0]);
+int NetCount()
+{
+    return int(g_nets.size());
+}
 
 void NetArgs(benchmark::internal::Benchmark* b)
 {
-    for (int i = 0; i < kNetCount; ++i)
+    for (int i = 0; i < NetCount(); ++i)
         b->Args({i});
 }
 
 void NetThreadArgs(benchmark::internal::Benchmark* b)
 {
-    for (int i = 0; i < kNetCount; ++i)
+    for (int i = 0; i < NetCount(); ++i)
         for (int threads : {1, 2})
             b->Args({i, threads});
 }
@@ -227,16 +260,33 @@ void BM_Coverability(benchmark::State& state)
     state.counters["bounded"] = result.bounded.value_or(false);
 }
 
-BENCHMARK(BM_Floor)->Apply(NetArgs)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);
-BENCHMARK(BM_Analyse)->Apply(NetThreadArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
-BENCHMARK(BM_Coverability)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+// Registered once the nets given on the command line are known.
+void RegisterBenchmarks()
+{
+    benchmark::RegisterBenchmark("BM_Floor", BM_Floor)
+        ->Apply(NetArgs)
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("BM_Analyse", BM_Analyse)
+        ->Apply(NetThreadArgs)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime()
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("BM_Coverability", BM_Coverability)
+        ->Arg(3)
+        ->Arg(4)
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime();
+}
 
 // One run of each on every net, CPU time and memory against the floor's.
 void PrintRatios()
 {
     std::printf("\n%-16s %10s %9s %9s %9s %9s %9s %9s\n", "net", "states", "floor s", "cpu x1", "search x1",
                 "memory", "wall x2/x1", "cpu x2");
-    for (int i = 0; i < kNetCount; ++i) {
+    for (int i = 0; i < NetCount(); ++i) {
         const CKAnalysisNet net = NetOf(i);
         PlainExplorer explorer(net);
         double cpu = CpuSeconds();
@@ -263,7 +313,7 @@ void PrintRatios()
         const double twoWall = WallSeconds() - wall;
         const double twoCpu = CpuSeconds() - cpu;
 
-        std::printf("%-16s %10llu %9.3f %9.2f %9.2f %9.2f %9.2f %9.2f%s\n", kNets[i].name,
+        std::printf("%-16s %10llu %9.3f %9.2f %9.2f %9.2f %9.2f %9.2f%s\n", g_nets[size_t(i)].name.c_str(),
                     static_cast<unsigned long long>(one.space.states), floorCpu, oneCpu / floorCpu,
                     searchCpu / floorCpu, double(one.space.memoryBytes) / double(floor.bytes), twoWall / oneWall,
                     twoCpu / floorCpu,
@@ -290,16 +340,15 @@ long PeakOfSelf()
     return peak;
 }
 
-// What a fresh process started with --peak-child runs: nothing, the floor or the whole analysis
-// on one thread, on one net; it prints its peak resident memory.
+// What a fresh process started with --peak-child runs on one net once it is built: nothing, the
+// floor or the whole analysis on one thread; it prints its peak resident memory.
 int RunChild(const char* what, int net)
 {
+    const CKAnalysisNet analysisNet = NetOf(net);
     if (std::strcmp(what, "floor") == 0) {
-        const CKAnalysisNet analysisNet = NetOf(net);
         PlainExplorer explorer(analysisNet);
         benchmark::DoNotOptimize(explorer.Run());
     } else if (std::strcmp(what, "analyse") == 0) {
-        const CKAnalysisNet analysisNet = NetOf(net);
         CKAnalysis::Options options;
         options.stateSpace.threads = 1;
         benchmark::DoNotOptimize(CKAnalysis::Run(analysisNet, options).space.states);
@@ -315,7 +364,10 @@ long PeakOfChild(const char* what, int net)
     char self[4096] = {};
     if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
         return -1;
-    const std::string command = std::string("'") + self + "' --peak-child " + what + " " + std::to_string(net);
+    std::string command = std::string("'") + self + "' --peak-child " + what + " " + std::to_string(net);
+    for (const NamedNet& named : g_nets)
+        if (!named.file.empty())
+            command += " --net '" + named.file + "'";
     FILE* child = popen(command.c_str(), "r");
     if (!child)
         return -1;
@@ -327,37 +379,47 @@ long PeakOfChild(const char* what, int net)
 
 void PrintPeaks()
 {
-    const long idle = PeakOfChild("none", 0);
     std::printf("\n%-16s %12s %12s %9s\n", "net", "floor MB", "analyse MB", "ratio");
-    for (int i = 0; i < kNetCount; ++i) {
+    for (int i = 0; i < NetCount(); ++i) {
+        const long idle = PeakOfChild("none", i);
         const long floor = PeakOfChild("floor", i);
         const long analyse = PeakOfChild("analyse", i);
-        std::printf("%-16s %12.1f %12.1f %9.2f\n", kNets[i].name, double(floor - idle) / 1024,
+        std::printf("%-16s %12.1f %12.1f %9.2f\n", g_nets[size_t(i)].name.c_str(), double(floor - idle) / 1024,
                     double(analyse - idle) / 1024,
                     double(analyse - idle) / double(std::max(floor - idle, 1L)));
     }
     std::printf("Peak resident memory of a fresh process running the floor or the whole analysis on one\n"
-                "thread, less that of one running nothing (%.1f MB); ratio: analysis / floor.\n",
-                double(idle) / 1024);
+                "thread, less that of one that only builds the net; ratio: analysis / floor.\n");
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "--peak-child") == 0)
-        return RunChild(argv[2], std::atoi(argv[3]));
+    // Nets read from files need the application object the document layer expects.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    int appArgc = 1;
+    QGuiApplication app(appArgc, argv);
     bool ratios = true;
     bool peaks = true;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--no-ratios") == 0)
+        if (std::strcmp(argv[i], "--no-ratios") == 0) {
             ratios = false;
-        else if (std::strcmp(argv[i], "--no-rss") == 0)
+        } else if (std::strcmp(argv[i], "--no-rss") == 0) {
             peaks = false;
-        else
+        } else if (std::strcmp(argv[i], "--net") == 0 && i + 1 < argc) {
+            const std::string file = argv[++i];
+            g_nets.push_back({QFileInfo(QString::fromStdString(file)).completeBaseName().toStdString(), {}, file});
+        } else {
             args.push_back(argv[i]);
+        }
     }
+    if (args.size() >= 4 && std::strcmp(args[1], "--peak-child") == 0)
+        return RunChild(args[2], std::atoi(args[3]));
+    RegisterBenchmarks();
     int count = int(args.size());
     ::benchmark::Initialize(&count, args.data());
     ::benchmark::RunSpecifiedBenchmarks();
