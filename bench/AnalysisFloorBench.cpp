@@ -282,6 +282,28 @@ void RegisterBenchmarks()
 }
 
 // One run of each on every net, CPU time and memory against the floor's.
+// The least CPU and wall time of runs of `run`, repeated while they took less than a fifth of a
+// second in all (at least once, at most 50 times), so that a small net's figures are not one
+// noisy millisecond.
+struct Timing {
+    double cpu = 1e300;
+    double wall = 1e300;
+};
+template <class Run> Timing Least(const Run& run)
+{
+    Timing least;
+    double spent = 0;
+    for (int i = 0; i < 50 && spent < 0.2; ++i) {
+        const double cpu = CpuSeconds();
+        const double wall = WallSeconds();
+        run();
+        least.cpu = std::min(least.cpu, CpuSeconds() - cpu);
+        least.wall = std::min(least.wall, WallSeconds() - wall);
+        spent += WallSeconds() - wall;
+    }
+    return least;
+}
+
 void PrintRatios()
 {
     std::printf("\n%-16s %10s %9s %9s %9s %9s %9s %9s\n", "net", "states", "floor s", "cpu x1", "search x1",
@@ -289,41 +311,29 @@ void PrintRatios()
     for (int i = 0; i < NetCount(); ++i) {
         const CKAnalysisNet net = NetOf(i);
         PlainExplorer explorer(net);
-        double cpu = CpuSeconds();
-        const PlainExplorer::Counts floor = explorer.Run();
-        const double floorCpu = CpuSeconds() - cpu;
+        PlainExplorer::Counts floor;
+        const Timing floorTime = Least([&] { floor = explorer.Run(); });
 
         CKAnalysis::Options options;
         options.stateSpace.threads = 1;
-        cpu = CpuSeconds();
-        const CKAnalysis::Result one = CKAnalysis::Run(net, options);
-        const double oneCpu = CpuSeconds() - cpu;
-
-        cpu = CpuSeconds();
-        const CKStateSpace::Result search = CKStateSpace::Explore(net, options.stateSpace);
-        const double searchCpu = CpuSeconds() - cpu;
-
-        double wall = WallSeconds();
-        CKAnalysis::Run(net, options);
-        const double oneWall = WallSeconds() - wall;
+        CKAnalysis::Result one;
+        const Timing oneTime = Least([&] { one = CKAnalysis::Run(net, options); });
+        CKStateSpace::Result search;
+        const Timing searchTime = Least([&] { search = CKStateSpace::Explore(net, options.stateSpace); });
         options.stateSpace.threads = 2;
-        wall = WallSeconds();
-        cpu = CpuSeconds();
-        CKAnalysis::Run(net, options);
-        const double twoWall = WallSeconds() - wall;
-        const double twoCpu = CpuSeconds() - cpu;
+        const Timing twoTime = Least([&] { CKAnalysis::Run(net, options); });
 
         std::printf("%-16s %10llu %9.3f %9.2f %9.2f %9.2f %9.2f %9.2f%s\n", g_nets[size_t(i)].name.c_str(),
-                    static_cast<unsigned long long>(one.space.states), floorCpu, oneCpu / floorCpu,
-                    searchCpu / floorCpu, double(one.space.memoryBytes) / double(floor.bytes), twoWall / oneWall,
-                    twoCpu / floorCpu,
+                    static_cast<unsigned long long>(one.space.states), floorTime.cpu, oneTime.cpu / floorTime.cpu,
+                    searchTime.cpu / floorTime.cpu, double(one.space.memoryBytes) / double(floor.bytes),
+                    twoTime.wall / oneTime.wall, twoTime.cpu / floorTime.cpu,
                     floor.states != one.space.states || floor.edges != search.edges || floor.overflow
                         ? "  (counts differ)"
                         : "");
     }
     std::printf("cpu x1: whole analysis on one thread / floor; search x1: the search alone; memory: the\n"
                 "search's peak estimate / the floor's markings and table; wall x2/x1: whole analysis on two\n"
-                "threads against one; cpu x2: two threads' CPU / floor.\n");
+                "threads against one; cpu x2: two threads' CPU / floor. Small nets: the least of repeated runs.\n");
 }
 
 // The peak resident memory of this process in kB, as the kernel keeps it for its address space.
