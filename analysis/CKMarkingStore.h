@@ -209,26 +209,57 @@ public:
     {
         const size_t hash = HashOf(words);
         size_t where = 0;
-        return ShardAt(ShardOf(hash)).Find(
-            hash, [this](uint32_t number) { return At(number); },
-            [&](const uint64_t* stored) { return Same(stored, words); }, where);
+        return FindIn(ShardAt(ShardOf(hash)), words, hash, where);
     }
-    // Stores a marking not stored yet as the next number; answers that number.
-    uint32_t AddNew(const uint64_t* words)
+    // The number of the marking, stored as the next number when it is new (added then tells so),
+    // unless `room` is false: then a new marking is not stored and kNone is answered.
+    uint32_t FindOrAdd(const uint64_t* words, bool room, bool& added)
     {
         const size_t hash = HashOf(words);
         Shard& shard = ShardAt(ShardOf(hash));
-        shard.Reserve(1, [this](uint32_t number) { return HashOfNumber(number); });
+        added = false;
+        if (room)
+            shard.Reserve(1, [this](uint32_t number) { return HashOfNumber(number); });
         size_t where = 0;
-        shard.Find(
-            hash, [this](uint32_t number) { return At(number); },
-            [&](const uint64_t* stored) { return Same(stored, words); }, where);
+        const uint32_t found = FindIn(shard, words, hash, where);
+        if (found != kNone || !room)
+            return found;
         if (m_count >= kNumberLimit)
             throw std::bad_alloc();
         Copy(Append(), words);
         const uint32_t number = uint32_t(m_count - 1);
         shard.Add(hash, number, where);
+        added = true;
         return number;
+    }
+    // Stores a marking not stored yet as the next number; answers that number.
+    uint32_t AddNew(const uint64_t* words)
+    {
+        bool added = false;
+        return FindOrAdd(words, true, added);
+    }
+    // The markings' words, to be rewritten in place by a new layout; Rebuild must follow.
+    uint64_t* Mutable(uint64_t number) { return const_cast<uint64_t*>(At(number)); }
+    // Fills the tables anew from the stored markings, each sized for its share at once.
+    void Rebuild()
+    {
+        std::vector<size_t> share(kShards, 0);
+        for (uint64_t number = 0; number < m_count; ++number)
+            ++share[ShardOf(HashOf(At(number)))];
+        for (uint32_t s = 0; s < kShards; ++s) {
+            Shard& shard = *m_shards[s];
+            shard.Release();
+            shard.Allocate(Shard::kFirstSlots);
+            shard.Reserve(share[s], [](uint32_t) { return size_t(0); }); // empty: nothing to hash again
+        }
+        for (uint64_t number = 0; number < m_count; ++number) {
+            const size_t hash = HashOf(At(number));
+            Shard& shard = *m_shards[ShardOf(hash)];
+            size_t where = Shard::Tag(hash) & shard.mask;
+            while (shard.slots[where] != Shard::kEmpty)
+                where = (where + 1) & shard.mask;
+            shard.Add(hash, uint32_t(number), where);
+        }
     }
 
     uint64_t MemoryBytes() const
@@ -247,6 +278,12 @@ public:
     }
 
 private:
+    uint32_t FindIn(const Shard& shard, const uint64_t* words, size_t hash, size_t& where) const
+    {
+        return shard.Find(
+            hash, [this](uint32_t number) { return At(number); },
+            [&](const uint64_t* stored) { return Same(stored, words); }, where);
+    }
     // The first chunk starts small and doubles until whole, so that a small search takes little
     // room; after it, whole chunks, never copied.
     void Extend()

@@ -128,6 +128,25 @@ public:
     // places that gain tokens need, or 0.
     int NeedsWider() const { return m_widerBits; }
 
+    // Packs the markings again in a layout of the same number of words, in place, and goes on
+    // searching with it from where the search stopped (Run again).
+    void Relayout(CKMarkingLayout layout)
+    {
+        std::vector<int64_t> values(static_cast<size_t>(m_places));
+        for (uint64_t number = 0; number < m_store.Count(); ++number) {
+            uint64_t* words = m_store.Mutable(number);
+            for (int p = 0; p < m_places; ++p)
+                values[size_t(p)] = m_layout.Value(words, p);
+            layout.Pack(values.data(), words);
+        }
+        m_layout = std::move(layout);
+        m_store.Rebuild();
+        m_widerBits = 0;
+    }
+    size_t Words() const { return m_store.Words(); }
+    // The common width of the places that gain tokens.
+    int Bits() const { return m_layout.Bits(); }
+
     // Takes over a search whose layout a count outgrew: its markings are packed again in this
     // layout, in their numbering, and the graph, the deadlocks and the place where the search
     // stopped are moved over.
@@ -260,8 +279,6 @@ private:
         return bytes;
     }
 
-    size_t Words() const { return m_store.Words(); }
-
     void Search(CKStateSpace::Result& result)
     {
         if (m_store.Count() == 0) {
@@ -363,14 +380,12 @@ private:
         for (size_t i = 0; i < m_fired.size(); ++i) {
             const uint64_t* next = m_successors.data() + i * words;
             m_fires[size_t(m_fired[i])] = 1;
-            uint32_t number = m_store.Find(next);
+            bool added = false;
+            const uint32_t number = m_store.FindOrAdd(next, m_store.Count() < m_maxStates, added);
             if (number == kNone) {
-                if (m_store.Count() >= m_maxStates) {
-                    // Past the state limit the marking is left out, with its edge.
-                    m_limitReached = true;
-                    continue;
-                }
-                number = m_store.AddNew(next);
+                // Past the state limit the marking is left out, with its edge.
+                m_limitReached = true;
+                continue;
             }
             m_graph.AddEdge(number);
         }
@@ -757,7 +772,7 @@ private:
 
     const CKAnalysisNet& m_net;
     const CKStateSpace::Options& m_options;
-    const CKMarkingLayout m_layout;
+    CKMarkingLayout m_layout;
     const int m_places;
     const int m_transitions;
     int m_threads = 1;

@@ -5,6 +5,7 @@
 #include "analysis/CKMarkingLayout.h"
 #include "analysis/CKStateSearch.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -33,9 +34,8 @@ template <int kWords = 1, class Run> CKStateSpace::Result WithWords(int words, c
 // Takes a search whose layout a count outgrew over into one of the wider layout, freeing the
 // narrower one's store before going on.
 template <int kNarrow>
-CKStateSpace::Result Widen(std::unique_ptr<CKStateSearch<kNarrow>> narrow, int bits)
+CKStateSpace::Result Widen(std::unique_ptr<CKStateSearch<kNarrow>> narrow, const CKMarkingLayout& layout)
 {
-    const CKMarkingLayout layout(narrow->Net(), bits);
     return WithWords(layout.Words(), [&]<int kWords>() {
         std::unique_ptr<CKStateSearch<kWords>> wide;
         try {
@@ -53,13 +53,24 @@ CKStateSpace::Result Widen(std::unique_ptr<CKStateSearch<kNarrow>> narrow, int b
     });
 }
 
+// Runs the search; when a count outgrows its field, packs the markings again in place if the
+// wider layout takes as many words, or else hands the search over to one of the wider layout.
 template <int kWords>
 CKStateSpace::Result Finish(std::unique_ptr<CKStateSearch<kWords>> search)
 {
-    CKStateSpace::Result result = search->Run();
-    if (const int bits = search->NeedsWider(); bits > 0)
-        return Widen(std::move(search), bits);
-    return result;
+    for (;;) {
+        CKStateSpace::Result result = search->Run();
+        const int needed = search->NeedsWider();
+        if (needed <= 0)
+            return result;
+        // Half as many bits again, so that a count that keeps growing is packed again only a
+        // few times.
+        const int bits = std::min(std::max(needed, search->Bits() + search->Bits() / 2), CKMarkingLayout::kMaxBits);
+        CKMarkingLayout layout(search->Net(), bits);
+        if (size_t(layout.Words()) != search->Words())
+            return Widen(std::move(search), layout);
+        search->Relayout(std::move(layout));
+    }
 }
 
 } // namespace

@@ -419,8 +419,8 @@ TEST(AnalysisNet, RefusesArcWeightsBelowOneAsTheTokenGameDoes)
     }
 }
 
-// A count takes the bits its largest value needs and widens when it outgrows them; a place that
-// can go below zero counts from its lowest value.
+// A count takes the bits its initial value needs and widens when it outgrows them, by half as
+// many bits again each time; a place that can go below zero counts from its lowest value.
 TEST(AnalysisNet, MarkingFieldsFollowTheReachedCounts)
 {
     struct Row {
@@ -429,8 +429,8 @@ TEST(AnalysisNet, MarkingFieldsFollowTheReachedCounts)
         uint64_t maxStates;
         int bits;
     };
-    const Row rows[] = {{1, 255, 1000, 8}, {1, 70000, 10, 4},    {1, 70000, 300, 9},
-                        {300, 1, 10, 9},   {1, 70000, 70000, 17}, {-1, 5, 10, 3}};
+    const Row rows[] = {{1, 255, 1000, 9}, {1, 70000, 10, 4},    {1, 70000, 300, 9},
+                        {300, 1, 10, 9},   {1, 70000, 70000, 19}, {-1, 5, 10, 3}};
     for (const Row& row : rows) {
         AnalysisTestNet n;
         auto* p = n.Place("P", row.initial, row.capacity);
