@@ -465,6 +465,23 @@ void CKNetLayout::FoldLongStrip(std::vector<Point>& centres, std::vector<Edge>& 
     const double across = double(wide ? extent.height : extent.width);
     if (along <= MaxAspect * across)
         return;
+    // A picture with some breadth is first widened across its long side, which keeps the
+    // engine's picture as it was; only one that would have to be stretched far (a chain) is cut.
+    // A little short of the ratio, as placing the nodes on the grid afterwards moves them a bit.
+    const double stretch = along / (0.95 * MaxAspect * across);
+    if (across > 0 && stretch <= MostStretch) {
+        const double from = double(wide ? extent.top : extent.left);
+        const auto widened = [&](Point p) {
+            const double b = from + ((wide ? p.y() : p.x()) - from) * stretch;
+            return wide ? Point(p.x(), ClampToInt(b)) : Point(ClampToInt(b), p.y());
+        };
+        for (Point& c : centres)
+            c = widened(c);
+        for (Edge& e : edges)
+            for (Point& b : e.bends)
+                b = widened(b);
+        return;
+    }
     const double start = double(wide ? extent.left : extent.top);
     const double gap = 2.0 * WantedSpacing;
     // Where a point goes when the strip is cut into `strips` pieces; nodes decide by their

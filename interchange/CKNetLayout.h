@@ -7,7 +7,7 @@
 // interrupted, so every Graphviz layout runs in a child process that is ended when it outlasts
 // its time budget; the net is then laid out by the next cheaper method and the change is
 // reported in one line. A picture longer than MaxAspect times its width (or the other way
-// round) is folded into side-by-side strips. Whatever the engine answers, the centres are
+// round) is widened, or if it is a thin chain folded into side-by-side strips. Whatever the engine answers, the centres are
 // snapped to the grid, pushed apart on the grid until no two nodes overlap, and the whole net
 // (bend points included) is moved Margin units from the sheet's top and left edges.
 #pragma once
@@ -44,6 +44,9 @@ public:
     static constexpr double WantedSpacing = 60.0;
     // Longest side of the nodes' bounding box over its shortest side that a layout may keep.
     static constexpr double MaxAspect = 3.0;
+    // How far a picture with some breadth may be widened to come within MaxAspect before it is
+    // folded instead.
+    static constexpr double MostStretch = 3.0;
     // Half the side of the box a node is taken to fill when the bounding box is measured.
     static constexpr int NodeReach = 13;
     // Time given to one Graphviz layout of a net up to BigNet nodes, and of a larger one.
@@ -72,9 +75,11 @@ public:
     // 1 for no nodes.
     static double Aspect(const std::vector<Point>& centres);
 
-    // Cuts a picture whose box is longer than MaxAspect times its width into strips across its
-    // long side and lays the strips side by side, every second one mirrored so that the arcs
-    // between neighbouring strips stay short. Bend points go with the strip they lie in.
+    // Brings a picture whose box is longer than MaxAspect times its width within that ratio: by
+    // widening it across its long side when that takes no more than MostStretch times its
+    // width, or else by cutting it into strips across its long side and laying the strips side
+    // by side, every second one mirrored so that the arcs between neighbouring strips stay
+    // short. Bend points go with the picture.
     static void FoldLongStrip(std::vector<Point>& centres, std::vector<Edge>& edges);
 
     // The median over all points of the distance to the nearest other point; 0 when most points

@@ -205,6 +205,32 @@ TEST(NetLayout, LongStripsFoldIntoSideBySideStripsWithTheirBendPoints)
     EXPECT_LT(bend.x(), std::max(centres[10].x(), centres[11].x()));
 }
 
+// A ladder four times as long as it is wide is widened to 3:1 rather than cut: every node keeps
+// its place along the ladder, and its rails stay apart in their order.
+TEST(NetLayout, ALongPictureWithBreadthIsWidenedNotFolded)
+{
+    std::vector<Point> centres;
+    std::vector<CKNetLayout::Edge> edges;
+    for (int i = 0; i < 41; ++i) {
+        centres.emplace_back(0, 60 * i);
+        centres.emplace_back(600, 60 * i);
+        edges.push_back({2 * i, 2 * i + 1, {Point(300, 60 * i + 20)}});
+    }
+    const std::vector<Point> before = centres;
+    CKNetLayout::FoldLongStrip(centres, edges);
+    EXPECT_LE(1.0 / CKNetLayout::Aspect(centres), CKNetLayout::MaxAspect);
+    EXPECT_GT(1.0 / CKNetLayout::Aspect(centres), 2.0);
+    for (size_t i = 0; i < centres.size(); ++i) {
+        EXPECT_EQ(centres[i].y(), before[i].y());
+        EXPECT_EQ(centres[i].x(), centres[i % 2].x());
+    }
+    EXPECT_GT(centres[1].x() - centres[0].x(), 600);
+    const Point bend = edges[5].bends.front();
+    EXPECT_EQ(bend.y(), 320);
+    EXPECT_GT(bend.x(), centres[0].x());
+    EXPECT_LT(bend.x(), centres[1].x());
+}
+
 TEST(NetLayout, ImportedNetsLieWhollyOnTheSheetAndNodesDoNotOverlap)
 {
     for (const GeneratedNets::Net& net : {GeneratedNets::TokenRing(32), GeneratedNets::Bus(24), Chain(60)}) {
