@@ -303,8 +303,8 @@ void CAnalysisPane::FillTable()
     const CKAnalysis::Result& r = *m_result;
     const CKStateSpace::Result& space = r.space;
     std::vector<std::pair<QString, QString>> rows;
-    rows.emplace_back(tr("States"), QString::number(space.states));
-    rows.emplace_back(tr("Edges"), QString::number(space.edges));
+    rows.emplace_back(tr("States"), Count(space.states));
+    rows.emplace_back(tr("Edges"), Count(space.edges));
     rows.emplace_back(tr("Complete"), space.complete ? tr("yes") : tr("no"));
     rows.emplace_back(tr("Deadlock"), space.deadlockCount ? tr("yes (%1)").arg(space.deadlockCount) : Answer(r.Deadlock()));
     QString bounded = Answer(r.bounded);
