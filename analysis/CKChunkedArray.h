@@ -13,6 +13,45 @@
 #include <utility>
 #include <vector>
 
+// The two ways such chunked stores grow, shared with the marking store.
+namespace CKChunks {
+
+// Replaces the first of `chunks` (or makes it) with room for `capacity` elements of `size` bytes,
+// keeping its first `used` ones. It takes no large page: filled only halfway when it is reached
+// by doubling, a large page would hold the other half as well.
+inline void GrowFirst(std::vector<void*>& chunks, size_t used, size_t capacity, size_t size)
+{
+    void* p = std::malloc(capacity * size);
+    if (!p)
+        throw std::bad_alloc();
+    if (chunks.empty()) {
+        try {
+            chunks.push_back(nullptr);
+        } catch (...) {
+            std::free(p);
+            throw;
+        }
+    } else {
+        std::memcpy(p, chunks[0], used * size);
+        std::free(chunks[0]);
+    }
+    chunks[0] = p;
+}
+
+// Appends a whole chunk of `bytes`, on large pages where the system gives them.
+inline void AddWhole(std::vector<void*>& chunks, size_t bytes)
+{
+    constexpr size_t kLargePage = size_t(2) << 20;
+    chunks.reserve(chunks.size() + 1);
+    void* p = std::aligned_alloc(kLargePage, (bytes + kLargePage - 1) & ~(kLargePage - 1));
+    if (!p)
+        throw std::bad_alloc();
+    madvise(p, bytes, MADV_HUGEPAGE);
+    chunks.push_back(p);
+}
+
+} // namespace CKChunks
+
 template <class T> class CKChunkedArray {
 public:
     static constexpr uint32_t kBits = 21 - (sizeof(T) == 8 ? 3 : sizeof(T) == 4 ? 2 : sizeof(T) == 2 ? 1 : 0);
@@ -31,8 +70,8 @@ public:
     }
     ~CKChunkedArray() { clear(); }
 
-    T& operator[](uint64_t i) { return m_chunks[size_t(i >> kBits)][i & kMask]; }
-    const T& operator[](uint64_t i) const { return m_chunks[size_t(i >> kBits)][i & kMask]; }
+    T& operator[](uint64_t i) { return static_cast<T*>(m_chunks[size_t(i >> kBits)])[i & kMask]; }
+    const T& operator[](uint64_t i) const { return static_cast<const T*>(m_chunks[size_t(i >> kBits)])[i & kMask]; }
     T back() const { return (*this)[m_size - 1]; }
     uint64_t size() const { return m_size; }
     uint64_t MemoryBytes() const { return m_capacity * sizeof(T) + m_chunks.capacity() * sizeof(T*); }
@@ -41,14 +80,14 @@ public:
     {
         if (m_size == m_capacity)
             Reserve();
-        m_chunks[size_t(m_size >> kBits)][m_size & kMask] = value;
+        (*this)[m_size] = value;
         ++m_size;
     }
     // Forgets the elements from size on; their room stays for new ones.
     void Truncate(uint64_t size) { m_size = std::min(m_size, size); }
     void clear()
     {
-        for (T* chunk : m_chunks)
+        for (void* chunk : m_chunks)
             std::free(chunk);
         m_chunks.clear();
         m_chunks.shrink_to_fit();
@@ -65,39 +104,17 @@ public:
 private:
     void Reserve()
     {
-        constexpr size_t kBytes = sizeof(T) << kBits;
         if (m_capacity < kChunk) {
             const uint64_t capacity = std::min<uint64_t>(kChunk, std::max<uint64_t>(1024, m_capacity * 2));
-            // The first chunk takes no large page: filled only halfway when it is reached by
-            // doubling, a large page would hold the other half as well.
-            void* p = std::malloc(capacity * sizeof(T));
-            if (!p)
-                throw std::bad_alloc();
-            if (m_chunks.empty()) {
-                try {
-                    m_chunks.push_back(nullptr);
-                } catch (...) {
-                    std::free(p);
-                    throw;
-                }
-            } else {
-                std::memcpy(p, m_chunks[0], m_size * sizeof(T));
-                std::free(m_chunks[0]);
-            }
-            m_chunks[0] = static_cast<T*>(p);
+            CKChunks::GrowFirst(m_chunks, size_t(m_size), size_t(capacity), sizeof(T));
             m_capacity = capacity;
             return;
         }
-        m_chunks.reserve(m_chunks.size() + 1);
-        void* p = std::aligned_alloc(kBytes, kBytes);
-        if (!p)
-            throw std::bad_alloc();
-        madvise(p, kBytes, MADV_HUGEPAGE);
-        m_chunks.push_back(static_cast<T*>(p));
+        CKChunks::AddWhole(m_chunks, sizeof(T) << kBits);
         m_capacity += kChunk;
     }
 
-    std::vector<T*> m_chunks;
+    std::vector<void*> m_chunks;
     uint64_t m_size = 0;
     uint64_t m_capacity = 0;
 };

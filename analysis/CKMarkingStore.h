@@ -10,6 +10,8 @@
 // (Pending) until the batch is numbered and the slot is set (Set).
 #pragma once
 
+#include "analysis/CKChunkedArray.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -18,7 +20,6 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <sys/mman.h>
 #include <vector>
 
 template <int kWords> class CKMarkingStore {
@@ -152,7 +153,7 @@ public:
     CKMarkingStore& operator=(const CKMarkingStore&) = delete;
     ~CKMarkingStore()
     {
-        for (uint64_t* chunk : m_chunks)
+        for (void* chunk : m_chunks)
             std::free(chunk);
     }
 
@@ -160,7 +161,8 @@ public:
     uint64_t Count() const { return m_count; }
     const uint64_t* At(uint64_t number) const
     {
-        return m_chunks[size_t(number >> m_chunkBits)] + (number & ((uint64_t(1) << m_chunkBits) - 1)) * Words();
+        return static_cast<const uint64_t*>(m_chunks[size_t(number >> m_chunkBits)]) +
+               (number & ((uint64_t(1) << m_chunkBits) - 1)) * Words();
     }
     // Room for the next marking, numbered Count() - 1 once taken.
     uint64_t* Append()
@@ -289,33 +291,14 @@ private:
     void Extend()
     {
         const uint64_t chunk = uint64_t(1) << m_chunkBits;
-        const size_t bytes = size_t(chunk) * Words() * sizeof(uint64_t);
+        const size_t record = Words() * sizeof(uint64_t);
         if (m_capacity < chunk) {
             const uint64_t capacity = std::min<uint64_t>(chunk, std::max<uint64_t>(256, m_capacity * 2));
-            void* p = std::malloc(size_t(capacity) * Words() * sizeof(uint64_t));
-            if (!p)
-                throw std::bad_alloc();
-            if (m_chunks.empty()) {
-                try {
-                    m_chunks.push_back(nullptr);
-                } catch (...) {
-                    std::free(p);
-                    throw;
-                }
-            } else {
-                std::memcpy(p, m_chunks[0], size_t(m_count) * Words() * sizeof(uint64_t));
-                std::free(m_chunks[0]);
-            }
-            m_chunks[0] = static_cast<uint64_t*>(p);
+            CKChunks::GrowFirst(m_chunks, size_t(m_count), size_t(capacity), record);
             m_capacity = capacity;
             return;
         }
-        m_chunks.reserve(m_chunks.size() + 1);
-        void* p = std::aligned_alloc(size_t(2) << 20, (bytes + (size_t(2) << 20) - 1) & ~((size_t(2) << 20) - 1));
-        if (!p)
-            throw std::bad_alloc();
-        madvise(p, bytes, MADV_HUGEPAGE);
-        m_chunks.push_back(static_cast<uint64_t*>(p));
+        CKChunks::AddWhole(m_chunks, size_t(chunk) * record);
         m_capacity += chunk;
     }
     // The 64 x 64 -> 128-bit multiply folded to 64 bits: one multiply mixes two words thoroughly.
@@ -327,7 +310,7 @@ private:
 
     const size_t m_words;
     const int m_chunkBits; // markings a chunk holds, as a power of two
-    std::vector<uint64_t*> m_chunks;
+    std::vector<void*> m_chunks;
     uint64_t m_count = 0;
     uint64_t m_capacity = 0;
     std::vector<std::unique_ptr<Shard>> m_shards;
