@@ -59,6 +59,18 @@ public:
         return t;
     }
 
+    // `count` independent cycles of two places a_i and b_i (one token on a_i) and two
+    // transitions go_i and back_i: 2^count markings.
+    void TwoPlaceCycles(int count, int capacity = 1000)
+    {
+        for (int i = 0; i < count; ++i) {
+            auto* a = Place(QStringLiteral("a%1").arg(i), 1, capacity);
+            auto* b = Place(QStringLiteral("b%1").arg(i), 0, capacity);
+            Fire(QStringLiteral("go%1").arg(i), {a}, {b});
+            Fire(QStringLiteral("back%1").arg(i), {b}, {a});
+        }
+    }
+
     CKAnalysisNet Net()
     {
         CKAnalysisNet net;

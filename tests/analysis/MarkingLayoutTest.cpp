@@ -82,12 +82,7 @@ TEST(MarkingLayout, PackedFiringAgreesWithThePlainRule)
 TEST(MarkingLayout, FieldWidthsFollowTheNet)
 {
     AnalysisTestNet safe;
-    for (int i = 0; i < 32; ++i) {
-        auto* a = safe.Place(QStringLiteral("a%1").arg(i), 1);
-        auto* b = safe.Place(QStringLiteral("b%1").arg(i), 0);
-        safe.Fire(QStringLiteral("go%1").arg(i), {a}, {b});
-        safe.Fire(QStringLiteral("back%1").arg(i), {b}, {a});
-    }
+    safe.TwoPlaceCycles(32);
     const CKMarkingLayout safeLayout(safe.Net());
     EXPECT_EQ(safeLayout.Bits(), 1);
     EXPECT_EQ(safeLayout.Words(), 1);

@@ -262,12 +262,7 @@ TEST(StateSpace, DeadlockTraceIsAShortestSequenceToTheDeadMarking)
 TEST(StateSpace, IndependentCyclesAcrossBatchesAndThreads)
 {
     AnalysisTestNet n;
-    for (int i = 0; i < 16; ++i) {
-        auto* a = n.Place(QStringLiteral("a%1").arg(i), 1, 1);
-        auto* b = n.Place(QStringLiteral("b%1").arg(i), 0, 1);
-        n.Fire(QStringLiteral("go%1").arg(i), {a}, {b});
-        n.Fire(QStringLiteral("back%1").arg(i), {b}, {a});
-    }
+    n.TwoPlaceCycles(16, 1);
     const CKAnalysisNet net = n.Net();
     for (int threads : {1, 2, 3}) {
         CKStateSpace::Options options;
@@ -335,12 +330,7 @@ TEST(StateSpace, ZigZagReturnPathsAcrossThreads)
 TEST(StateSpace, LimitsEndTheSearchAsIncomplete)
 {
     AnalysisTestNet n;
-    for (int i = 0; i < 12; ++i) {
-        auto* a = n.Place(QStringLiteral("a%1").arg(i), 1);
-        auto* b = n.Place(QStringLiteral("b%1").arg(i), 0);
-        n.Fire(QStringLiteral("go%1").arg(i), {a}, {b});
-        n.Fire(QStringLiteral("back%1").arg(i), {b}, {a});
-    }
+    n.TwoPlaceCycles(12);
     const CKAnalysisNet net = n.Net();
 
     CKAnalysis::Options options;
@@ -376,12 +366,7 @@ TEST(StateSpace, LimitsEndTheSearchAsIncomplete)
 TEST(StateSpace, StateLimitIsExactOnAnyThreads)
 {
     AnalysisTestNet n;
-    for (int i = 0; i < 16; ++i) {
-        auto* a = n.Place(QStringLiteral("a%1").arg(i), 1);
-        auto* b = n.Place(QStringLiteral("b%1").arg(i), 0);
-        n.Fire(QStringLiteral("go%1").arg(i), {a}, {b});
-        n.Fire(QStringLiteral("back%1").arg(i), {b}, {a});
-    }
+    n.TwoPlaceCycles(16);
     const CKAnalysisNet net = n.Net();
     for (uint64_t limit : {uint64_t(1), uint64_t(2), uint64_t(50000), uint64_t(65535), uint64_t(65536), uint64_t(70000)}) {
         SCOPED_TRACE(limit);
@@ -453,12 +438,7 @@ TEST(StateSpace, WideningKeepsTheGraph)
     AnalysisTestNet n;
     auto* counter = n.Place("C", 0, 300);
     n.Fire("count", {}, {counter});
-    for (int i = 0; i < 6; ++i) {
-        auto* a = n.Place(QStringLiteral("a%1").arg(i), 1, 1);
-        auto* b = n.Place(QStringLiteral("b%1").arg(i), 0, 1);
-        n.Fire(QStringLiteral("go%1").arg(i), {a}, {b});
-        n.Fire(QStringLiteral("back%1").arg(i), {b}, {a});
-    }
+    n.TwoPlaceCycles(6, 1);
     const CKAnalysisNet net = n.Net();
     for (int threads : {1, 2}) {
         SCOPED_TRACE(threads);
