@@ -59,25 +59,17 @@ void CKReachabilityGraph::Reserve()
     m_capacity += kChunk;
 }
 
-// Spreads each chunk's targets to the width `target` needs in place, from the last one down:
+// Spreads a chunk's targets from the old width to the new one in place, from the last one down:
 // a target's new place never lies below its old one, and writing it keeps every other bit, so
 // nothing is overwritten before it is read.
-void CKReachabilityGraph::Widen(uint32_t target)
+void CKReachabilityGraph::WidenChunk(size_t c, int old, uint32_t oldLargest)
 {
-    const int width = std::bit_width(target);
-    const uint32_t largest = width == 32 ? 0xFFFFFFFFu : (1u << width) - 1;
-    const int old = m_width;
-    const uint32_t oldLargest = m_largest;
-    m_width = width;
-    m_largest = largest;
-    for (size_t c = 0; c < m_chunks.size(); ++c) {
-        const uint64_t first = uint64_t(c) << kBits;
-        const uint64_t count = m_edges > first ? std::min(m_edges - first, kChunk) : 0;
-        uint8_t* data = m_chunks[c].get();
-        for (uint64_t i = count; i-- > 0;) {
-            const uint64_t from = i * uint64_t(old);
-            const uint32_t value = uint32_t(Word(data, from) >> (from & 7)) & oldLargest;
-            Put(data, i * uint64_t(width), value);
-        }
+    const uint64_t first = uint64_t(c) << kBits;
+    const uint64_t count = m_edges > first ? std::min(m_edges - first, kChunk) : 0;
+    uint8_t* data = m_chunks[c].get();
+    for (uint64_t i = count; i-- > 0;) {
+        const uint64_t from = i * uint64_t(old);
+        const uint32_t value = uint32_t(Word(data, from) >> (from & 7)) & oldLargest;
+        Put(data, i * uint64_t(m_width), value);
     }
 }

@@ -54,7 +54,10 @@ public:
     void AddEdge(uint32_t target)
     {
         if (target > m_largest)
-            Widen(target);
+            WidenFor(target, [](size_t chunks, const auto& widen) {
+                for (size_t c = 0; c < chunks; ++c)
+                    widen(c);
+            });
         if (m_edges == m_capacity)
             Reserve();
         Put(m_chunks[size_t(m_edges >> kBits)].get(), (m_edges & kMask) * uint64_t(m_width), target);
@@ -66,6 +69,19 @@ public:
         while ((end >> 32) > m_wraps.size())
             m_wraps.push_back(uint32_t(m_begin.size()));
         m_begin.push_back(uint32_t(end));
+    }
+    // Makes room for targets up to `target`, spreading the stored ones to the new width chunk
+    // by chunk: forEach(chunks, widen) calls widen(c) for every chunk c, in any order or side
+    // by side (chunks share no bytes).
+    template <class ForEach> void WidenFor(uint32_t target, const ForEach& forEach)
+    {
+        if (target <= m_largest)
+            return;
+        const int old = m_width;
+        const uint32_t oldLargest = m_largest;
+        m_width = std::bit_width(target);
+        m_largest = m_width == 32 ? 0xFFFFFFFFu : (1u << m_width) - 1;
+        forEach(m_chunks.size(), [&](size_t c) { WidenChunk(c, old, oldLargest); });
     }
     // Forgets the rows from `rows` on and the edges from `edges` on.
     void Truncate(uint32_t rows, uint64_t edges);
@@ -101,7 +117,7 @@ private:
         return (high << 32) | m_begin[row];
     }
     void Reserve();
-    void Widen(uint32_t target);
+    void WidenChunk(size_t c, int old, uint32_t oldLargest);
 
     uint32_t m_states = 0;
     // The low 32 bits of each row's start, and the rows whose start passed each multiple of 2^32.

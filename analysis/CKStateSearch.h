@@ -560,6 +560,7 @@ private:
         const uint64_t states = m_store.Count();
         const uint64_t edges = m_graph.EdgeCount();
         try {
+            WidenGraph();
             std::vector<uint32_t> degree(size_t(end - begin), 0);
             for (Work& work : m_work) {
                 for (size_t i = 0; i < work.candidates.size(); ++i) {
@@ -611,6 +612,27 @@ private:
                     m_fires[size_t(t)] = true;
         }
         Number();
+    }
+
+    // Makes the graph's targets wide enough for the markings this batch will number, on all the
+    // batch's threads at once, rather than one edge at a time as they are added.
+    void WidenGraph()
+    {
+        uint64_t created = 0;
+        for (const Work& work : m_work)
+            for (size_t i = 0; i < work.candidates.size(); ++i)
+                created += work.candidates[i].number == (kFirst | uint32_t(work.offset + i));
+        created = std::min(created, m_maxStates - std::min(m_maxStates, m_store.Count()));
+        if (created == 0)
+            return;
+        m_graph.WidenFor(uint32_t(m_store.Count() + created - 1), [&](size_t chunks, const auto& widen) {
+            Parallel(
+                [&](int k) {
+                    for (size_t c = size_t(k); c < chunks; c += size_t(m_active))
+                        widen(c);
+                },
+                m_active);
+        });
     }
 
     // Each thread sets the slots it filled with candidates to the markings' numbers, and empties
