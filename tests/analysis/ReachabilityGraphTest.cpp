@@ -1,9 +1,11 @@
 // The graph's tight storage: targets keep their values when the edges are stored again wider,
-// across chunks, and a truncated graph takes new edges where it was cut.
+// across chunks and with chunks widened side by side, and a truncated graph takes new edges
+// where it was cut.
 #include "analysis/CKReachabilityGraph.h"
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 namespace {
@@ -44,6 +46,32 @@ TEST(ReachabilityGraph, TargetsKeepTheirValuesAsTheirWidthGrows)
     graph.SetStateCount(1);
     EXPECT_EQ(graph.Begin(0), 0u);
     EXPECT_EQ(graph.End(0), targets.size());
+    EXPECT_EQ(FirstWrong(graph, targets), targets.size());
+}
+
+// Widening ahead of the edges, its chunks spread on two threads at once, as a search does for
+// each batch.
+TEST(ReachabilityGraph, ChunksWidenSideBySide)
+{
+    CKReachabilityGraph graph;
+    std::vector<uint32_t> targets;
+    for (uint32_t i = 0; i < 1'200'000; ++i) {
+        graph.AddEdge(i * 40503u % 65536u);
+        targets.push_back(i * 40503u % 65536u);
+    }
+    graph.WidenFor(1u << 20, [](size_t chunks, const auto& widen) {
+        std::thread other([&] {
+            for (size_t c = 1; c < chunks; c += 2)
+                widen(c);
+        });
+        for (size_t c = 0; c < chunks; c += 2)
+            widen(c);
+        other.join();
+    });
+    EXPECT_EQ(graph.TargetBits(), 21);
+    graph.AddEdge(1u << 20);
+    targets.push_back(1u << 20);
+    EXPECT_EQ(graph.TargetBits(), 21);
     EXPECT_EQ(FirstWrong(graph, targets), targets.size());
 }
 
