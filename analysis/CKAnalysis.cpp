@@ -42,7 +42,20 @@ CKAnalysis::Result CKAnalysis::Run(const CKAnalysisNet& net, const Options& opti
     QElapsedTimer timer;
     timer.start();
     Result result;
-    result.space = CKStateSpace::Explore(net, options.stateSpace);
+    CKStateSpace::Options space = options.stateSpace;
+    if (options.probeCoverabilityNodes > 0) {
+        CKCoverability::Limits probe;
+        probe.maxNodes = options.probeCoverabilityNodes;
+        probe.maxMilliseconds = options.maxCoverabilityMilliseconds;
+        probe.cancel = options.stateSpace.cancel;
+        const CKCoverability::Result early = CKCoverability::Check(net, probe, {});
+        if (early.bounded == false) {
+            result.bounded = false;
+            result.unboundedPlace = early.unboundedPlace;
+            space.maxStates = std::min(space.maxStates, options.maxStatesWhenUnbounded);
+        }
+    }
+    result.space = CKStateSpace::Explore(net, space);
     CKInvariants::Limits limits = options.invariants;
     if (!limits.cancel)
         limits.cancel = options.stateSpace.cancel;
@@ -52,7 +65,7 @@ CKAnalysis::Result CKAnalysis::Run(const CKAnalysisNet& net, const Options& opti
     if (result.space.complete) {
         // Every reachable marking was stored, so there are finitely many.
         result.bounded = true;
-    } else if (!(options.stateSpace.cancel && options.stateSpace.cancel->load())) {
+    } else if (!result.bounded.has_value() && !(options.stateSpace.cancel && options.stateSpace.cancel->load())) {
         // The invariants found so far tell the coverability search which places cannot grow.
         CKCoverability::Limits coverability;
         coverability.maxNodes = options.maxCoverabilityNodes;

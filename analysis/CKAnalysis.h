@@ -21,6 +21,11 @@ public:
         int64_t maxCoverabilityMilliseconds = 5000;
         // Bytes the coverability search may take; the state space's own limit when that is lower.
         uint64_t maxCoverabilityMemory = uint64_t(512) << 20;
+        // A short coverability search runs before the state space; a net it already proves
+        // unbounded can never be explored completely, so its search stops at this many states
+        // (or at stateSpace.maxStates when that is lower).
+        uint64_t probeCoverabilityNodes = 256;
+        uint64_t maxStatesWhenUnbounded = 1'000'000;
     };
 
     struct Result {

@@ -386,6 +386,29 @@ TEST(StateSpace, StateLimitIsExactOnAnyThreads)
     }
 }
 
+// A net the first coverability probe proves unbounded is explored only to the smaller budget,
+// and its answer names the growing place; a bounded net is explored whole as before.
+TEST(StateSpace, AnUnboundedNetIsExploredOnlyToItsSmallerBudget)
+{
+    AnalysisTestNet unbounded;
+    for (int i = 0; i < 3; ++i)
+        unbounded.Fire(QStringLiteral("grow%1").arg(i), {}, {unbounded.Place(QStringLiteral("C%1").arg(i), 0)});
+    CKAnalysis::Options options;
+    options.maxStatesWhenUnbounded = 500;
+    const CKAnalysis::Result grown = CKAnalysis::Run(unbounded.Net(), options);
+    EXPECT_EQ(grown.bounded, false);
+    EXPECT_EQ(grown.unboundedPlace, 0);
+    EXPECT_EQ(grown.space.states, 500u);
+    EXPECT_EQ(grown.space.stop, CKStateSpace::Stop::StateLimit);
+
+    AnalysisTestNet bounded;
+    bounded.TwoPlaceCycles(10);
+    const CKAnalysis::Result whole = CKAnalysis::Run(bounded.Net(), options);
+    EXPECT_TRUE(whole.space.complete);
+    EXPECT_EQ(whole.space.states, 1024u);
+    EXPECT_EQ(whole.bounded, true);
+}
+
 // The analysis refuses the nets the token game refuses, with the token game's own error line.
 TEST(AnalysisNet, RefusesArcWeightsBelowOneAsTheTokenGameDoes)
 {
