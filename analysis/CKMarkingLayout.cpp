@@ -88,8 +88,12 @@ void CKMarkingLayout::AddTests(const CKAnalysisNet& net, int t)
 {
     auto add = [this](const Field& field, int64_t threshold, bool below) {
         if (below ? threshold > int64_t(field.mask) : threshold <= 0)
+            return; // every field passes
+        if (below ? threshold <= 0 : threshold > int64_t(field.mask)) {
+            m_tests.push_back({0, true, 0, 0}); // no field passes
             return;
-        m_tests.push_back({field.word, field.shift, field.mask, threshold, below});
+        }
+        m_tests.push_back({field.word, below, field.mask << field.shift, uint64_t(threshold) << field.shift});
     };
     for (int i = net.m_inputBegin[size_t(t)]; i < net.m_inputBegin[size_t(t) + 1]; ++i) {
         const CKAnalysisNet::Arc& arc = net.m_inputs[size_t(i)];
@@ -119,7 +123,7 @@ void CKMarkingLayout::AddDeltas(const CKAnalysisNet& net, int t)
         add.addend += uint64_t(change) << field.shift;
         if (change > 0) {
             const uint64_t limit = uint64_t(change) > field.mask ? 0 : field.mask - uint64_t(change);
-            m_rooms.push_back({field.word, field.shift, field.mask, limit, change});
+            m_rooms.push_back({field.word, field.shift, field.mask << field.shift, limit << field.shift, change});
         }
     }
     for (const auto& [word, add] : byWord)
@@ -148,7 +152,7 @@ int CKMarkingLayout::BitsAfter(int t, const uint64_t* words) const
     int bits = 0;
     for (uint32_t i = m_roomBegin[size_t(t)], end = m_roomBegin[size_t(t) + 1]; i < end; ++i) {
         const Room& room = m_rooms[i];
-        const uint64_t held = (words[room.word] >> room.shift) & room.mask;
+        const uint64_t held = (words[room.word] & room.mask) >> room.shift;
         const uint64_t after = held + uint64_t(room.change);
         if (after < held) // past 2^64
             return 0;

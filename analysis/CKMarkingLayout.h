@@ -47,7 +47,7 @@ public:
     {
         for (uint32_t i = m_testBegin[size_t(t)], end = m_testBegin[size_t(t) + 1]; i < end; ++i) {
             const Test& test = m_tests[i];
-            const int64_t held = int64_t((words[test.word] >> test.shift) & test.mask);
+            const uint64_t held = words[test.word] & test.mask;
             if (test.below ? held >= test.threshold : held < test.threshold)
                 return false;
         }
@@ -58,7 +58,7 @@ public:
     {
         for (uint32_t i = m_roomBegin[size_t(t)], end = m_roomBegin[size_t(t) + 1]; i < end; ++i) {
             const Room& room = m_rooms[i];
-            if (((words[room.word] >> room.shift) & room.mask) > room.limit)
+            if ((words[room.word] & room.mask) > room.limit)
                 return false;
         }
         return true;
@@ -80,20 +80,22 @@ private:
         uint64_t mask;
         int64_t lowest;
     };
-    // The place's field must be at least the threshold, or below it.
+    // The place's field must be at least the threshold, or below it. Mask and threshold stand
+    // where the field lies in its word, so that the field is compared without shifting it. A
+    // test no marking passes has mask and threshold 0 and `below` set.
     struct Test {
         uint32_t word;
-        uint32_t shift;
-        uint64_t mask;
-        int64_t threshold;
         bool below;
+        uint64_t mask;
+        uint64_t threshold;
     };
     // What a firing adds to one word.
     struct Add {
         uint32_t word;
         uint64_t addend;
     };
-    // A field a firing raises may hold at most `limit` before it.
+    // A field a firing raises may hold at most `limit` before it; mask and limit stand where
+    // the field lies in its word.
     struct Room {
         uint32_t word;
         uint32_t shift;
