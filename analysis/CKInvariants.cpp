@@ -387,14 +387,16 @@ void SolveBlock(const Matrix& matrix, const std::vector<int>& global, Run& run,
     std::vector<bool> done(columns, false);
     uint64_t steps = 0;
     bool interrupted = false;
-    for (size_t step = 0; step < columns && !interrupted; ++step) {
+    size_t remaining = columns;
+    while (remaining > 0 && !interrupted) {
         if (run.OutOfTime()) {
             run.stopped = true;
             interrupted = true;
             break;
         }
         // Columns with one sign only remove rows and come first, the most rows first; then the
-        // column with the fewest pairs to combine.
+        // column with the fewest pairs to combine. A column already zero in every row needs no
+        // work and is done on the spot.
         size_t column = columns;
         int64_t best = 0;
         for (size_t c = 0; c < columns; ++c) {
@@ -406,6 +408,13 @@ void SolveBlock(const Matrix& matrix, const std::vector<int>& global, Run& run,
                 positive += row.values[c] > 0;
                 negative += row.values[c] < 0;
             }
+            if (positive == 0 && negative == 0) {
+                done[c] = true;
+                rank.Done(c);
+                doneRank.Add(matrix, c);
+                --remaining;
+                continue;
+            }
             const int64_t growth = positive == 0 || negative == 0 ? -positive - negative - kOneSign
                                                                   : positive * negative;
             if (column == columns || growth < best) {
@@ -413,9 +422,12 @@ void SolveBlock(const Matrix& matrix, const std::vector<int>& global, Run& run,
                 best = growth;
             }
         }
+        if (column == columns)
+            break;
         done[column] = true;
         rank.Done(column);
         doneRank.Add(matrix, column);
+        --remaining;
 
         supports.clear();
         if (everyRow)
