@@ -14,7 +14,7 @@
 //
 // The matrix is split first into blocks of rows that share no column, solved one by one. Columns
 // with one sign are done first (they only drop rows), then always the column with the fewest
-// pairs to combine. The rows' weights are kept sparse. The rows under work and the invariants
+// pairs to combine for each row it removes. The rows' weights are kept sparse. The rows under work and the invariants
 // found are held to a count and a memory figure; past either the search ends, marked incomplete.
 #include "analysis/CKInvariants.h"
 
@@ -395,8 +395,8 @@ void SolveBlock(const Matrix& matrix, const std::vector<int>& global, Run& run,
             break;
         }
         // Columns with one sign only remove rows and come first, the most rows first; then the
-        // column with the fewest pairs to combine. A column already zero in every row needs no
-        // work and is done on the spot.
+        // column whose pairs to combine are fewest for each row it removes. A column already
+        // zero in every row needs no work and is done on the spot.
         size_t column = columns;
         int64_t best = 0;
         for (size_t c = 0; c < columns; ++c) {
@@ -415,8 +415,9 @@ void SolveBlock(const Matrix& matrix, const std::vector<int>& global, Run& run,
                 --remaining;
                 continue;
             }
-            const int64_t growth = positive == 0 || negative == 0 ? -positive - negative - kOneSign
-                                                                  : positive * negative;
+            const int64_t growth = positive == 0 || negative == 0
+                                       ? -positive - negative - kOneSign
+                                       : positive * negative * 1024 / (positive + negative);
             if (column == columns || growth < best) {
                 column = c;
                 best = growth;
@@ -446,13 +447,10 @@ void SolveBlock(const Matrix& matrix, const std::vector<int>& global, Run& run,
                 (v > 0 ? positive : negative).push_back(i);
             }
         }
-        // Two rows with the same support that both pass the rank test span a space of
-        // dimension one, so every combination kept is new.
         // A minimal solution with support S over the columns done has |S| - 1 <= their rank.
+        // Two combinations with the same support that both pass the tests below would span a
+        // space of dimension one, so every combination kept is new.
         const int limit = doneRank.Rank() + 1;
-        // The rows are every minimal solution over the columns before, the extreme rays of their
-        // cone, so a combination of a and b is minimal exactly when no other row's support lies
-        // within theirs. That test is cheaper than the rank test and decides the same.
         std::vector<uint64_t> support(words, 0);
         Witnesses witnesses;
         for (size_t i : positive) {
@@ -489,8 +487,10 @@ void SolveBlock(const Matrix& matrix, const std::vector<int>& global, Run& run,
                 DivideByGcd(row);
                 nextBytes += RowBytes(row);
                 next.push_back(std::move(row));
+                // The supports' bit sets and the witnesses' copy of them count as well.
                 if (next.size() > limits.maxRows ||
-                    rowsBytes + nextBytes + run.keptBytes > limits.maxBytes) {
+                    rowsBytes + nextBytes + 2 * supports.capacity() * sizeof(uint64_t) + run.keptBytes >
+                        limits.maxBytes) {
                     interrupted = true;
                     break;
                 }
@@ -505,7 +505,8 @@ void SolveBlock(const Matrix& matrix, const std::vector<int>& global, Run& run,
         run.complete = false;
 
     // The rows zero in every column are invariants, and minimal even when the search stopped
-    // early: the rank test held them minimal among the solutions of fewer columns.
+    // early: they were tested minimal among the solutions of the columns done, which include
+    // every invariant.
     for (const Row& row : rows) {
         bool zero = true;
         for (size_t c = 0; c < columns && zero; ++c)
@@ -554,25 +555,29 @@ CKInvariants::Result SolveDistinct(const Matrix& matrix, size_t columns, const C
                 else
                     parent[size_t(find(int(r)))] = find(first[c]);
             }
+        // Per block its rows and the columns they use, in the order of their first row.
         std::vector<std::vector<int>> blocks;
+        std::vector<std::vector<size_t>> blockColumns;
         std::vector<int> blockOf(n, -1);
         for (size_t r = 0; r < n; ++r) {
             const int root = find(int(r));
             if (blockOf[size_t(root)] < 0) {
                 blockOf[size_t(root)] = int(blocks.size());
                 blocks.emplace_back();
+                blockColumns.emplace_back();
             }
             blocks[size_t(blockOf[size_t(root)])].push_back(int(r));
         }
-        for (const std::vector<int>& block : blocks) {
+        for (size_t c = 0; c < columns; ++c)
+            if (first[c] >= 0)
+                blockColumns[size_t(blockOf[size_t(find(first[c]))])].push_back(c);
+        for (size_t b = 0; b < blocks.size(); ++b) {
             if (run.stopped || run.keptCount >= limits.maxRows) {
                 run.complete = false;
                 break;
             }
-            std::vector<size_t> used;
-            for (size_t c = 0; c < columns; ++c)
-                if (first[c] >= 0 && blockOf[size_t(find(first[c]))] == blockOf[size_t(find(block[0]))])
-                    used.push_back(c);
+            const std::vector<int>& block = blocks[b];
+            const std::vector<size_t>& used = blockColumns[b];
             if (used.empty()) {
                 const CKInvariants::Invariant alone{{block[0], 1}};
                 run.keptBytes += InvariantBytes(alone);

@@ -3,9 +3,9 @@
 // A P-invariant weights the places so that no firing changes the weighted token sum; a
 // T-invariant counts firings of the transitions that together leave every marking unchanged.
 // Only normal arcs move tokens, so only they enter the matrix. The number of minimal invariants
-// can grow exponentially with the net: a cap on the rows the algorithm keeps and on its time ends
-// the search with the invariants found so far, marked incomplete. Products that would overflow 64
-// bits are dropped, which also marks the result incomplete.
+// can grow exponentially with the net: caps on the rows the algorithm keeps, on the memory they
+// take and on its time end the search with the invariants found so far, marked incomplete.
+// Products that would overflow 64 bits are dropped, which also marks the result incomplete.
 #pragma once
 
 #include "analysis/CKAnalysisNet.h"
