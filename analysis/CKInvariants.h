@@ -21,10 +21,10 @@ public:
 
     struct Limits {
         size_t maxRows = 20000;
-        // The memory the rows under work and the invariants found may take together.
-        size_t maxBytes = size_t(32) << 20;
         int64_t maxMilliseconds = 5000;
         const std::atomic<bool>* cancel = nullptr;
+        // The memory the rows under work and the invariants found may take together.
+        size_t maxBytes = size_t(32) << 20;
     };
 
     struct Result {
