@@ -290,12 +290,10 @@ TEST(Invariants, EveryChoiceOfAWideRing)
     const Matrix matrix = ChoiceRing(2, 40);
     const CKInvariants::Result result = CKInvariants::Solve(matrix, matrix[0].size(), {});
     EXPECT_TRUE(result.complete);
-    ASSERT_EQ(result.invariants.size(), 1600u);
-    for (const CKInvariants::Invariant& invariant : result.invariants) {
+    EXPECT_EQ(result.invariants.size(), 1600u);
+    for (const CKInvariants::Invariant& invariant : result.invariants)
         EXPECT_EQ(invariant.size(), 4u);
-        EXPECT_TRUE(Solves(invariant, matrix));
-    }
-    EXPECT_EQ(std::set<CKInvariants::Invariant>(result.invariants.begin(), result.invariants.end()).size(), 1600u);
+    ExpectValidAndMinimal(result, matrix);
 }
 
 // Each cap ends the search marked incomplete, keeping only invariants that are valid and minimal:
@@ -353,7 +351,7 @@ TEST(Invariants, BlocksMeetTheCapApart)
 // Once a combination overflows, the rows left are no longer every minimal solution; the search
 // goes on with the rank test and still finds exactly the minimal invariants. Two transitions
 // between places 0 and 1 that also move huge weights in a column of their own overflow when
-// combined (and that column, one pair, is done first); the cycles of the rest remain.
+// combined (that column, with a single pair, is done first); the cycles of the rest remain.
 TEST(Invariants, OverflowLeavesOnlyMinimalInvariants)
 {
     const int64_t huge = int64_t(1) << 62;
