@@ -378,6 +378,10 @@ void SolveBlock(const Matrix& matrix, const std::vector<int>& global, Run& run,
         rowsBytes += RowBytes(row);
         rows.push_back(std::move(row));
     }
+    // The rows as given are as large as the matrix the caller holds already: the memory cap
+    // bounds what the search adds to them. Rows passed on to the next column count in both
+    // generations, hence twice the start.
+    const size_t budget = limits.maxBytes + 2 * rowsBytes;
     RankTest rank(matrix, columns);
     ColumnRank doneRank(n);
     // Once a combination was lost to overflow the rows are no longer every minimal solution,
@@ -489,8 +493,7 @@ void SolveBlock(const Matrix& matrix, const std::vector<int>& global, Run& run,
                 next.push_back(std::move(row));
                 // The supports' bit sets and the witnesses' copy of them count as well.
                 if (next.size() > limits.maxRows ||
-                    rowsBytes + nextBytes + 2 * supports.capacity() * sizeof(uint64_t) + run.keptBytes >
-                        limits.maxBytes) {
+                    rowsBytes + nextBytes + 2 * supports.capacity() * sizeof(uint64_t) + run.keptBytes > budget) {
                     interrupted = true;
                     break;
                 }

@@ -23,7 +23,8 @@ public:
         size_t maxRows = 20000;
         int64_t maxMilliseconds = 5000;
         const std::atomic<bool>* cancel = nullptr;
-        // The memory the rows under work and the invariants found may take together.
+        // The memory the rows under work and the invariants found may take together, beyond
+        // the rows of the matrix as given.
         size_t maxBytes = size_t(32) << 20;
     };
 

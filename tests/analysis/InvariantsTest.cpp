@@ -324,6 +324,26 @@ TEST(Invariants, EveryCapEndsTheSearchIncomplete)
     }
 }
 
+// The memory cap bounds what the search adds, not the matrix it is given: the rows of a ring of
+// 300 places alone take more than the cap here, and its one T-invariant is still found.
+TEST(Invariants, MemoryCapLeavesTheMatrixAsGiven)
+{
+    const int places = 300;
+    Matrix matrix;
+    for (int t = 0; t < places; ++t) {
+        std::vector<int64_t> row(size_t(places), 0);
+        row[size_t(t)] = -1;
+        row[size_t((t + 1) % places)] = 1;
+        matrix.push_back(row);
+    }
+    CKInvariants::Limits limits;
+    limits.maxBytes = 64 << 10;
+    const CKInvariants::Result result = CKInvariants::Solve(matrix, size_t(places), limits);
+    EXPECT_TRUE(result.complete);
+    ASSERT_EQ(result.invariants.size(), 1u);
+    EXPECT_EQ(result.invariants[0].size(), size_t(places));
+}
+
 // A block too large for the cap stops alone: the small block after it is still solved.
 TEST(Invariants, BlocksMeetTheCapApart)
 {
