@@ -2,13 +2,20 @@
 // every pair of rows with opposite signs there into a row with zero in it, then drop the rows
 // that were not zero.
 //
-// Only combinations that are minimal (whose support holds no other solution's support) are kept,
-// and minimality is decided for each combination on its own: the solutions over the columns done
-// so far whose support lies in a set S of rows form a space of dimension |S| minus the rank of
-// the matrix's rows S in those columns, so a combination with support S is minimal exactly when
-// that rank is |S| - 1. Most combinations fail the cheaper necessary test |S| <= columns + 1
-// first. The next column is always the one whose combinations add the fewest rows, the rows'
-// weights are kept sparse, and the rank is taken over the few columns the rows S touch.
+// Only combinations that are minimal (whose support holds no other solution's support) are kept.
+// After each column the rows are exactly the minimal solutions over the columns done, so a
+// combination of rows a and b is minimal exactly when no third row's support lies within the
+// union of theirs; that test runs on bit sets, over only the rows whose support reaches at most
+// a few entries beyond a's. It needs every minimal row present: once a combination is lost to
+// overflow, a rank test decides instead (the solutions over the columns done whose support lies
+// in a set S of rows form a space of dimension |S| minus the rank of the rows S in those
+// columns, so a combination with support S is minimal exactly when that rank is |S| - 1). Both
+// come after the cheaper necessary test |S| <= rank of the columns done + 1.
+//
+// The matrix is split first into blocks of rows that share no column, solved one by one. Columns
+// with one sign are done first (they only drop rows), then always the column with the fewest
+// pairs to combine for each row it removes. The rows' weights are kept sparse. The rows under work and the invariants
+// found are held to a count and a memory figure; past either the search ends, marked incomplete.
 #include "analysis/CKInvariants.h"
 
 #include "analysis/CKWordsHash.h"
@@ -20,7 +27,6 @@
 #include <new>
 #include <numeric>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
@@ -29,14 +35,6 @@ struct Row {
     std::vector<std::pair<int, int64_t>> weights; // the combination of the original rows, by index
     std::vector<uint64_t> support;                // bit set of the original rows with nonzero weight
 };
-
-bool SupportContains(const std::vector<uint64_t>& outer, const std::vector<uint64_t>& inner)
-{
-    for (size_t i = 0; i < outer.size(); ++i)
-        if ((inner[i] & ~outer[i]) != 0)
-            return false;
-    return true;
-}
 
 bool MulAdd(int64_t a, int64_t x, int64_t b, int64_t y, int64_t& out)
 {
@@ -205,29 +203,6 @@ private:
     std::vector<uint64_t> m_cells;
 };
 
-// Drops every invariant whose support strictly holds another's, and repeated supports.
-void KeepMinimal(std::vector<CKInvariants::Invariant>& invariants, size_t words)
-{
-    std::vector<std::vector<uint64_t>> supports;
-    for (const CKInvariants::Invariant& invariant : invariants) {
-        std::vector<uint64_t> support(words, 0);
-        for (const auto& [i, w] : invariant)
-            support[size_t(i) / 64] |= uint64_t(1) << (size_t(i) % 64);
-        supports.push_back(std::move(support));
-    }
-    std::vector<bool> drop(supports.size(), false);
-    for (size_t i = 0; i < supports.size(); ++i)
-        for (size_t j = 0; j < supports.size() && !drop[i]; ++j)
-            if (i != j && !drop[j] && SupportContains(supports[i], supports[j]) &&
-                (supports[i] != supports[j] || j < i))
-                drop[i] = true;
-    std::vector<CKInvariants::Invariant> kept;
-    for (size_t i = 0; i < invariants.size(); ++i)
-        if (!drop[i])
-            kept.push_back(std::move(invariants[i]));
-    invariants = std::move(kept);
-}
-
 } // namespace
 
 std::vector<std::vector<int64_t>> CKInvariants::Incidence(const CKAnalysisNet& net)
@@ -241,132 +216,396 @@ std::vector<std::vector<int64_t>> CKInvariants::Incidence(const CKAnalysisNet& n
 
 namespace {
 
-// The algorithm on a matrix without repeated rows.
-CKInvariants::Result SolveDistinct(const std::vector<std::vector<int64_t>>& matrix, size_t columns,
-                                   const CKInvariants::Limits& limits, QElapsedTimer& timer)
+using Matrix = std::vector<std::vector<int64_t>>;
+
+// What the rows of the algorithm hold in memory, the allocator's own share included.
+size_t RowBytes(const Row& row)
 {
-    using Invariant = CKInvariants::Invariant;
-    CKInvariants::Result result;
+    constexpr size_t kBlock = 16; // the allocator's overhead per block
+    return sizeof(Row) + 3 * kBlock + row.values.capacity() * sizeof(int64_t) +
+           row.weights.capacity() * sizeof(std::pair<int, int64_t>) + row.support.capacity() * sizeof(uint64_t);
+}
+
+size_t InvariantBytes(const CKInvariants::Invariant& invariant)
+{
+    return sizeof(CKInvariants::Invariant) + 16 + invariant.capacity() * sizeof(std::pair<int, int64_t>);
+}
+
+// The state shared by the blocks of one solution: the caps, the clock and the memory the
+// invariants found so far take.
+struct Run {
+    const CKInvariants::Limits& limits;
+    QElapsedTimer& timer;
+    size_t keptBytes = 0;   // the invariants found so far
+    size_t keptCount = 0;
+    bool stopped = false;   // time or cancel: no further block is started
+    bool complete = true;
+
+    bool OutOfTime() const
+    {
+        return timer.elapsed() > limits.maxMilliseconds ||
+               (limits.cancel && limits.cancel->load(std::memory_order_relaxed));
+    }
+};
+
+constexpr int64_t kOneSign = int64_t(1) << 62;
+
+// The rank of a growing set of columns: each column added is reduced against the ones before.
+class ColumnRank {
+public:
+    explicit ColumnRank(size_t height) : m_height(height) {}
+    int Rank() const { return int(m_basis.size()); }
+
+    void Add(const Matrix& matrix, size_t column)
+    {
+        std::vector<uint64_t> v(m_height);
+        for (size_t r = 0; r < m_height; ++r)
+            v[r] = ToMod(matrix[r][column]);
+        for (size_t b = 0; b < m_basis.size(); ++b) {
+            const uint64_t factor = v[m_pivots[b]];
+            if (factor == 0)
+                continue;
+            const uint64_t negated = kPrime - factor;
+            for (size_t r = 0; r < m_height; ++r) {
+                const uint64_t x = v[r] + MulMod(negated, m_basis[b][r]);
+                v[r] = x >= kPrime ? x - kPrime : x;
+            }
+        }
+        size_t pivot = 0;
+        while (pivot < m_height && v[pivot] == 0)
+            ++pivot;
+        if (pivot == m_height)
+            return;
+        const uint64_t inverse = PowMod(v[pivot], kPrime - 2);
+        for (uint64_t& x : v)
+            x = MulMod(x, inverse);
+        m_basis.push_back(std::move(v));
+        m_pivots.push_back(pivot);
+    }
+
+private:
+    size_t m_height;
+    std::vector<std::vector<uint64_t>> m_basis; // reduced columns, each 1 in its pivot row
+    std::vector<size_t> m_pivots;
+};
+
+// The rows that could show a combination with row a not minimal: those whose support lies
+// within a's and another row's. For each row r other than a, what its support holds beyond a's
+// (never empty, as no minimal support holds another); only those with at most `room` such
+// entries can lie within a combination allowed, and the fewest come first, as they are the
+// likeliest to fit.
+class Witnesses {
+public:
+    void Collect(const std::vector<uint64_t>& supports, size_t words, size_t a, int room)
+    {
+        m_words = words;
+        const size_t count = supports.size() / words;
+        const uint64_t* own = &supports[a * words];
+        m_beyond.clear();
+        m_rows.clear();
+        m_sizes.clear();
+        for (size_t r = 0; r < count; ++r) {
+            if (r == a)
+                continue;
+            const uint64_t* other = &supports[r * words];
+            int size = 0;
+            for (size_t w = 0; w < words; ++w)
+                size += std::popcount(other[w] & ~own[w]);
+            if (size > room)
+                continue;
+            m_sizes.push_back(size);
+            m_rows.push_back(r);
+        }
+        // Ordered by size, by a counting sort.
+        std::vector<size_t> start(size_t(std::max(room, 0)) + 2, 0);
+        for (int size : m_sizes)
+            ++start[size_t(size) + 1];
+        std::partial_sum(start.begin(), start.end(), start.begin());
+        std::vector<size_t> order(m_rows.size());
+        for (size_t k = 0; k < m_rows.size(); ++k)
+            order[start[size_t(m_sizes[k])]++] = m_rows[k];
+        m_rows = std::move(order);
+        m_beyond.resize(m_rows.size() * words);
+        for (size_t k = 0; k < m_rows.size(); ++k)
+            for (size_t w = 0; w < words; ++w)
+                m_beyond[k * words + w] = supports[m_rows[k] * words + w] & ~own[w];
+    }
+
+    // Whether a row other than b lies within the supports of a and b together.
+    bool AnyWithin(const uint64_t* b, size_t row) const
+    {
+        const size_t count = m_rows.size();
+        if (m_words == 1) {
+            const uint64_t outside = ~b[0];
+            for (size_t k = 0; k < count; ++k)
+                if ((m_beyond[k] & outside) == 0 && m_rows[k] != row)
+                    return true;
+            return false;
+        }
+        for (size_t k = 0; k < count; ++k) {
+            const uint64_t* beyond = &m_beyond[k * m_words];
+            bool inside = true;
+            for (size_t w = 0; w < m_words && inside; ++w)
+                inside = (beyond[w] & ~b[w]) == 0;
+            if (inside && m_rows[k] != row)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    size_t m_words = 0;
+    std::vector<uint64_t> m_beyond;
+    std::vector<size_t> m_rows;
+    std::vector<int> m_sizes;
+};
+
+// The algorithm on one block: rows that share no column with rows outside it. `global` names
+// each row's index in the whole matrix; the invariants found go into `out` by those indexes.
+void SolveBlock(const Matrix& matrix, const std::vector<int>& global, Run& run,
+                std::vector<CKInvariants::Invariant>& out)
+{
+    const CKInvariants::Limits& limits = run.limits;
     const size_t n = matrix.size();
+    const size_t columns = n == 0 ? 0 : matrix[0].size();
     const size_t words = (n + 63) / 64;
     std::vector<Row> rows;
-    try {
-        rows.reserve(n);
-        for (size_t i = 0; i < n; ++i) {
-            Row row{matrix[i], {{int(i), 1}}, std::vector<uint64_t>(words, 0)};
-            row.support[i / 64] |= uint64_t(1) << (i % 64);
-            rows.push_back(std::move(row));
+    size_t rowsBytes = 0;
+    rows.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        Row row{matrix[i], {{int(i), 1}}, std::vector<uint64_t>(words, 0)};
+        row.support[i / 64] |= uint64_t(1) << (i % 64);
+        rowsBytes += RowBytes(row);
+        rows.push_back(std::move(row));
+    }
+    // The rows as given are as large as the matrix the caller holds already: the memory cap
+    // bounds what the search adds to them. Rows passed on to the next column count in both
+    // generations, hence twice the start.
+    const size_t budget = limits.maxBytes + 2 * rowsBytes;
+    RankTest rank(matrix, columns);
+    ColumnRank doneRank(n);
+    // Once a combination was lost to overflow the rows are no longer every minimal solution,
+    // and only the rank test still tells a minimal combination.
+    bool everyRow = true;
+    std::vector<uint64_t> supports;
+    std::vector<bool> done(columns, false);
+    uint64_t steps = 0;
+    bool interrupted = false;
+    size_t remaining = columns;
+    while (remaining > 0 && !interrupted) {
+        if (run.OutOfTime()) {
+            run.stopped = true;
+            interrupted = true;
+            break;
         }
-        RankTest rank(matrix, columns);
-        std::vector<bool> done(columns, false);
-        uint64_t steps = 0;
-        auto stopped = [&] {
-            return timer.elapsed() > limits.maxMilliseconds ||
-                   (limits.cancel && limits.cancel->load(std::memory_order_relaxed));
-        };
+        // Columns with one sign only remove rows and come first, the most rows first; then the
+        // column whose pairs to combine are fewest for each row it removes. A column already
+        // zero in every row needs no work and is done on the spot.
+        size_t column = columns;
+        int64_t best = 0;
+        for (size_t c = 0; c < columns; ++c) {
+            if (done[c])
+                continue;
+            int64_t positive = 0;
+            int64_t negative = 0;
+            for (const Row& row : rows) {
+                positive += row.values[c] > 0;
+                negative += row.values[c] < 0;
+            }
+            if (positive == 0 && negative == 0) {
+                done[c] = true;
+                rank.Done(c);
+                doneRank.Add(matrix, c);
+                --remaining;
+                continue;
+            }
+            const int64_t growth = positive == 0 || negative == 0
+                                       ? -positive - negative - kOneSign
+                                       : positive * negative * 1024 / (positive + negative);
+            if (column == columns || growth < best) {
+                column = c;
+                best = growth;
+            }
+        }
+        if (column == columns)
+            break;
+        done[column] = true;
+        rank.Done(column);
+        doneRank.Add(matrix, column);
+        --remaining;
 
-        bool interrupted = false;
-        for (size_t step = 0; step < columns && !interrupted; ++step) {
-            if (stopped()) {
-                result.complete = false;
+        supports.clear();
+        if (everyRow)
+            for (const Row& row : rows)
+                supports.insert(supports.end(), row.support.begin(), row.support.end());
+        std::vector<Row> next;
+        size_t nextBytes = 0;
+        std::vector<size_t> positive;
+        std::vector<size_t> negative;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const int64_t v = rows[i].values[column];
+            if (v == 0) {
+                nextBytes += RowBytes(rows[i]);
+                next.push_back(std::move(rows[i]));
+            } else {
+                (v > 0 ? positive : negative).push_back(i);
+            }
+        }
+        // A minimal solution with support S over the columns done has |S| - 1 <= their rank.
+        // Two combinations with the same support that both pass the tests below would span a
+        // space of dimension one, so every combination kept is new.
+        const int limit = doneRank.Rank() + 1;
+        std::vector<uint64_t> support(words, 0);
+        Witnesses witnesses;
+        for (size_t i : positive) {
+            if (everyRow) {
+                int own = 0;
+                for (uint64_t word : rows[i].support)
+                    own += std::popcount(word);
+                witnesses.Collect(supports, words, i, limit - own);
+            }
+            for (size_t j : negative) {
+                if ((++steps & 63) == 0 && run.OutOfTime()) {
+                    run.stopped = true;
+                    interrupted = true;
+                    break;
+                }
+                const Row& a = rows[i];
+                const Row& b = rows[j];
+                int size = 0;
+                for (size_t w = 0; w < words; ++w) {
+                    support[w] = a.support[w] | b.support[w];
+                    size += std::popcount(support[w]);
+                }
+                if (size > limit)
+                    continue;
+                if (everyRow ? witnesses.AnyWithin(b.support.data(), j) : !rank.Minimal(support, size))
+                    continue;
+                Row row;
+                if (!Combine(-b.values[column], a, a.values[column], b, row)) {
+                    run.complete = false;
+                    everyRow = false;
+                    continue;
+                }
+                row.support = support;
+                DivideByGcd(row);
+                nextBytes += RowBytes(row);
+                next.push_back(std::move(row));
+                // The supports' bit sets and the witnesses' copy of them count as well.
+                if (next.size() > limits.maxRows ||
+                    rowsBytes + nextBytes + 2 * supports.capacity() * sizeof(uint64_t) + run.keptBytes > budget) {
+                    interrupted = true;
+                    break;
+                }
+            }
+            if (interrupted)
+                break;
+        }
+        rows.swap(next);
+        rowsBytes = nextBytes;
+    }
+    if (interrupted)
+        run.complete = false;
+
+    // The rows zero in every column are invariants, and minimal even when the search stopped
+    // early: they were tested minimal among the solutions of the columns done, which include
+    // every invariant.
+    for (const Row& row : rows) {
+        bool zero = true;
+        for (size_t c = 0; c < columns && zero; ++c)
+            zero = row.values[c] == 0;
+        if (!zero)
+            continue;
+        CKInvariants::Invariant invariant;
+        for (const auto& [i, w] : row.weights)
+            if (w != 0)
+                invariant.emplace_back(global[size_t(i)], w);
+        if (invariant.empty())
+            continue;
+        std::sort(invariant.begin(), invariant.end());
+        run.keptBytes += InvariantBytes(invariant);
+        ++run.keptCount;
+        out.push_back(std::move(invariant));
+    }
+}
+
+// The algorithm on a matrix without repeated rows. Rows linked through a column they both use
+// form a block; an invariant of the whole matrix restricted to one block is an invariant of it,
+// so every minimal invariant lies inside one block and each block is solved alone. A row of
+// zeros is an invariant by itself.
+CKInvariants::Result SolveDistinct(const Matrix& matrix, size_t columns, const CKInvariants::Limits& limits,
+                                   QElapsedTimer& timer)
+{
+    CKInvariants::Result result;
+    Run run{limits, timer};
+    try {
+        const size_t n = matrix.size();
+        // Blocks by union-find over the rows, through the first row seen in each column.
+        std::vector<int> parent(n);
+        std::iota(parent.begin(), parent.end(), 0);
+        auto find = [&](int x) {
+            while (parent[size_t(x)] != x)
+                x = parent[size_t(x)] = parent[size_t(parent[size_t(x)])];
+            return x;
+        };
+        std::vector<int> first(columns, -1);
+        for (size_t r = 0; r < n; ++r)
+            for (size_t c = 0; c < columns; ++c) {
+                if (matrix[r][c] == 0)
+                    continue;
+                if (first[c] < 0)
+                    first[c] = int(r);
+                else
+                    parent[size_t(find(int(r)))] = find(first[c]);
+            }
+        // Per block its rows and the columns they use, in the order of their first row.
+        std::vector<std::vector<int>> blocks;
+        std::vector<std::vector<size_t>> blockColumns;
+        std::vector<int> blockOf(n, -1);
+        for (size_t r = 0; r < n; ++r) {
+            const int root = find(int(r));
+            if (blockOf[size_t(root)] < 0) {
+                blockOf[size_t(root)] = int(blocks.size());
+                blocks.emplace_back();
+                blockColumns.emplace_back();
+            }
+            blocks[size_t(blockOf[size_t(root)])].push_back(int(r));
+        }
+        for (size_t c = 0; c < columns; ++c)
+            if (first[c] >= 0)
+                blockColumns[size_t(blockOf[size_t(find(first[c]))])].push_back(c);
+        for (size_t b = 0; b < blocks.size(); ++b) {
+            if (run.stopped || run.keptCount >= limits.maxRows) {
+                run.complete = false;
                 break;
             }
-            // The column whose combinations add the fewest rows; columns with one sign only
-            // remove rows and come first.
-            size_t column = columns;
-            int64_t best = 0;
-            for (size_t c = 0; c < columns; ++c) {
-                if (done[c])
-                    continue;
-                int64_t positive = 0;
-                int64_t negative = 0;
-                for (const Row& row : rows) {
-                    positive += row.values[c] > 0;
-                    negative += row.values[c] < 0;
-                }
-                const int64_t growth = positive * negative - positive - negative;
-                if (column == columns || growth < best) {
-                    column = c;
-                    best = growth;
-                }
-            }
-            done[column] = true;
-            rank.Done(column);
-
-            std::vector<Row> next;
-            std::vector<size_t> positive;
-            std::vector<size_t> negative;
-            for (size_t i = 0; i < rows.size(); ++i) {
-                const int64_t v = rows[i].values[column];
-                if (v == 0)
-                    next.push_back(std::move(rows[i]));
-                else
-                    (v > 0 ? positive : negative).push_back(i);
-            }
-            const int limit = int(step) + 2; // |S| - 1 <= rank <= columns done
-            std::unordered_set<std::vector<uint64_t>, CKWordsHash<uint64_t>> supports;
-            std::vector<uint64_t> support(words, 0);
-            for (size_t i : positive) {
-                for (size_t j : negative) {
-                    if ((++steps & 63) == 0 && stopped()) {
-                        interrupted = true;
-                        break;
-                    }
-                    if (next.size() > limits.maxRows) {
-                        interrupted = true;
-                        break;
-                    }
-                    const Row& a = rows[i];
-                    const Row& b = rows[j];
-                    int size = 0;
-                    for (size_t w = 0; w < words; ++w) {
-                        support[w] = a.support[w] | b.support[w];
-                        size += std::popcount(support[w]);
-                    }
-                    if (size > limit || supports.contains(support) || !rank.Minimal(support, size))
-                        continue;
-                    supports.insert(support);
-                    Row row;
-                    if (!Combine(-b.values[column], a, a.values[column], b, row)) {
-                        result.complete = false;
-                        continue;
-                    }
-                    row.support = support;
-                    DivideByGcd(row);
-                    next.push_back(std::move(row));
-                }
-                if (interrupted)
-                    break;
-            }
-            if (interrupted) {
-                // The rows already zero in every column are invariants; the others are unknown.
-                result.complete = false;
-            }
-            rows.swap(next);
-        }
-        if (rows.size() > limits.maxRows)
-            result.complete = false;
-
-        for (const Row& row : rows) {
-            bool zero = true;
-            for (size_t c = 0; c < columns && zero; ++c)
-                zero = row.values[c] == 0;
-            if (!zero)
+            const std::vector<int>& block = blocks[b];
+            const std::vector<size_t>& used = blockColumns[b];
+            if (used.empty()) {
+                const CKInvariants::Invariant alone{{block[0], 1}};
+                run.keptBytes += InvariantBytes(alone);
+                ++run.keptCount;
+                result.invariants.push_back(alone);
                 continue;
-            Invariant invariant;
-            for (const auto& [i, w] : row.weights)
-                if (w != 0)
-                    invariant.emplace_back(i, w);
-            if (!invariant.empty())
-                result.invariants.push_back(std::move(invariant));
+            }
+            Matrix local;
+            local.reserve(block.size());
+            for (int r : block)
+                local.push_back(matrix[size_t(r)]);
+            for (std::vector<int64_t>& row : local) {
+                std::vector<int64_t> kept;
+                kept.reserve(used.size());
+                for (size_t c : used)
+                    kept.push_back(row[c]);
+                row = std::move(kept);
+            }
+            SolveBlock(local, block, run, result.invariants);
         }
-        // A run stopped early can still hold rows that are not minimal among the finished ones.
-        if (!result.complete)
-            KeepMinimal(result.invariants, words);
     } catch (const std::bad_alloc&) {
         // Out of memory: the invariants finished so far are kept.
-        result.complete = false;
+        run.complete = false;
     }
+    result.complete = run.complete && !run.stopped;
     return result;
 }
 
@@ -397,17 +636,25 @@ CKInvariants::Result CKInvariants::Solve(const std::vector<std::vector<int64_t>>
         }
         const Result reduced = SolveDistinct(distinct, columns, limits, timer);
         result.complete = reduced.complete;
+        // The expanded invariants are held beside the distinct ones, and both count against
+        // the memory cap.
+        size_t bytes = 0;
+        for (const Invariant& invariant : reduced.invariants)
+            bytes += InvariantBytes(invariant);
+        bool full = false;
         for (const Invariant& invariant : reduced.invariants) {
             // Every choice of one copy per distinct row, like counting with mixed digits.
             std::vector<size_t> choice(invariant.size(), 0);
             for (;;) {
-                if (result.invariants.size() >= limits.maxRows) {
-                    result.complete = false;
-                    break;
-                }
                 Invariant expanded;
+                expanded.reserve(invariant.size());
                 for (size_t i = 0; i < invariant.size(); ++i)
                     expanded.emplace_back(copies[size_t(invariant[i].first)][choice[i]], invariant[i].second);
+                bytes += InvariantBytes(expanded);
+                if (result.invariants.size() >= limits.maxRows || bytes > limits.maxBytes) {
+                    full = true;
+                    break;
+                }
                 std::sort(expanded.begin(), expanded.end());
                 result.invariants.push_back(std::move(expanded));
                 size_t i = 0;
@@ -416,8 +663,10 @@ CKInvariants::Result CKInvariants::Solve(const std::vector<std::vector<int64_t>>
                 if (i == choice.size())
                     break;
             }
-            if (!result.complete && result.invariants.size() >= limits.maxRows)
+            if (full) {
+                result.complete = false;
                 break;
+            }
         }
     } catch (const std::bad_alloc&) {
         result.complete = false;

@@ -3,9 +3,9 @@
 // A P-invariant weights the places so that no firing changes the weighted token sum; a
 // T-invariant counts firings of the transitions that together leave every marking unchanged.
 // Only normal arcs move tokens, so only they enter the matrix. The number of minimal invariants
-// can grow exponentially with the net: a cap on the rows the algorithm keeps and on its time ends
-// the search with the invariants found so far, marked incomplete. Products that would overflow 64
-// bits are dropped, which also marks the result incomplete.
+// can grow exponentially with the net: caps on the rows the algorithm keeps, on the memory they
+// take and on its time end the search with the invariants found so far, marked incomplete.
+// Products that would overflow 64 bits are dropped, which also marks the result incomplete.
 #pragma once
 
 #include "analysis/CKAnalysisNet.h"
@@ -23,6 +23,9 @@ public:
         size_t maxRows = 20000;
         int64_t maxMilliseconds = 5000;
         const std::atomic<bool>* cancel = nullptr;
+        // The memory the rows under work and the invariants found may take together, beyond
+        // the rows of the matrix as given.
+        size_t maxBytes = size_t(32) << 20;
     };
 
     struct Result {

@@ -7,7 +7,8 @@
 // places. Mixed: five two-place and seven five-place cycles, 2^5 * 5^7 = 2.5 million markings.
 // Ring/m/n: n tokens moving around a ring of m places, C(n+m-1, m-1) markings.
 // Invariants: the P- and T-invariants of Peterson's lock for 3 and 4 processes (36 places and 54
-// transitions; 68 and 244), of 30 philosophers and of the kanban line. Unbounded: the whole
+// transitions; 68 and 244), of 30 philosophers and of the kanban line. InvariantsChoices: the
+// T-invariants of a ring of stages with a choice of routes in each (see there). Unbounded: the whole
 // analysis of a one-place counter with the default options (ten million markings, then the
 // coverability check). Coverability: the check alone on the kanban line with an unbounded
 // producer added.
@@ -89,6 +90,33 @@ void BM_Invariants(benchmark::State& state)
     state.counters["complete"] = places.complete && transitions.complete;
 }
 BENCHMARK(BM_Invariants)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// A ring of stages, each offering a choice of routes through a place of its own: one token
+// goes round, and every choice of one route per stage is a minimal T-invariant, 3^8 = 6 561 of
+// them for 8 stages of 3 routes (every one found) and 3^10 = 59 049 for 10, where the search
+// meets the cap of 20 000 rows. The rows are distinct, so none is solved once for its copies.
+void BM_InvariantsChoices(benchmark::State& state)
+{
+    Generated g;
+    const int stages = int(state.range(0));
+    const int routes = int(state.range(1));
+    std::vector<CKPosition*> stops;
+    for (int s = 0; s < stages; ++s)
+        stops.push_back(g.Place(s == 0 ? 1 : 0, 1));
+    for (int s = 0; s < stages; ++s)
+        for (int r = 0; r < routes; ++r) {
+            CKPosition* route = g.Place(0, 1);
+            g.Move(stops[size_t(s)], route);
+            g.Move(route, stops[size_t(s + 1) % size_t(stages)]);
+        }
+    const CKAnalysisNet net = g.Net();
+    CKInvariants::Result transitions;
+    for (auto _ : state)
+        transitions = CKInvariants::TransitionInvariants(net, {});
+    state.counters["t"] = double(transitions.invariants.size());
+    state.counters["complete"] = transitions.complete;
+}
+BENCHMARK(BM_InvariantsChoices)->Args({8, 3})->Args({10, 3})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_Unbounded(benchmark::State& state)
 {
