@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <algorithm>
 
@@ -113,7 +114,69 @@ QJsonArray Names(const std::vector<bool>& flags, bool wanted, const QStringList&
 
 } // namespace
 
+namespace {
+
+// The JSON text of a string as QJsonDocument writes it.
+QByteArray Quoted(const QString& text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+// One invariant list as the indented document writes it at the top level's depth, from its
+// opening bracket to its closing one.
+void WriteInvariants(const std::vector<CKInvariants::Invariant>& invariants, const QStringList& names,
+                     const std::function<void(const QByteArray&)>& write)
+{
+    std::vector<QByteArray> quoted(size_t(names.size()));
+    QByteArray text = "[\n";
+    for (size_t i = 0; i < invariants.size(); ++i) {
+        text += "        [\n";
+        const CKInvariants::Invariant& invariant = invariants[i];
+        for (size_t j = 0; j < invariant.size(); ++j) {
+            const auto& [index, weight] = invariant[j];
+            QByteArray& name = quoted[size_t(index)];
+            if (name.isEmpty())
+                name = Quoted(names[index]);
+            text += "            {\n                \"name\": " + name + ",\n                \"weight\": " +
+                    QByteArray::number(qint64(weight)) + "\n            }" + (j + 1 < invariant.size() ? ",\n" : "\n");
+        }
+        text += i + 1 < invariants.size() ? "        ],\n" : "        ]\n";
+        if (text.size() > (1 << 16)) {
+            write(text);
+            text.clear();
+        }
+    }
+    write(text + "    ]");
+}
+
+} // namespace
+
+void CKAnalysis::WriteJson(const CKAnalysisNet& net, const Result& result,
+                           const std::function<void(const QByteArray&)>& write)
+{
+    const QByteArray text = QJsonDocument(JsonOf(net, result, false)).toJson(QJsonDocument::Indented);
+    // The empty lists stand where the written ones go; keys are in order, places before
+    // transitions.
+    const QByteArray empty = "[\n    ]";
+    const QByteArray placeKey = "\n    \"pInvariants\": ";
+    const QByteArray transitionKey = "\n    \"tInvariants\": ";
+    const qsizetype place = text.indexOf(placeKey) + placeKey.size();
+    const qsizetype transition = text.indexOf(transitionKey) + transitionKey.size();
+    write(text.left(place));
+    WriteInvariants(result.placeInvariants.invariants, net.m_placeNames, write);
+    write(text.mid(place + empty.size(), transition - place - empty.size()));
+    WriteInvariants(result.transitionInvariants.invariants, net.m_transitionNames, write);
+    write(text.mid(transition + empty.size()));
+}
+
 QJsonObject CKAnalysis::ToJson(const CKAnalysisNet& net, const Result& result)
+{
+    return JsonOf(net, result, true);
+}
+
+// The JSON object, with the invariant lists themselves or left empty.
+QJsonObject CKAnalysis::JsonOf(const CKAnalysisNet& net, const Result& result, bool lists)
 {
     const CKStateSpace::Result& space = result.space;
     QJsonObject json;
@@ -145,8 +208,9 @@ QJsonObject CKAnalysis::ToJson(const CKAnalysisNet& net, const Result& result)
         json[QStringLiteral("deadTransitions")] = Names(space.fires, false, net.m_transitionNames);
         json[QStringLiteral("notLiveTransitions")] = Names(space.liveTransitions, false, net.m_transitionNames);
     }
-    json[QStringLiteral("pInvariants")] = Invariants(result.placeInvariants.invariants, net.m_placeNames);
-    json[QStringLiteral("tInvariants")] = Invariants(result.transitionInvariants.invariants, net.m_transitionNames);
+    json[QStringLiteral("pInvariants")] = lists ? Invariants(result.placeInvariants.invariants, net.m_placeNames) : QJsonArray();
+    json[QStringLiteral("tInvariants")] =
+        lists ? Invariants(result.transitionInvariants.invariants, net.m_transitionNames) : QJsonArray();
     json[QStringLiteral("invariantsComplete")] = result.placeInvariants.complete && result.transitionInvariants.complete;
     json[QStringLiteral("placesCoveredByPInvariants")] = Names(result.coveredByPlaceInvariants, true, net.m_placeNames);
     json[QStringLiteral("timingIgnored")] = net.m_hasTimedTransitions;

@@ -10,6 +10,7 @@
 
 #include <QJsonObject>
 
+#include <functional>
 #include <optional>
 
 class CKAnalysis {
@@ -50,4 +51,12 @@ public:
     // tInvariants, invariantsComplete, timingIgnored, and a few details beside them. An answer
     // the explored part cannot give is null.
     static QJsonObject ToJson(const CKAnalysisNet& net, const Result& result);
+    // Writes the text of ToJson's object, indented, in pieces to `write`: the invariant lists,
+    // which can run to tens of thousands, are written one invariant at a time as text rather
+    // than built as JSON values first. The bytes are those of the indented JSON document.
+    static void WriteJson(const CKAnalysisNet& net, const Result& result,
+                          const std::function<void(const QByteArray&)>& write);
+
+private:
+    static QJsonObject JsonOf(const CKAnalysisNet& net, const Result& result, bool lists);
 };

@@ -53,6 +53,6 @@ int RunAnalyse(const QStringList& args)
         return FileError(file, error);
 
     const CKAnalysis::Result result = CKAnalysis::Run(net, options);
-    WriteOutput(QJsonDocument(CKAnalysis::ToJson(net, result)).toJson(QJsonDocument::Indented));
+    CKAnalysis::WriteJson(net, result, [](const QByteArray& text) { WriteOutput(text); });
     return FinishOutput();
 }

@@ -360,6 +360,30 @@ TEST(StateSpace, LimitsEndTheSearchAsIncomplete)
     EXPECT_FALSE(stopped.placeInvariants.complete);
 }
 
+// The written text is the indented JSON document byte for byte: invariant lists long and empty,
+// names that need escaping, and a net without invariants at all.
+TEST(StateSpace, WrittenJsonIsTheIndentedDocument)
+{
+    AnalysisTestNet cycles;
+    cycles.TwoPlaceCycles(3);
+    AnalysisTestNet odd;
+    auto* quote = odd.Place(QStringLiteral("say \"hi\" \\ \u00e9\u20ac\t"), 1);
+    auto* other = odd.Place(QStringLiteral("\u05d0/\u4e2d"), 0);
+    odd.Fire(QStringLiteral("t\n1"), {quote}, {other});
+    odd.Fire(QStringLiteral("t2"), {other}, {quote});
+    AnalysisTestNet counter;
+    counter.Fire("grow", {}, {counter.Place("C", 0)});
+    for (AnalysisTestNet* n : {&cycles, &odd, &counter}) {
+        const CKAnalysisNet net = n->Net();
+        CKAnalysis::Options options;
+        options.maxStatesWhenUnbounded = 50;
+        const CKAnalysis::Result result = CKAnalysis::Run(net, options);
+        QByteArray written;
+        CKAnalysis::WriteJson(net, result, [&](const QByteArray& text) { written += text; });
+        EXPECT_EQ(written, QJsonDocument(CKAnalysis::ToJson(net, result)).toJson(QJsonDocument::Indented));
+    }
+}
+
 // A state limit keeps exactly that many states, the first ones found, whatever the threads (the
 // later batches of this net run on all of them); a net with exactly as many states as the limit
 // is explored completely.
