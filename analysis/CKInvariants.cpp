@@ -18,6 +18,9 @@
 // found are held to a count and a memory figure; past either the search ends, marked incomplete.
 #include "analysis/CKInvariants.h"
 
+#include "analysis/CKColumnRank.h"
+#include "analysis/CKRowRankTest.h"
+#include "analysis/CKSupportWitnesses.h"
 #include "analysis/CKWordsHash.h"
 
 #include <QElapsedTimer>
@@ -95,114 +98,6 @@ void DivideByGcd(Row& row)
     }
 }
 
-// Ranks are taken modulo the prime 2^61 - 1: the minors of small integer matrices stay far
-// below it, so a rank found this way is the rank over the rationals.
-constexpr uint64_t kPrime = (uint64_t(1) << 61) - 1;
-
-uint64_t MulMod(uint64_t a, uint64_t b)
-{
-    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
-    const uint64_t low = uint64_t(product) & kPrime;
-    const uint64_t high = uint64_t(product >> 61);
-    uint64_t sum = low + high;
-    if (sum >= kPrime)
-        sum -= kPrime;
-    return sum;
-}
-
-uint64_t PowMod(uint64_t a, uint64_t e)
-{
-    uint64_t result = 1;
-    for (; e; e >>= 1, a = MulMod(a, a))
-        if (e & 1)
-            result = MulMod(result, a);
-    return result;
-}
-
-uint64_t ToMod(int64_t v)
-{
-    const int64_t r = v % int64_t(kPrime);
-    return uint64_t(r < 0 ? r + int64_t(kPrime) : r);
-}
-
-// The rank test of the columns done so far, with the scratch room it reuses.
-class RankTest {
-public:
-    RankTest(const std::vector<std::vector<int64_t>>& matrix, size_t columns)
-        : m_matrix(matrix), m_done(columns, false), m_stamp(columns, 0)
-    {
-        m_touches.resize(matrix.size());
-        for (size_t r = 0; r < matrix.size(); ++r)
-            for (size_t c = 0; c < columns; ++c)
-                if (matrix[r][c] != 0)
-                    m_touches[r].push_back(int(c));
-    }
-    void Done(size_t column) { m_done[column] = true; }
-
-    // Whether the original rows in the support have rank |support| - 1 in the columns done.
-    bool Minimal(const std::vector<uint64_t>& support, int size)
-    {
-        m_rows.clear();
-        for (size_t w = 0; w < support.size(); ++w)
-            for (uint64_t bits = support[w]; bits; bits &= bits - 1)
-                m_rows.push_back(int(w * 64 + size_t(std::countr_zero(bits))));
-        // The done columns these rows touch.
-        ++m_round;
-        m_columns.clear();
-        for (int r : m_rows)
-            for (int c : m_touches[size_t(r)])
-                if (m_done[size_t(c)] && m_stamp[size_t(c)] != m_round) {
-                    m_stamp[size_t(c)] = m_round;
-                    m_columns.push_back(c);
-                }
-        const int target = size - 1;
-        if (int(m_columns.size()) < target)
-            return false;
-        const size_t width = m_columns.size();
-        m_cells.assign(m_rows.size() * width, 0);
-        for (size_t i = 0; i < m_rows.size(); ++i)
-            for (size_t k = 0; k < width; ++k)
-                m_cells[i * width + k] = ToMod(m_matrix[size_t(m_rows[i])][size_t(m_columns[k])]);
-        // Row echelon form, column by column; the rows above `rank` are done.
-        int rank = 0;
-        const size_t height = m_rows.size();
-        for (size_t k = 0; k < width && rank < target; ++k) {
-            size_t pivot = size_t(rank);
-            while (pivot < height && m_cells[pivot * width + k] == 0)
-                ++pivot;
-            if (pivot == height)
-                continue;
-            if (pivot != size_t(rank))
-                for (size_t x = k; x < width; ++x)
-                    std::swap(m_cells[pivot * width + x], m_cells[size_t(rank) * width + x]);
-            uint64_t* top = &m_cells[size_t(rank) * width];
-            const uint64_t inverse = PowMod(top[k], kPrime - 2);
-            for (size_t i = size_t(rank) + 1; i < height; ++i) {
-                uint64_t* row = &m_cells[i * width];
-                if (row[k] == 0)
-                    continue;
-                const uint64_t factor = kPrime - MulMod(row[k], inverse);
-                for (size_t x = k; x < width; ++x) {
-                    uint64_t v = row[x] + MulMod(factor, top[x]);
-                    row[x] = v >= kPrime ? v - kPrime : v;
-                }
-            }
-            ++rank;
-        }
-        return rank == target;
-    }
-
-private:
-    const std::vector<std::vector<int64_t>>& m_matrix;
-    std::vector<std::vector<int>> m_touches; // per original row, the columns where it is nonzero
-    std::vector<bool> m_done;
-    std::vector<uint32_t> m_stamp;
-    uint32_t m_round = 0;
-    std::vector<int> m_rows;
-    std::vector<int> m_columns;
-    std::vector<uint64_t> m_cells;
-};
-
 } // namespace
 
 std::vector<std::vector<int64_t>> CKInvariants::Incidence(const CKAnalysisNet& net)
@@ -250,116 +145,6 @@ struct Run {
 
 constexpr int64_t kOneSign = int64_t(1) << 62;
 
-// The rank of a growing set of columns: each column added is reduced against the ones before.
-class ColumnRank {
-public:
-    explicit ColumnRank(size_t height) : m_height(height) {}
-    int Rank() const { return int(m_basis.size()); }
-
-    void Add(const Matrix& matrix, size_t column)
-    {
-        std::vector<uint64_t> v(m_height);
-        for (size_t r = 0; r < m_height; ++r)
-            v[r] = ToMod(matrix[r][column]);
-        for (size_t b = 0; b < m_basis.size(); ++b) {
-            const uint64_t factor = v[m_pivots[b]];
-            if (factor == 0)
-                continue;
-            const uint64_t negated = kPrime - factor;
-            for (size_t r = 0; r < m_height; ++r) {
-                const uint64_t x = v[r] + MulMod(negated, m_basis[b][r]);
-                v[r] = x >= kPrime ? x - kPrime : x;
-            }
-        }
-        size_t pivot = 0;
-        while (pivot < m_height && v[pivot] == 0)
-            ++pivot;
-        if (pivot == m_height)
-            return;
-        const uint64_t inverse = PowMod(v[pivot], kPrime - 2);
-        for (uint64_t& x : v)
-            x = MulMod(x, inverse);
-        m_basis.push_back(std::move(v));
-        m_pivots.push_back(pivot);
-    }
-
-private:
-    size_t m_height;
-    std::vector<std::vector<uint64_t>> m_basis; // reduced columns, each 1 in its pivot row
-    std::vector<size_t> m_pivots;
-};
-
-// The rows that could show a combination with row a not minimal: those whose support lies
-// within a's and another row's. For each row r other than a, what its support holds beyond a's
-// (never empty, as no minimal support holds another); only those with at most `room` such
-// entries can lie within a combination allowed, and the fewest come first, as they are the
-// likeliest to fit.
-class Witnesses {
-public:
-    void Collect(const std::vector<uint64_t>& supports, size_t words, size_t a, int room)
-    {
-        m_words = words;
-        const size_t count = supports.size() / words;
-        const uint64_t* own = &supports[a * words];
-        m_beyond.clear();
-        m_rows.clear();
-        m_sizes.clear();
-        for (size_t r = 0; r < count; ++r) {
-            if (r == a)
-                continue;
-            const uint64_t* other = &supports[r * words];
-            int size = 0;
-            for (size_t w = 0; w < words; ++w)
-                size += std::popcount(other[w] & ~own[w]);
-            if (size > room)
-                continue;
-            m_sizes.push_back(size);
-            m_rows.push_back(r);
-        }
-        // Ordered by size, by a counting sort.
-        std::vector<size_t> start(size_t(std::max(room, 0)) + 2, 0);
-        for (int size : m_sizes)
-            ++start[size_t(size) + 1];
-        std::partial_sum(start.begin(), start.end(), start.begin());
-        std::vector<size_t> order(m_rows.size());
-        for (size_t k = 0; k < m_rows.size(); ++k)
-            order[start[size_t(m_sizes[k])]++] = m_rows[k];
-        m_rows = std::move(order);
-        m_beyond.resize(m_rows.size() * words);
-        for (size_t k = 0; k < m_rows.size(); ++k)
-            for (size_t w = 0; w < words; ++w)
-                m_beyond[k * words + w] = supports[m_rows[k] * words + w] & ~own[w];
-    }
-
-    // Whether a row other than b lies within the supports of a and b together.
-    bool AnyWithin(const uint64_t* b, size_t row) const
-    {
-        const size_t count = m_rows.size();
-        if (m_words == 1) {
-            const uint64_t outside = ~b[0];
-            for (size_t k = 0; k < count; ++k)
-                if ((m_beyond[k] & outside) == 0 && m_rows[k] != row)
-                    return true;
-            return false;
-        }
-        for (size_t k = 0; k < count; ++k) {
-            const uint64_t* beyond = &m_beyond[k * m_words];
-            bool inside = true;
-            for (size_t w = 0; w < m_words && inside; ++w)
-                inside = (beyond[w] & ~b[w]) == 0;
-            if (inside && m_rows[k] != row)
-                return true;
-        }
-        return false;
-    }
-
-private:
-    size_t m_words = 0;
-    std::vector<uint64_t> m_beyond;
-    std::vector<size_t> m_rows;
-    std::vector<int> m_sizes;
-};
-
 // The algorithm on one block: rows that share no column with rows outside it. `global` names
 // each row's index in the whole matrix; the invariants found go into `out` by those indexes.
 void SolveBlock(const Matrix& matrix, const std::vector<int>& global, Run& run,
@@ -382,8 +167,8 @@ void SolveBlock(const Matrix& matrix, const std::vector<int>& global, Run& run,
     // bounds what the search adds to them. Rows passed on to the next column count in both
     // generations, hence twice the start.
     const size_t budget = limits.maxBytes + 2 * rowsBytes;
-    RankTest rank(matrix, columns);
-    ColumnRank doneRank(n);
+    CKRowRankTest rank(matrix, columns);
+    CKColumnRank doneRank(n);
     // Once a combination was lost to overflow the rows are no longer every minimal solution,
     // and only the rank test still tells a minimal combination.
     bool everyRow = true;
@@ -456,7 +241,7 @@ void SolveBlock(const Matrix& matrix, const std::vector<int>& global, Run& run,
         // space of dimension one, so every combination kept is new.
         const int limit = doneRank.Rank() + 1;
         std::vector<uint64_t> support(words, 0);
-        Witnesses witnesses;
+        CKSupportWitnesses witnesses;
         for (size_t i : positive) {
             if (everyRow) {
                 int own = 0;
