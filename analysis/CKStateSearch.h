@@ -49,6 +49,8 @@ template <int kWords> class CKStateSearch {
     // Batches with fewer successors expected run on the searching thread alone: handing them to
     // the workers would cost more than it saves.
     static constexpr uint64_t kParallelSuccessors = 8192;
+    // Likewise the graph analysis of a smaller graph: its sweeps are short and many.
+    static constexpr uint64_t kParallelEdges = uint64_t(1) << 21;
     // Frontiers narrower than this are expanded on the searching thread alone, one marking at a time.
     static constexpr uint32_t kNarrow = 256;
     static constexpr size_t kSlotsAhead = 40; // candidates between fetching the slots and the lookup
@@ -706,7 +708,7 @@ private:
             work = Work();
         m_successors = WordBuffer();
         m_graph.SetStateCount(uint32_t(m_store.Count()));
-        if (m_graph.EdgeCount() >= kParallelSuccessors * 4)
+        if (m_graph.EdgeCount() >= kParallelEdges)
             StartWorkers();
         CKGraphAnalysis analysis(m_graph, *m_pool, m_options.cancel);
 
