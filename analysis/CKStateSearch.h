@@ -49,6 +49,9 @@ template <int kWords> class CKStateSearch {
     // Batches with fewer successors expected run on the searching thread alone: handing them to
     // the workers would cost more than it saves.
     static constexpr uint64_t kParallelSuccessors = 8192;
+    // Below this many markings the store is small enough to stay in the cache, and markings are
+    // expanded one at a time with each successor stored at once, without the batches' passes.
+    static constexpr uint64_t kDirectStates = 65536;
     // Likewise the graph analysis of a smaller graph: its sweeps are short and many.
     static constexpr uint64_t kParallelEdges = uint64_t(1) << 21;
     // Frontiers narrower than this are expanded on the searching thread alone, one marking at a time.
@@ -297,10 +300,12 @@ private:
                 result.stop = CKStateSpace::Stop::Cancelled;
                 return;
             }
-            if (m_store.Count() - next < kNarrow) {
-                // A narrow frontier is not worth handing to the workers: its markings are
-                // expanded here one at a time, each successor stored at once.
-                for (uint32_t done = 0; done < kBatch && next < m_store.Count() && m_store.Count() - next < kNarrow;
+            if (m_store.Count() - next < kNarrow || m_store.Count() < kDirectStates) {
+                // A narrow frontier is not worth handing to the workers, nor a small store worth
+                // the batches' passes: its markings are expanded here one at a time, each
+                // successor stored at once.
+                for (uint32_t done = 0; done < kNarrow && next < m_store.Count() &&
+                                        (m_store.Count() - next < kNarrow || m_store.Count() < kDirectStates);
                      ++done) {
                     if (!ExpandOne(next)) {
                         m_expanded = next;
