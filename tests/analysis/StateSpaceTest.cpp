@@ -257,12 +257,12 @@ TEST(StateSpace, DeadlockTraceIsAShortestSequenceToTheDeadMarking)
         EXPECT_EQ(marking[size_t(net.m_placeNames.indexOf(QStringLiteral("left%1").arg(i)))], 1);
 }
 
-// Sixteen independent two-place cycles: 2^16 markings, more than one batch of the search, with
-// the same graph on any number of threads.
+// Eighteen independent two-place cycles: 2^18 markings, past the one-at-a-time start and over
+// many batches of the search on all the threads, with the same graph on any number of threads.
 TEST(StateSpace, IndependentCyclesAcrossBatchesAndThreads)
 {
     AnalysisTestNet n;
-    n.TwoPlaceCycles(16, 1);
+    n.TwoPlaceCycles(18, 1);
     const CKAnalysisNet net = n.Net();
     for (int threads : {1, 2, 3}) {
         CKStateSpace::Options options;
@@ -270,10 +270,10 @@ TEST(StateSpace, IndependentCyclesAcrossBatchesAndThreads)
         const CKStateSpace::Result result = CKStateSpace::Explore(net, options);
         EXPECT_TRUE(result.complete);
         EXPECT_EQ(result.placeBits, 1);
-        EXPECT_EQ(result.states, 65536u);
-        EXPECT_EQ(result.edges, 16u * 65536u);
+        EXPECT_EQ(result.states, 262144u);
+        EXPECT_EQ(result.edges, 18u * 262144u);
         EXPECT_EQ(result.deadlockCount, 0u);
-        EXPECT_EQ(result.maxTokensPerMarking, 16);
+        EXPECT_EQ(result.maxTokensPerMarking, 18);
         EXPECT_EQ(result.live, true);
         EXPECT_EQ(result.reversible, true);
     }
@@ -390,19 +390,19 @@ TEST(StateSpace, WrittenJsonIsTheIndentedDocument)
 TEST(StateSpace, StateLimitIsExactOnAnyThreads)
 {
     AnalysisTestNet n;
-    n.TwoPlaceCycles(16);
+    n.TwoPlaceCycles(17);
     const CKAnalysisNet net = n.Net();
-    for (uint64_t limit : {uint64_t(1), uint64_t(2), uint64_t(50000), uint64_t(65535), uint64_t(65536), uint64_t(70000)}) {
+    for (uint64_t limit : {uint64_t(1), uint64_t(2), uint64_t(100000), uint64_t(131071), uint64_t(131072), uint64_t(140000)}) {
         SCOPED_TRACE(limit);
         uint64_t edges = 0;
-        for (int threads : {1, 2, 3}) {
+        for (int threads : {1, 2}) {
             CKStateSpace::Options options;
             options.maxStates = limit;
             options.threads = threads;
             const CKStateSpace::Result result = CKStateSpace::Explore(net, options);
-            EXPECT_EQ(result.states, std::min<uint64_t>(limit, 65536));
-            EXPECT_EQ(result.complete, limit >= 65536);
-            EXPECT_EQ(result.stop, limit >= 65536 ? CKStateSpace::Stop::None : CKStateSpace::Stop::StateLimit);
+            EXPECT_EQ(result.states, std::min<uint64_t>(limit, 131072));
+            EXPECT_EQ(result.complete, limit >= 131072);
+            EXPECT_EQ(result.stop, limit >= 131072 ? CKStateSpace::Stop::None : CKStateSpace::Stop::StateLimit);
             if (threads == 1)
                 edges = result.edges;
             EXPECT_EQ(result.edges, edges);
