@@ -305,8 +305,10 @@ TEST(AnalysisPaneLifetime, ClosingWaitsOnlyForCancelledRuns)
         ASSERT_TRUE(pane.Start());
         pane.SetDocument(&second);
         ASSERT_TRUE(pane.Start());
-        ASSERT_TRUE(ProcessUntil([&held] { return held == 2; }));
+        // Counted before any event is handled: let go and cancelled, the first run may end
+        // (and report) as soon as the events are processed.
         EXPECT_EQ(pane.BackgroundRuns(), 1);
+        ASSERT_TRUE(ProcessUntil([&held] { return held == 2; }));
         EXPECT_TRUE(pane.IsRunning());
     }
 }
