@@ -4,13 +4,15 @@
 // the edges go into a CKReachabilityGraph, whose analysis (CKGraphAnalysis) answers liveness,
 // reversibility and the shortest sequences to deadlocks once the search is done.
 //
-// The transitions enabled in a batch of markings are fired on all workers, each worker then
-// looks up and inserts the successors that fall in its shards, and the new ones are numbered in
-// the order of their first discovery, which keeps the numbering breadth-first and the same on any
-// number of threads. A limit on states or memory, or a cancel request, ends the search early; the
+// A small store, or a narrow frontier, is expanded one marking at a time. Otherwise the
+// transitions enabled in a batch of markings are fired on all workers, each worker then looks up
+// and inserts the successors that fall in its shards, and the new ones are numbered in the order
+// of their first discovery; either way the numbering is breadth-first and the same on any number
+// of threads. A limit on states or memory, or a cancel request, ends the search early; the
 // result then says it is incomplete and answers only what the explored part proves. When a count
-// outgrows its field the search stops (NeedsWider) and a search with a wider layout takes over
-// where it stopped (Adopt).
+// outgrows its field the search stops (NeedsWider); its markings are packed again in a wider
+// layout, in place when the word count stays (Relayout) or by a search of the wider word count
+// (Adopt), and the search goes on where it stopped.
 #pragma once
 
 #include "analysis/CKAnalysisNet.h"
