@@ -139,6 +139,15 @@ void CKMarkingLayout::Pack(const int64_t* values, uint64_t* words) const
     }
 }
 
+void CKMarkingLayout::Repack(const CKMarkingLayout& from, const uint64_t* in, uint64_t* out) const
+{
+    std::fill(out, out + m_words, uint64_t(0));
+    for (size_t p = 0; p < m_fields.size(); ++p) {
+        const Field& field = m_fields[p];
+        out[field.word] |= uint64_t(from.Value(in, int(p)) - field.lowest) << field.shift;
+    }
+}
+
 std::vector<int64_t> CKMarkingLayout::Unpack(const uint64_t* words) const
 {
     std::vector<int64_t> values(m_fields.size());

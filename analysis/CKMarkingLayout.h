@@ -42,6 +42,9 @@ public:
         return int64_t((words[field.word] >> field.shift) & field.mask) + field.lowest;
     }
     std::vector<int64_t> Unpack(const uint64_t* words) const;
+    // Packs a marking packed by another layout of the same net into this one; the two buffers
+    // must differ.
+    void Repack(const CKMarkingLayout& from, const uint64_t* in, uint64_t* out) const;
 
     bool Enabled(int t, const uint64_t* words) const
     {

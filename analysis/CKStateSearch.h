@@ -139,12 +139,11 @@ public:
     // searching with it from where the search stopped (Run again).
     void Relayout(CKMarkingLayout layout)
     {
-        std::vector<int64_t> values(static_cast<size_t>(m_places));
+        std::vector<uint64_t> packed(Words());
         for (uint64_t number = 0; number < m_store.Count(); ++number) {
             uint64_t* words = m_store.Mutable(number);
-            for (int p = 0; p < m_places; ++p)
-                values[size_t(p)] = m_layout.Value(words, p);
-            layout.Pack(values.data(), words);
+            layout.Repack(m_layout, words, packed.data());
+            m_store.Copy(words, packed.data());
         }
         m_layout = std::move(layout);
         m_store.Rebuild();
@@ -160,13 +159,9 @@ public:
     template <int kOther> void Adopt(CKStateSearch<kOther>& narrow)
     {
         const uint64_t n = narrow.m_store.Count();
-        std::vector<int64_t> values(static_cast<size_t>(m_places));
         std::vector<uint64_t> words(m_store.Words());
         for (uint64_t number = 0; number < n; ++number) {
-            const uint64_t* from = narrow.m_store.At(number);
-            for (int p = 0; p < m_places; ++p)
-                values[size_t(p)] = narrow.m_layout.Value(from, p);
-            m_layout.Pack(values.data(), words.data());
+            m_layout.Repack(narrow.m_layout, narrow.m_store.At(number), words.data());
             m_store.AddNew(words.data());
         }
         m_graph = std::move(narrow.m_graph);
@@ -481,18 +476,22 @@ private:
     {
         if (number < m_store.Count())
             return m_store.At(number);
-        uint32_t index = number - uint32_t(m_store.Count());
-        size_t w = 0;
-        while (w + 1 < m_work.size() && index >= m_work[w + 1].offset)
-            ++w;
-        return m_work[w].words.data() + size_t(index - m_work[w].offset) * Words();
+        const uint32_t index = number - uint32_t(m_store.Count());
+        const Work& work = m_work[WorkOf(index)];
+        return work.words.data() + size_t(index - work.offset) * Words();
     }
     Candidate& CandidateAt(uint32_t index)
+    {
+        Work& work = m_work[WorkOf(index)];
+        return work.candidates[index - work.offset];
+    }
+    // The thread whose buffers hold the candidate of this batch-wide index.
+    size_t WorkOf(uint32_t index) const
     {
         size_t w = 0;
         while (w + 1 < m_work.size() && index >= m_work[w + 1].offset)
             ++w;
-        return m_work[w].candidates[index - m_work[w].offset];
+        return w;
     }
 
     // Each thread looks up or adds the candidates that fall in its shards. Lookups mostly miss
