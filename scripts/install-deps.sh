@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
           fonts-liberation2 libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
           libgraphviz-dev desktop-file-utils pkg-config ccache xdotool
-          libboost-dev qt6-charts-dev libqt6opengl6-dev)
+          libboost-dev qt6-charts-dev libqt6opengl6-dev libglpk-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
