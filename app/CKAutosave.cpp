@@ -27,6 +27,7 @@ const QString CopySuffix = QStringLiteral(".tlr");
 const QString InfoSuffix = QStringLiteral(".json");
 const QString LockSuffix = QStringLiteral(".lock");
 const QString DamagedSuffix = QStringLiteral(".damaged");
+const QString ClaimSuffix = QStringLiteral(".claim");
 
 // "<session>-<n>": the session is everything before the last dash.
 QString SessionOf(const QString& baseName)
@@ -66,6 +67,21 @@ bool SessionEnded(const QString& folder, const QString& session)
     return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
+// Claims the copy with the given base for this program. False when another running program holds
+// the claim; true with a null claim when the folder allows none (a full or read-only folder), so
+// that the copy is still offered. A claim left by a program that ended is taken over.
+bool Claim(const QString& base, std::shared_ptr<QLockFile>& claim)
+{
+    auto lock = std::make_shared<QLockFile>(base + ClaimSuffix);
+    // However long a dialog stays open, the claim holds while its program runs.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        claim = std::move(lock);
+        return true;
+    }
+    return lock->error() != QLockFile::LockFailedError;
+}
+
 void SetAside(const QString& path)
 {
     if (QFile::exists(path)) {
@@ -80,6 +96,8 @@ CKAutosave::CKAutosave(CKMultiDocTemplate* documents, const QString& folder)
     : m_documents(documents), m_folder(folder), m_session(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     QDir().mkpath(m_folder);
+    // Copies that a killed program was writing are of no use to anyone.
+    CSafeFileWriter::RemoveStaleTemporaries(m_folder);
     m_lock = std::make_unique<QLockFile>(QDir(m_folder).filePath(m_session + LockSuffix));
     m_lock->setStaleLockTime(0);
     m_lock->tryLock(0); // a failure is reported with the reporter and tried again at each interval
@@ -219,13 +237,24 @@ int CKAutosave::SaveNow()
     return written;
 }
 
-void CKAutosave::RemoveFiles(const QString& base)
+void CKAutosave::RemoveFiles(const QString& base, std::shared_ptr<QLockFile> claim)
 {
-    // Queued behind the writes, so that a write in flight cannot bring the copy back.
-    m_writer.Post([base] {
+    // Queued behind the writes, so that a write in flight cannot bring the copy back; the claim
+    // goes only when the copy is gone, so that no other program offers it meanwhile.
+    m_writer.Post([base, claim = std::move(claim)]() mutable {
         QFile::remove(base + CopySuffix);
         QFile::remove(base + InfoSuffix);
+        claim.reset();
     });
+}
+
+void CKAutosave::RemoveAdopted(Copy& copy)
+{
+    if (copy.adopted.isEmpty())
+        return;
+    RemoveFiles(copy.adopted, std::move(copy.adoptedClaim));
+    copy.adopted.clear();
+    copy.adoptedClaim.reset();
 }
 
 void CKAutosave::TakeOutcomes()
@@ -253,10 +282,8 @@ void CKAutosave::TakeOutcomes()
             continue;
         }
         // This session's own copy is on disk: a restored copy it replaces can go.
-        if (copy && !copy->adopted.isEmpty()) {
-            RemoveFiles(copy->adopted);
-            copy->adopted.clear();
-        }
+        if (copy)
+            RemoveAdopted(*copy);
         if (m_failing) {
             m_failing = false;
             Report(Tr("Recovery copies are written again."), document);
@@ -276,6 +303,7 @@ bool CKAutosave::Adopt(const CTessellorDoc* document, const Recovered& recovered
         return true;
     }
     copy.adopted = oldBase;
+    copy.adoptedClaim = recovered.claim;
     return false;
 }
 
@@ -285,8 +313,7 @@ void CKAutosave::Forget(const CTessellorDoc* document)
     if (it == m_copies.end())
         return;
     RemoveFiles(it->second.base);
-    if (!it->second.adopted.isEmpty())
-        RemoveFiles(it->second.adopted);
+    RemoveAdopted(it->second);
     m_copies.erase(it);
 }
 
@@ -299,10 +326,9 @@ void CKAutosave::WaitForWrites()
 void CKAutosave::EndSession()
 {
     m_timer.stop();
-    for (const auto& [document, copy] : m_copies) {
+    for (auto& [document, copy] : m_copies) {
         RemoveFiles(copy.base);
-        if (!copy.adopted.isEmpty())
-            RemoveFiles(copy.adopted);
+        RemoveAdopted(copy);
     }
     m_copies.clear();
     m_writer.WaitUntilIdle();
@@ -328,6 +354,10 @@ std::vector<CKAutosave::Recovered> CKAutosave::FindRecoverable(const QString& fo
             continue;
 
         Recovered copy;
+        // A claim held elsewhere: another program offers or restores this copy. A copy gone by
+        // the time the claim is had was restored by the program that held it before.
+        if (!Claim(base, copy.claim) || !QFileInfo::exists(file.filePath()))
+            continue;
         copy.file = file.filePath();
         copy.saved = file.lastModified().toUTC();
         copy.title = QStringLiteral("Recovered net");
@@ -354,6 +384,13 @@ std::vector<CKAutosave::Recovered> CKAutosave::FindRecoverable(const QString& fo
             continue;
         }
         found.push_back(copy);
+    }
+    // Claims left by ended programs on copies that are gone go too.
+    for (const QFileInfo& file : dir.entryInfoList({QStringLiteral("*") + ClaimSuffix}, QDir::Files)) {
+        const QString base = dir.filePath(file.completeBaseName());
+        std::shared_ptr<QLockFile> claim;
+        if (!QFileInfo::exists(base + CopySuffix))
+            Claim(base, claim);
     }
     // Locks of ended sessions that left no copies go too.
     for (const QFileInfo& file : dir.entryInfoList({QStringLiteral("*") + LockSuffix}, QDir::Files)) {

@@ -21,6 +21,10 @@
 // cleaning up) are the ones offered for recovery; a copy that cannot be read is reported, renamed
 // to `.damaged` and skipped.
 //
+// A program that finds a copy claims it (a lock file `<session>-<n>.claim` beside it) for as
+// long as it offers, restores or keeps it, so that two programs started together never both offer
+// the same copy. Where the folder allows no claim the copy is offered unclaimed.
+//
 // A restored copy is taken over by the session that restored it and stays until that session
 // has written its own copy of the document, so that a second crash right after restoring loses
 // nothing.
@@ -53,6 +57,9 @@ public:
         QString originalPath; // where the document was stored; empty for one never saved
         QString title;
         QDateTime saved;      // when the copy was written
+        // Held while this value (or a copy of it) lives: no other program offers the copy
+        // meanwhile. Null where the folder allows no claim.
+        std::shared_ptr<QLockFile> claim;
     };
 
     // A problem or its end, in one line; the document the line is about, or null.
@@ -91,8 +98,9 @@ public:
     // A clean end: every copy of this session and its lock go.
     void EndSession();
 
-    // The copies of ended sessions in the folder, oldest first. Copies that cannot be read are
-    // renamed aside and described in `damaged`, one line each.
+    // The copies of ended sessions in the folder that no other program has claimed, oldest first,
+    // each claimed for the caller. Copies that cannot be read are renamed aside and described in
+    // `damaged`, one line each.
     static std::vector<Recovered> FindRecoverable(const QString& folder, QStringList& damaged);
     // Removes a copy (after restoring or discarding it).
     static void Remove(const Recovered& copy);
@@ -103,8 +111,10 @@ private:
         uint64_t changeCount = 0;
         // The last write failed: the next interval writes the copy again.
         bool failed = false;
-        // A restored copy left in its old session, removed once this copy is written.
+        // A restored copy left in its old session, removed once this copy is written, and the
+        // claim that keeps other programs from offering it until then.
         QString adopted;
+        std::shared_ptr<QLockFile> adoptedClaim;
     };
     // What the worker did with one copy; an empty error for success.
     struct Outcome {
@@ -115,7 +125,9 @@ private:
 
     void OnTimer();
     Copy& CopyOf(const CTessellorDoc* document);
-    void RemoveFiles(const QString& base);
+    // Removes a copy and its description behind the writes in flight, then gives up the claim.
+    void RemoveFiles(const QString& base, std::shared_ptr<QLockFile> claim = {});
+    void RemoveAdopted(Copy& copy);
     // Tries to make the lock (and the folder); reports when it cannot, unless a problem is known.
     bool EnsureLock();
     // Takes the outcomes the worker left: failed copies are written again, a problem is

@@ -167,6 +167,12 @@ void CTessellorApp::ReportDamagedRecovery(const QStringList& damaged)
                              .arg(damaged.join(QLatin1Char('\n'))));
 }
 
+void CTessellorApp::ReportRestoreFailed(const QStringList& failed)
+{
+    QMessageBox::warning(m_mainFrame.get(), CKAppStrings::Get(AppId::IDS_APP_TITLE),
+                         QObject::tr("These recovered nets could not be restored:\n%1").arg(failed.join(QLatin1Char('\n'))));
+}
+
 void CTessellorApp::ReportAutosave(const QString& message, const CTessellorDoc* document)
 {
     if (!m_mainFrame)
@@ -194,30 +200,43 @@ int CTessellorApp::OfferRecovery()
         ReportDamagedRecovery(damaged);
     if (copies.empty())
         return 0;
+    // The copies stay claimed for this program until the choices are carried out.
     const std::vector<CKRecoveryDialog::Choice> choices = AskRecovery(copies);
     int restored = 0;
+    QStringList failed;
     for (size_t i = 0; i < copies.size() && i < choices.size(); ++i) {
         if (choices[i] == CKRecoveryDialog::Restore) {
             // The copy stays, as this session's, until this session has copied the net itself.
-            if (CTessellorDoc* document = RestoreCopy(copies[i])) {
+            QString reason;
+            if (CTessellorDoc* document = RestoreCopy(copies[i], reason)) {
                 m_autosave->Adopt(document, copies[i]);
                 ++restored;
+            } else {
+                failed << QStringLiteral("%1: %2").arg(copies[i].title, reason);
             }
         } else if (choices[i] == CKRecoveryDialog::Discard) {
             CKAutosave::Remove(copies[i]);
         }
     }
+    if (!failed.isEmpty())
+        ReportRestoreFailed(failed);
     return restored;
 }
 
-CTessellorDoc* CTessellorApp::RestoreCopy(const CKAutosave::Recovered& copy)
+CTessellorDoc* CTessellorApp::RestoreCopy(const CKAutosave::Recovered& copy, QString& reason)
 {
     QFile file(copy.file);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        // Only a program that could not claim the copy gets here with the copy gone.
+        reason = file.exists() ? file.errorString()
+                               : QObject::tr("the copy is no longer in the recovery folder; another window may have "
+                                             "restored or discarded it");
         return nullptr;
+    }
     const QByteArray bytes = file.readAll();
     CTessellorDoc* document = m_mainFrame->GetDocumentManager()->NewDocument();
     if (!document->LoadFromBytes(bytes)) {
+        reason = document->LastError();
         m_mainFrame->GetDocumentManager()->CloseDocument(document);
         return nullptr;
     }

@@ -61,6 +61,8 @@ protected:
     virtual std::vector<CKRecoveryDialog::Choice> AskRecovery(const std::vector<CKAutosave::Recovered>& copies);
     // Tells the user about copies that could not be read (one line each).
     virtual void ReportDamagedRecovery(const QStringList& damaged);
+    // Tells the user about chosen copies that could not be restored after all (one line each).
+    virtual void ReportRestoreFailed(const QStringList& failed);
     // Tells the user that recovery copies cannot be written, or are written again: in the
     // status bar and in the output tab of the document concerned (or the tab in front).
     virtual void ReportAutosave(const QString& message, const CTessellorDoc* document);
@@ -70,7 +72,8 @@ private:
     void LoadSettings();
     // Offers the copies of crashed sessions; the number of documents restored.
     int OfferRecovery();
-    CTessellorDoc* RestoreCopy(const CKAutosave::Recovered& copy);
+    // The restored document, or null with the reason in one line.
+    CTessellorDoc* RestoreCopy(const CKAutosave::Recovered& copy, QString& reason);
 
     std::unique_ptr<CKMultiDocTemplate> m_template;
     std::unique_ptr<CMainFrame> m_mainFrame;

@@ -1,6 +1,6 @@
 // The "render" subcommand of tessellor-cli: paints the whole sheet of a net into a PNG, SVG or PDF
-// file, chosen by the file's extension (PNG for any other), with the net view's own painter
-// (paper, grid by the zoom rule, objects, no selection).
+// file, chosen by the file's extension (another extension, or none, is a usage error), with the
+// net view's own painter (paper, grid by the zoom rule, objects, no selection).
 #include "cli/Commands.h"
 
 #include "document/CTessellorDoc.h"
@@ -11,7 +11,8 @@
 
 namespace {
 
-// Parses "--zoom PERCENT"; false with a message for a missing or non-numeric value.
+// Parses "--zoom PERCENT"; false with a message for a missing or non-numeric value, or one
+// outside the zooms the window offers.
 bool ParseZoom(const QString& text, int& zoom, QString& message)
 {
     bool ok = false;
@@ -20,8 +21,12 @@ bool ParseZoom(const QString& text, int& zoom, QString& message)
         message = QStringLiteral("render: --zoom needs a whole number of percent, not \"%1\"").arg(text);
         return false;
     }
-    // Out-of-range requests are clamped like every zoom of the view.
-    zoom = int(std::clamp<qlonglong>(value, CKSheetPainter::MinZoom, CKSheetPainter::MaxZoom));
+    if (value < CKSheetPainter::MinZoom || value > CKSheetPainter::MaxZoom) {
+        message = QStringLiteral("render: --zoom must be between %1 and %2 percent, not %3")
+                      .arg(CKSheetPainter::MinZoom).arg(CKSheetPainter::MaxZoom).arg(text);
+        return false;
+    }
+    zoom = int(value);
     return true;
 }
 
@@ -47,12 +52,17 @@ int RunRender(const QStringList& args)
     if (files.size() != 2)
         return UsageError(QStringLiteral("render: needs FILE and OUT.png, OUT.svg or OUT.pdf"));
 
+    const std::optional<CKSheetPainter::Format> format = CKSheetPainter::FormatOfExtension(files[1]);
+    if (!format)
+        return UsageError(QStringLiteral("render: %1 does not end in a picture extension the tool knows (%2)")
+                              .arg(files[1], CKSheetPainter::KnownExtensions()));
+
     CTessellorDoc document;
     if (!LoadNet(document, files[0]))
         return 1;
     QByteArray picture;
     QString reason;
-    if (!CKSheetPainter(document).RenderPicture(CKSheetPainter::FormatOfPath(files[1]), zoom, picture, reason))
+    if (!CKSheetPainter(document).RenderPicture(*format, zoom, picture, reason))
         return FileError(files[1], reason);
     // The picture is made in memory, so only the checked writer touches the file and a failed
     // write leaves an earlier picture as it was.

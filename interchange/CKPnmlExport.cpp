@@ -116,7 +116,7 @@ private:
         m_xml.writeAttribute(QStringLiteral("version"), QStringLiteral(TESSELLOR_VERSION));
     }
 
-    void WriteInt(const char* name, int value) { m_xml.writeAttribute(QLatin1String(name), QString::number(value)); }
+    void WriteInt(const char* name, qint64 value) { m_xml.writeAttribute(QLatin1String(name), QString::number(value)); }
 
     void WriteSettings()
     {
@@ -151,12 +151,13 @@ private:
         m_xml.writeEndElement();
     }
 
-    void WritePosition(const char* element, Point p)
+    void WritePosition(const char* element, qint64 x, qint64 y)
     {
         m_xml.writeEmptyElement(QLatin1String(element));
-        WriteInt("x", p.x());
-        WriteInt("y", p.y());
+        WriteInt("x", x);
+        WriteInt("y", y);
     }
+    void WritePosition(const char* element, Point p) { WritePosition(element, p.x(), p.y()); }
 
     void WriteObject(CKDrawObject* object)
     {
@@ -190,9 +191,11 @@ private:
         m_xml.writeStartElement(QStringLiteral("name"));
         m_xml.writeTextElement(QStringLiteral("text"), name);
         if (const CKLabel* label = member.m_labels[0]) {
-            // Where the name sits, relative to the node, for tools that place names themselves.
+            // Where the name sits, relative to the node, for tools that place names themselves;
+            // the difference of two ints needs more than an int.
             m_xml.writeStartElement(QStringLiteral("graphics"));
-            WritePosition("offset", Point(label->m_rect.x - member.m_center.x(), label->m_rect.y - member.m_center.y()));
+            WritePosition("offset", qint64{label->m_rect.x} - member.m_center.x(),
+                          qint64{label->m_rect.y} - member.m_center.y());
             m_xml.writeEndElement();
         }
         m_xml.writeEndElement(); // name

@@ -424,6 +424,7 @@ void CKPnmlReader::ReadNode(bool isPlace)
     RegisterId(node.id);
     CountObject();
     const QString owner = QStringLiteral("%1 %2").arg(kind, Excerpt(node.id));
+    bool markingSeen = false;
     while (!m_xml.hasError() && m_xml.readNextStartElement()) {
         const auto name = m_xml.name();
         if (name == QLatin1String("name")) {
@@ -431,6 +432,12 @@ void CKPnmlReader::ReadNode(bool isPlace)
         } else if (name == QLatin1String("graphics")) {
             ReadNodeGraphics(node, owner);
         } else if (isPlace && name == QLatin1String("initialMarking")) {
+            // A second one would silently replace the first: which one is meant cannot be told.
+            if (markingSeen) {
+                RefuseRepeated(owner, name.toString());
+                break;
+            }
+            markingSeen = true;
             node.marking = ReadNumberLabel(QStringLiteral("the initial marking of %1").arg(owner), false);
         } else if (name == QLatin1String("toolspecific")) {
             if (IsOwnTool())
@@ -470,9 +477,15 @@ void CKPnmlReader::ReadArc()
         if (!text.isEmpty())
             kinds.emplace_back(text.left(Pnml::MaxNumberLength), KindFromText(text));
     }
+    bool inscriptionSeen = false;
     while (!m_xml.hasError() && m_xml.readNextStartElement()) {
         const auto name = m_xml.name();
         if (name == QLatin1String("inscription")) {
+            if (inscriptionSeen) {
+                RefuseRepeated(owner, name.toString());
+                break;
+            }
+            inscriptionSeen = true;
             arc.weight = ReadNumberLabel(QStringLiteral("the inscription of %1").arg(owner), true);
         } else if (name == QLatin1String("graphics")) {
             ReadArcGraphics(arc);
@@ -584,6 +597,11 @@ void CKPnmlReader::ReadForeignArcData(std::vector<std::pair<QString, int>>& kind
         Count(QStringLiteral("tool-specific data of %1 in arcs").arg(Excerpt(tool)));
 }
 
+void CKPnmlReader::RefuseRepeated(const QString& owner, const QString& element)
+{
+    m_xml.raiseError(QStringLiteral("%1 has more than one <%2>").arg(owner, element));
+}
+
 void CKPnmlReader::ReadReference(bool isPlace)
 {
     CKPnmlNet::Reference ref;
@@ -612,7 +630,7 @@ void CKPnmlReader::ReadName(std::optional<QString>& name, std::optional<QPointF>
         } else if (element == QLatin1String("graphics") && offset) {
             while (!m_xml.hasError() && m_xml.readNextStartElement()) {
                 if (m_xml.name() == QLatin1String("offset"))
-                    *offset = ReadPoint(QStringLiteral("the name offset in %1").arg(owner));
+                    *offset = ReadPoint(QStringLiteral("the name offset in %1").arg(owner), true);
                 else
                     Drop(QStringLiteral("<%1> in name graphics").arg(m_xml.name()));
             }
@@ -644,8 +662,14 @@ void CKPnmlReader::ReadArcGraphics(CKPnmlNet::Arc& arc)
     }
 }
 
-QPointF CKPnmlReader::ReadPoint(const QString& what)
+QPointF CKPnmlReader::ReadPoint(const QString& what, bool offset)
 {
+    // A position rounds into the int range, both ends included; an offset is the difference of
+    // two positions and may reach as far as the distance between the ends of that range.
+    const double low = double(std::numeric_limits<int>::min());
+    const double high = double(std::numeric_limits<int>::max());
+    const double lowest = offset ? low - high : low;
+    const double highest = offset ? high - low : high;
     const QXmlStreamAttributes attributes = m_xml.attributes();
     double values[2] = {0.0, 0.0};
     const char* names[2] = {"x", "y"};
@@ -658,9 +682,10 @@ QPointF CKPnmlReader::ReadPoint(const QString& what)
         } else if (!ok || !std::isfinite(v)) {
             m_xml.raiseError(QStringLiteral("%1 has the %2 coordinate %3, which is not a number")
                                  .arg(what, QLatin1String(names[i]), Excerpt(text)));
-        } else if (std::fabs(v) > double(std::numeric_limits<int>::max())) {
-            m_xml.raiseError(QStringLiteral("%1 has the %2 coordinate %3, beyond the int range")
-                                 .arg(what, QLatin1String(names[i]), Excerpt(text)));
+        } else if (std::round(v) < lowest || std::round(v) > highest) {
+            m_xml.raiseError(QStringLiteral("%1 has the %2 coordinate %3, beyond the %4")
+                                 .arg(what, QLatin1String(names[i]), Excerpt(text),
+                                      offset ? QStringLiteral("reach of the int range") : QStringLiteral("int range")));
         } else {
             values[i] = v;
         }

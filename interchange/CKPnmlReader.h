@@ -47,7 +47,10 @@ private:
     void ReadArcGraphics(CKPnmlNet::Arc& arc);
     // Reads a label holding a non-negative number (a marking) or a positive one (an inscription).
     int ReadNumberLabel(const QString& what, bool positive);
-    QPointF ReadPoint(const QString& what);
+    // Refuses a second label of a kind an object has at most one of.
+    void RefuseRepeated(const QString& owner, const QString& element);
+    // The x and y of the current element; `offset` for the distance between two positions.
+    QPointF ReadPoint(const QString& what, bool offset = false);
     // Reads the text of the current element up to limit characters; nested elements are skipped.
     QString ReadText(int limit, bool* cut = nullptr);
     // The arc kind named by a type label or a foreign tool's element; -1 for an unknown kind.

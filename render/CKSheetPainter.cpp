@@ -629,13 +629,39 @@ bool CKSheetPainter::RenderPicture(Format format, int zoom, QByteArray& bytes, Q
     return true;
 }
 
+namespace {
+
+struct PictureExtension {
+    const char* name;
+    CKSheetPainter::Format format;
+};
+constexpr PictureExtension PictureExtensions[] = {
+    {"png", CKSheetPainter::Format::Png},
+    {"svg", CKSheetPainter::Format::Svg},
+    {"pdf", CKSheetPainter::Format::Pdf},
+};
+
+} // namespace
+
 CKSheetPainter::Format CKSheetPainter::FormatOfPath(const QString& path)
 {
-    if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
-        return Format::Svg;
-    if (path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        return Format::Pdf;
-    return Format::Png;
+    return FormatOfExtension(path).value_or(Format::Png);
+}
+
+std::optional<CKSheetPainter::Format> CKSheetPainter::FormatOfExtension(const QString& path)
+{
+    for (const PictureExtension& extension : PictureExtensions)
+        if (path.endsWith(QLatin1Char('.') + QLatin1String(extension.name), Qt::CaseInsensitive))
+            return extension.format;
+    return std::nullopt;
+}
+
+QString CKSheetPainter::KnownExtensions()
+{
+    QStringList names;
+    for (const PictureExtension& extension : PictureExtensions)
+        names << QLatin1String(extension.name);
+    return names.join(QStringLiteral(", "));
 }
 
 QByteArray CKSheetPainter::RenderSvg(int zoom) const

@@ -24,6 +24,7 @@
 #include <QTransform>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class CKDrawObject;
@@ -98,6 +99,10 @@ public:
 
     // The format a file name asks for by its extension (".svg", ".pdf"); PNG for any other.
     static Format FormatOfPath(const QString& path);
+    // The format of a known picture extension (any case), or none for another or no extension.
+    static std::optional<Format> FormatOfExtension(const QString& path);
+    // The known picture extensions, without dots: "png, svg, pdf".
+    static QString KnownExtensions();
 
     // Printing fit: the extent that fits a sheet uniformly on a printable area (fractions
     // truncated), and the mapping of logical units onto it from its top-left corner.

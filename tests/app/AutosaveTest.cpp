@@ -3,6 +3,7 @@
 // next start with the edits they had (even where no lock can be made), damaged copies are
 // reported and set aside, and the copies of a program still running are left alone. Failed
 // writes are retried and reported once; a restored copy stays until its successor is written.
+// A copy is offered by one program at a time, and one gone before it is restored is reported.
 #include "WindowTestSupport.h"
 
 #include "app/CKAutosave.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QStatusBar>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -27,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -53,15 +56,21 @@ public:
     std::vector<CKRecoveryDialog::Choice> m_answers;
     std::vector<CKAutosave::Recovered> m_offered;
     QStringList m_damaged;
+    QStringList m_failed;
+    // Runs while the dialog would be open.
+    std::function<void()> m_whileAsked;
 
 protected:
     QString RecoveryFolder() const override { return m_folder; }
     std::vector<CKRecoveryDialog::Choice> AskRecovery(const std::vector<CKAutosave::Recovered>& copies) override
     {
         m_offered = copies;
+        if (m_whileAsked)
+            m_whileAsked();
         return m_answers;
     }
     void ReportDamagedRecovery(const QStringList& damaged) override { m_damaged = damaged; }
+    void ReportRestoreFailed(const QStringList& failed) override { m_failed = failed; }
 };
 
 class AutosaveTest : public ::testing::Test {
@@ -343,6 +352,94 @@ TEST_F(AutosaveTest, ACrashedSessionIsOfferedWhereNoLockCanBeMade)
     EXPECT_TRUE(app.Frame()->statusBar()->currentMessage().startsWith("Recovery copies cannot be kept"));
     // Without a lock of its own this session cannot take the copy over: it stays where it was.
     EXPECT_EQ(FilesIn(Folder(), "*.tlr"), before);
+}
+
+TEST_F(AutosaveTest, ACopyIsOfferedByOneProgramAtATime)
+{
+    LeaveCrashedSession();
+    const QString copy = QDir(Folder()).filePath(FilesIn(Folder(), "*.tlr").front());
+    const QString claimPath = copy.left(copy.size() - 4) + ".claim";
+    QProcess ended;
+    ended.start("true", {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+
+    enum Claim { None, HeldByARunningProgram, LeftByAnEndedProgram };
+    struct Case {
+        const char* what;
+        Claim claim;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"no claim", None, true},
+        {"a claim held by a running program", HeldByARunningProgram, false},
+        {"a claim left by a program that ended", LeftByAnEndedProgram, true},
+    };
+    for (const Case& c : cases) {
+        QLockFile running(claimPath);
+        if (c.claim == HeldByARunningProgram) {
+            ASSERT_TRUE(running.tryLock(0)) << c.what;
+        } else if (c.claim == LeftByAnEndedProgram) {
+            ASSERT_TRUE(WriteFile(claimPath, QStringLiteral("%1\nTessellor\n%2\n")
+                                                 .arg(endedPid).arg(QSysInfo::machineHostName()).toUtf8()));
+        }
+        QStringList damaged;
+        {
+            const std::vector<CKAutosave::Recovered> found = CKAutosave::FindRecoverable(Folder(), damaged);
+            EXPECT_EQ(found.size(), c.offered ? 1u : 0u) << c.what;
+            // While one program offers the copy, no other does.
+            if (c.offered) {
+                EXPECT_TRUE(CKAutosave::FindRecoverable(Folder(), damaged).empty()) << c.what;
+            }
+        }
+        EXPECT_EQ(QFileInfo::exists(claimPath), c.claim == HeldByARunningProgram) << c.what;
+        EXPECT_TRUE(damaged.isEmpty()) << c.what;
+    }
+
+    // Two programs started together: while the first asks what to do, the second finds nothing
+    // to offer; once restored, the copy belongs to the first program's session. The temporary of
+    // a copy whose write was killed is gone at the start.
+    const QString killedWrite = QDir(Folder()).filePath(".dead-1.tlr.abcd1234.tmp");
+    ASSERT_TRUE(WriteFile(killedWrite, "half a copy"));
+    SettingsSandbox settings;
+    RecoveryApp app(Folder());
+    app.m_answers = {CKRecoveryDialog::Restore};
+    std::vector<CKAutosave::Recovered> offeredToSecond{CKAutosave::Recovered{}};
+    app.m_whileAsked = [&] {
+        QStringList damaged;
+        offeredToSecond = CKAutosave::FindRecoverable(Folder(), damaged);
+    };
+    ASSERT_TRUE(app.InitInstance({}));
+    EXPECT_FALSE(QFileInfo::exists(killedWrite));
+    ASSERT_EQ(app.m_offered.size(), 1u);
+    EXPECT_TRUE(offeredToSecond.empty());
+    EXPECT_TRUE(app.m_failed.isEmpty());
+    ASSERT_EQ(app.GetDocTemplate()->GetDocuments().size(), 1u);
+    EXPECT_TRUE(HasPlace(*app.GetDocTemplate()->GetDocuments().front(), "P1"));
+    QStringList damaged;
+    EXPECT_TRUE(CKAutosave::FindRecoverable(Folder(), damaged).empty());
+    // The offer kept by the test holds the last claim; the copy has moved, so nothing more.
+    app.m_offered.clear();
+    EXPECT_TRUE(FilesIn(Folder(), "*.claim").isEmpty());
+}
+
+TEST_F(AutosaveTest, ACopyGoneBeforeItIsRestoredIsReportedNotOpenedEmpty)
+{
+    LeaveCrashedSession();
+    SettingsSandbox settings;
+    RecoveryApp app(Folder());
+    app.m_answers = {CKRecoveryDialog::Restore};
+    // Taken meanwhile by a program that could not claim it (a folder that allowed no claim).
+    app.m_whileAsked = [&] {
+        for (const QString& name : FilesIn(Folder(), "*.tlr"))
+            QFile::remove(QDir(Folder()).filePath(name));
+    };
+    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_EQ(app.m_offered.size(), 1u);
+    ASSERT_EQ(app.m_failed.size(), 1);
+    EXPECT_TRUE(app.m_failed.front().startsWith(app.m_offered.front().title + ": ")) << app.m_failed.front().toStdString();
+    EXPECT_TRUE(app.m_failed.front().contains("no longer in the recovery folder")) << app.m_failed.front().toStdString();
 }
 
 TEST_F(AutosaveTest, TheDialogOffersRestoreOrDiscardForEachCopy)

@@ -19,12 +19,17 @@ protected:
         ASSERT_TRUE(doc.OnSaveDocument(Path("net.tlr"))) << doc.LastError().toStdString();
     }
 
-    // The commands that write OUT, each producing far more than the limit below.
-    std::vector<QStringList> Writers() const
+    // The commands that write a file, each producing far more than the limit below, with the
+    // name of the file.
+    struct Writer {
+        QStringList args;
+        const char* out;
+    };
+    std::vector<Writer> Writers() const
     {
-        return {{"convert", Path("net.tlr"), Path("out")},
-                {"simulate", Path("net.tlr"), "--steps", "1", "--save", Path("out")},
-                {"render", Path("net.tlr"), Path("out"), "--zoom", "5"}};
+        return {{{"convert", Path("net.tlr"), Path("out")}, "out"},
+                {{"simulate", Path("net.tlr"), "--steps", "1", "--save", Path("out")}, "out"},
+                {{"render", Path("net.tlr"), Path("out.png"), "--zoom", "10"}, "out.png"}};
     }
     static constexpr rlim_t Limit = 64;
 };
@@ -32,20 +37,21 @@ protected:
 TEST_F(FileWriting, AFailedWriteKeepsTheOldFile)
 {
     const QByteArray old = "the earlier contents";
-    for (const QStringList& args : Writers()) {
+    for (const auto& [args, out] : Writers()) {
         const std::string what = args.join(' ').toStdString();
-        ASSERT_TRUE(WriteFile(Path("out"), old));
+        ASSERT_TRUE(WriteFile(Path(out), old));
         const CliRun run = RunCli(args, WithFileSizeLimit(Limit));
         EXPECT_EQ(run.status, 1) << what;
-        EXPECT_EQ(run.err, "tessellor-cli: " + Path("out").toLocal8Bit() + ": File too large\n") << what;
-        EXPECT_EQ(ReadFile(Path("out")), old) << what;
-        EXPECT_EQ(FilesIn(Folder()), (QStringList{"net.tlr", "out"})) << what;
+        EXPECT_EQ(run.err, "tessellor-cli: " + Path(out).toLocal8Bit() + ": File too large\n") << what;
+        EXPECT_EQ(ReadFile(Path(out)), old) << what;
+        EXPECT_EQ(FilesIn(Folder()), (QStringList{"net.tlr", out})) << what;
 
         // Without the limit the same command replaces the file.
         const CliRun fine = RunCli(args);
         EXPECT_EQ(fine.status, 0) << what << fine.err.constData();
-        EXPECT_GT(ReadFile(Path("out")).size(), qsizetype(Limit)) << what;
-        EXPECT_EQ(FilesIn(Folder()), (QStringList{"net.tlr", "out"})) << what;
+        EXPECT_GT(ReadFile(Path(out)).size(), qsizetype(Limit)) << what;
+        EXPECT_EQ(FilesIn(Folder()), (QStringList{"net.tlr", out})) << what;
+        QFile::remove(Path(out));
     }
 }
 
@@ -53,7 +59,8 @@ TEST_F(FileWriting, TheCauseIsNamed)
 {
     ASSERT_TRUE(QDir(Folder()).mkdir("folder"));
     ASSERT_TRUE(QDir(Folder()).mkdir("devices"));
-    const QString full = Path("devices/full");
+    // Named like a picture, so that render takes it too.
+    const QString full = Path("devices/full.png");
     struct Case {
         QStringList args;
         CliOptions options;

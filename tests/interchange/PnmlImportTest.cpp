@@ -166,6 +166,19 @@ TEST(PnmlImport, RefusesWhatCannotBeMeantWithOneLineNamingTheCause)
          "beyond the int range"},
         {"position beyond int", Net("<place id=\"p\"><graphics><position x=\"1e12\" y=\"0\"/></graphics></place>"),
          "beyond the int range"},
+        {"position below int", Net("<place id=\"p\"><graphics><position x=\"0\" y=\"-2147483649\"/></graphics></place>"),
+         "the y coordinate \"-2147483649\", beyond the int range"},
+        {"name offset beyond reach",
+         Net("<place id=\"p\"><name><text>P</text><graphics><offset x=\"4294967296\" y=\"0\"/></graphics></name></place>"),
+         "beyond the reach of the int range"},
+        {"repeated marking",
+         Net("<place id=\"p\"><initialMarking><text>1</text></initialMarking><initialMarking><text>2</text>"
+             "</initialMarking></place>"),
+         "line 2: place \"p\" has more than one <initialMarking>"},
+        {"repeated inscription",
+         Net(place + transition + "<arc id=\"a\" source=\"p\" target=\"t\"><inscription><text>2</text></inscription>"
+                                  "<graphics/><inscription><text>3</text></inscription></arc>"),
+         "arc \"a\" has more than one <inscription>"},
         {"reference to a transition", Net(transition + "<referencePlace id=\"r\" ref=\"t\"/>"), "refers to transition"},
         {"reference cycle", Net("<referencePlace id=\"r\" ref=\"s\"/><referencePlace id=\"s\" ref=\"r\"/>"), "cycle"},
         {"entity declarations",
@@ -192,6 +205,28 @@ TEST(PnmlImport, RefusesWhatCannotBeMeantWithOneLineNamingTheCause)
         ASSERT_EQ(doc.GetObjectList().size(), 1u) << c.what;
         EXPECT_EQ(doc.GetObjectList().front(), kept) << c.what;
     }
+}
+
+TEST(PnmlImport, CoordinatesAtTheEndsOfTheIntRangeAreAccepted)
+{
+    // Positions as far as an int goes, name offsets as far as the difference of two of them.
+    const QByteArray file = Net(
+        "<place id=\"low\"><name><text>Low</text><graphics><offset x=\"4294967295\" y=\"-4294967295\"/></graphics>"
+        "</name><graphics><position x=\"-2147483648\" y=\"2147483647\"/></graphics></place>"
+        "<place id=\"high\"><name><text>High</text><graphics><offset x=\"-4294967295\" y=\"4294967295\"/></graphics>"
+        "</name><graphics><position x=\"2147483647.4\" y=\"-2147483648.4\"/></graphics></place>"
+        "<transition id=\"t\"><graphics><position x=\"0\" y=\"0\"/></graphics></transition>"
+        "<arc id=\"a\" source=\"low\" target=\"t\"><graphics><position x=\"-2147483648\" y=\"-2147483648\"/>"
+        "</graphics></arc>");
+    CTessellorDoc doc;
+    QStringList warnings;
+    QString error;
+    ASSERT_TRUE(CKPnmlImport::FromBytes(file, doc, warnings, error)) << error.toStdString();
+    EXPECT_NE(Named(doc, "Low"), nullptr);
+    EXPECT_NE(Named(doc, "High"), nullptr);
+    EXPECT_NE(ArcBetween(doc, "Low", "t"), nullptr);
+    // Nets that reach so far are laid out anew, and say so.
+    EXPECT_TRUE(warnings.join('|').contains("reach further than")) << warnings.join('|').toStdString();
 }
 
 TEST(PnmlImport, AcceptsOlderPlaceTransitionTypesAndNetsWithoutPages)

@@ -20,6 +20,8 @@
 #include <QXmlStreamWriter>
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 QString DataPath(const char* name) { return QStringLiteral(TESSELLOR_PNML_DATA "/") + QLatin1String(name); }
@@ -171,6 +173,45 @@ TEST(PnmlRoundTrip, OtherToolsSeeAPlainPlaceTransitionNet)
     EXPECT_EQ(arcs[0]->m_kind, CKConnector::Normal);
     EXPECT_EQ(arcs[0]->m_points[1], Point(200, 60));
     EXPECT_EQ(arcs[1]->m_weight, 1);
+}
+
+TEST(PnmlRoundTrip, NodesAndLabelsAtTheEndsOfTheIntRangeGoOutAndComeBack)
+{
+    CTessellorDoc doc;
+    doc.OnNewDocument();
+    auto* low = new CKPosition;
+    low->m_center = Point(INT_MIN, INT_MIN);
+    low->m_name = QStringLiteral("Low");
+    auto* high = new CKTransition;
+    high->m_center = Point(INT_MAX, INT_MAX);
+    high->m_name = QStringLiteral("High");
+    // Each name as far from its node as an int allows.
+    auto* lowName = new CKLabel(low, 0, true);
+    lowName->m_rect = Rect(INT_MAX, INT_MAX, 20, 14);
+    auto* highName = new CKLabel(high, 0, true);
+    highName->m_rect = Rect(INT_MIN, INT_MIN, 20, 14);
+    auto* arc = new CKConnector(Point(0, 0));
+    arc->m_points = {Point(INT_MIN, INT_MIN), Point(INT_MIN, INT_MAX), Point(INT_MAX, INT_MAX)};
+    arc->SetSource(low, false);
+    arc->SetTarget(high, false);
+    doc.AddObjects({lowName, low, highName, high, arc});
+
+    const QByteArray pnml = CKPnmlExport::ToBytes(doc);
+    EXPECT_TRUE(pnml.contains("<offset x=\"4294967295\" y=\"4294967295\"/>")) << pnml.constData();
+    EXPECT_TRUE(pnml.contains("<offset x=\"-4294967295\" y=\"-4294967295\"/>"));
+    EXPECT_TRUE(pnml.contains("<position x=\"-2147483648\" y=\"-2147483648\"/>"));
+
+    // Our own file and the plain net other tools see both come back.
+    for (const QByteArray& file : {pnml, WithoutOurData(pnml)}) {
+        CTessellorDoc imported;
+        QStringList warnings;
+        QString error;
+        ASSERT_TRUE(CKPnmlImport::FromBytes(file, imported, warnings, error)) << error.toStdString();
+        int members = 0;
+        for (CKDrawObject* object : imported.GetObjectList())
+            members += dynamic_cast<CKNetMember*>(object) ? 1 : 0;
+        EXPECT_EQ(members, 2);
+    }
 }
 
 TEST(PnmlRoundTrip, ToolImportsAndExportsWithWarningsOnStandardError)

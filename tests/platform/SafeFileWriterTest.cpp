@@ -1,18 +1,24 @@
 // The checked writer: complete contents or the old file untouched, never a temporary left over,
-// and the system's reason for a failure.
+// and the system's reason for a failure. A temporary left by a killed write goes at the next
+// write of its target; one that a live writer holds stays.
 #include "platform/CSafeFileWriter.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QIODevice>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <stdexcept>
 
+#include <csignal>
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -113,6 +119,60 @@ TEST_F(SafeFileWriter, DevicesAndPipesAreWrittenInPlace)
         EXPECT_EQ(full.ErrorString(), "No space left on device");
     }
     EXPECT_EQ(FilesIn(m_dir.path()).size(), QFileInfo::exists(Path("full")) ? 2 : 1);
+}
+
+TEST_F(SafeFileWriter, TemporariesOfKilledWritesGoAndThoseOfLiveWritersStay)
+{
+    const QString path = Path("a.bin");
+    ASSERT_TRUE(WriteFile(path, m_old));
+    // A process killed in the middle of writing the target leaves its temporary.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CSafeFileWriter(path).Write([](QIODevice& device) {
+            device.write("half a net");
+            ::raise(SIGKILL);
+            return true;
+        });
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const QStringList killed = FilesIn(m_dir.path()).filter(QRegularExpression("^\\.a\\.bin\\.[a-z0-9]{8}\\.tmp$"));
+    ASSERT_EQ(killed.size(), 1) << FilesIn(m_dir.path()).join(' ').toStdString();
+
+    // A temporary another writer holds right now, one of another target and a name that only
+    // looks like a temporary.
+    const QString held = Path(".a.bin.held0000.tmp");
+    ASSERT_TRUE(WriteFile(held, "being written"));
+    const int heldFd = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(heldFd, 0);
+    ASSERT_EQ(::flock(heldFd, LOCK_EX), 0);
+    ASSERT_TRUE(WriteFile(Path(".b.bin.left0000.tmp"), "left by a killed write of b.bin"));
+    ASSERT_TRUE(WriteFile(Path(".a.bin.mine.tmp"), "not ours"));
+
+    // The next write of the target removes its stale temporary, and nothing else.
+    ASSERT_TRUE(CSafeFileWriter(path).Write(m_new));
+    EXPECT_EQ(ReadFile(path), m_new);
+    EXPECT_EQ(FilesIn(m_dir.path()),
+              (QStringList{".a.bin.held0000.tmp", ".a.bin.mine.tmp", ".b.bin.left0000.tmp", "a.bin"}));
+
+    // A write that starts while another write of the same target is in the middle of its own
+    // leaves that one's temporary alone, and both complete.
+    const auto nested = [&](QIODevice& device) {
+        device.write(m_old);
+        return CSafeFileWriter(path).Write("inner") && FilesIn(m_dir.path()).size() == 5;
+    };
+    ASSERT_TRUE(CSafeFileWriter(path).Write(nested));
+    EXPECT_EQ(ReadFile(path), m_old);
+
+    // Cleaning a whole folder takes every stale temporary, still none that is held.
+    EXPECT_EQ(CSafeFileWriter::RemoveStaleTemporaries(m_dir.path()), 1);
+    EXPECT_EQ(FilesIn(m_dir.path()), (QStringList{".a.bin.held0000.tmp", ".a.bin.mine.tmp", "a.bin"}));
+    ::close(heldFd);
+    EXPECT_EQ(CSafeFileWriter::RemoveStaleTemporaries(m_dir.path()), 1);
+    EXPECT_EQ(FilesIn(m_dir.path()), (QStringList{".a.bin.mine.tmp", "a.bin"}));
 }
 
 } // namespace
