@@ -97,4 +97,6 @@ public:
 struct CKProperty {
     std::string id;
     CKFormula formula;
+
+    bool operator==(const CKProperty&) const = default;
 };

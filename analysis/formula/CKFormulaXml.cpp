@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSet>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include <optional>
 #include <string_view>
@@ -536,6 +537,222 @@ bool Reader::Resolve(QLatin1StringView tag, const QString& name, qint64 line, qi
     return true;
 }
 
+// Writes properties as one document. Every failure goes through Fail, and the writing stops.
+class Writer {
+public:
+    Writer(QByteArray& xml, const CKFormulaNames& names) : m_xml(&xml), m_names(names)
+    {
+        m_xml.setAutoFormatting(true);
+        m_xml.setAutoFormattingIndent(2);
+    }
+
+    bool Write(const std::vector<CKProperty>& properties);
+    const QString& Error() const { return m_error; }
+
+private:
+    bool Fail(const QString& message);
+    // Opens an element, counting the levels so that what is written can be read back.
+    bool Start(QLatin1StringView tag);
+    void End();
+    bool Formula(const CKFormula& formula);
+    bool Children(const std::vector<CKFormula>& children);
+    bool Comparison(const CKFormula& formula);
+    // Writes left <= right for sums of places with constants.
+    bool LessEqual(const CKIntExpr& left, const CKIntExpr& right);
+    bool Side(const std::vector<int>& places, int64_t constant);
+    bool Names(QLatin1StringView tag, const std::vector<int>& indices);
+
+    QXmlStreamWriter m_xml;
+    const CKFormulaNames& m_names;
+    QString m_property;
+    QString m_error;
+    int m_depth = 0;
+};
+
+bool Writer::Write(const std::vector<CKProperty>& properties)
+{
+    m_xml.writeStartDocument();
+    m_xml.writeDefaultNamespace(QLatin1StringView(CKFormulaXml::Namespace));
+    Start(Tag::PropertySet);
+    for (const CKProperty& property : properties) {
+        m_property = QString::fromStdString(property.id);
+        // The writing recurses once a level; the formula's depth is measured without recursion.
+        if (property.formula.DeeperThan(CKFormula::MaxDepth))
+            return Fail(QStringLiteral("the formula nests deeper than %1 levels").arg(CKFormula::MaxDepth));
+        Start(Tag::Property);
+        m_xml.writeTextElement(Tag::Id, m_property);
+        if (!Start(Tag::Formula) || !Formula(property.formula))
+            return false;
+        End();
+        End();
+    }
+    End();
+    m_xml.writeEndDocument();
+    return true;
+}
+
+bool Writer::Fail(const QString& message)
+{
+    m_error = QStringLiteral("property %1: %2").arg(Excerpt(m_property), message);
+    return false;
+}
+
+bool Writer::Start(QLatin1StringView tag)
+{
+    if (++m_depth > CKFormula::MaxDepth)
+        return Fail(QStringLiteral("the formula would nest deeper than %1 levels in XML").arg(CKFormula::MaxDepth));
+    m_xml.writeStartElement(tag);
+    return true;
+}
+
+void Writer::End()
+{
+    --m_depth;
+    m_xml.writeEndElement();
+}
+
+bool Writer::Formula(const CKFormula& formula)
+{
+    for (const auto& [tag, op] : UnaryTags)
+        if (formula.op == op) {
+            if (!Start(tag) || !Children(formula.children))
+                return false;
+            End();
+            return true;
+        }
+    switch (formula.op) {
+    case Op::True:
+    case Op::False:
+    case Op::Deadlock: {
+        if (!Start(formula.op == Op::Deadlock ? Tag::Deadlock : formula.op == Op::True ? Tag::True : Tag::False))
+            return false;
+        End();
+        return true;
+    }
+    case Op::And:
+    case Op::Or: {
+        // An empty conjunction is true and an empty disjunction false; the language has neither.
+        if (formula.children.empty())
+            return Formula(CKFormula::Constant(formula.op == Op::And));
+        if (!Start(formula.op == Op::And ? Tag::Conjunction : Tag::Disjunction) || !Children(formula.children))
+            return false;
+        End();
+        return true;
+    }
+    case Op::Until: {
+        if (formula.children.size() != 2)
+            return Fail(QStringLiteral("an until without two operands"));
+        if (!Start(Tag::Until) || !Start(Tag::Before) || !Formula(formula.children[0]))
+            return false;
+        End();
+        if (!Start(Tag::Reach) || !Formula(formula.children[1]))
+            return false;
+        End();
+        End();
+        return true;
+    }
+    case Op::Compare: return Comparison(formula);
+    case Op::Fireable: return Names(Tag::IsFireable, formula.transitions);
+    case Op::Bound: return Names(Tag::PlaceBound, formula.lhs.places);
+    default: return Fail(QStringLiteral("an operator without an element"));
+    }
+}
+
+bool Writer::Children(const std::vector<CKFormula>& children)
+{
+    return std::all_of(children.begin(), children.end(), [this](const CKFormula& child) { return Formula(child); });
+}
+
+bool Writer::Comparison(const CKFormula& formula)
+{
+    const CKIntExpr& a = formula.lhs;
+    const CKIntExpr& b = formula.rhs;
+    const auto wrapped = [this](QLatin1StringView tag, auto inner) {
+        if (!Start(tag) || !inner())
+            return false;
+        End();
+        return true;
+    };
+    const auto both = [&] { return LessEqual(a, b) && LessEqual(b, a); };
+    switch (formula.compare) {
+    case CKCompare::LessEqual: return LessEqual(a, b);
+    case CKCompare::GreaterEqual: return LessEqual(b, a);
+    case CKCompare::Less: return wrapped(Tag::Negation, [&] { return LessEqual(b, a); });
+    case CKCompare::Greater: return wrapped(Tag::Negation, [&] { return LessEqual(a, b); });
+    case CKCompare::Equal: return wrapped(Tag::Conjunction, both);
+    case CKCompare::NotEqual:
+        return wrapped(Tag::Negation, [&] { return wrapped(Tag::Conjunction, both); });
+    }
+    return false;
+}
+
+bool Writer::LessEqual(const CKIntExpr& left, const CKIntExpr& right)
+{
+    // left.places + left.constant <= right.places + right.constant, with the constants brought
+    // to one side.
+    int64_t toRight = 0; // right.constant - left.constant
+    int64_t toLeft = 0;  // left.constant - right.constant
+    if (__builtin_sub_overflow(right.constant, left.constant, &toRight) ||
+        __builtin_sub_overflow(left.constant, right.constant, &toLeft))
+        return Fail(QStringLiteral("a comparison's constants differ by more than the 64-bit range"));
+    const auto integerLe = [this](const std::vector<int>& lowPlaces, int64_t low, const std::vector<int>& highPlaces,
+                                  int64_t high) {
+        if (!Start(Tag::IntegerLe) || !Side(lowPlaces, low) || !Side(highPlaces, high))
+            return false;
+        End();
+        return true;
+    };
+    const std::vector<int> none;
+    if (left.places.empty() && right.places.empty())
+        return integerLe(none, left.constant, none, right.constant);
+    if (right.places.empty())
+        return integerLe(left.places, 0, none, toRight);
+    if (left.places.empty())
+        return integerLe(none, toLeft, right.places, 0);
+    if (toRight == 0)
+        return integerLe(left.places, 0, right.places, 0);
+    // L + 1 <= R holds exactly when R <= L does not.
+    if (toRight == -1) {
+        if (!Start(Tag::Negation) || !integerLe(right.places, 0, left.places, 0))
+            return false;
+        End();
+        return true;
+    }
+    return Fail(QStringLiteral("a comparison with places on both sides and constants that differ by %1 cannot "
+                               "be written in the property language")
+                    .arg(toRight));
+}
+
+bool Writer::Side(const std::vector<int>& places, int64_t constant)
+{
+    if (places.empty()) {
+        if (!Start(Tag::IntegerConstant))
+            return false;
+        m_xml.writeCharacters(QString::number(constant));
+        End();
+        return true;
+    }
+    return Names(Tag::TokensCount, places);
+}
+
+bool Writer::Names(QLatin1StringView tag, const std::vector<int>& indices)
+{
+    const bool places = tag != Tag::IsFireable;
+    const int count = places ? m_names.PlaceCount() : m_names.TransitionCount();
+    if (!Start(tag))
+        return false;
+    for (int index : indices) {
+        if (index < 0 || index >= count)
+            return Fail(QStringLiteral("%1 %2 is not in the net").arg(places ? "place" : "transition").arg(index));
+        if (!Start(places ? Tag::Place : Tag::Transition))
+            return false;
+        m_xml.writeCharacters(places ? m_names.PlaceName(index) : m_names.TransitionName(index));
+        End();
+    }
+    End();
+    return true;
+}
+
 } // namespace
 
 bool CKFormulaXml::ReadFile(const QString& path, const CKFormulaNames& names, std::vector<CKProperty>& properties,
@@ -578,5 +795,18 @@ bool CKFormulaXml::Read(const QByteArray& xml, const CKFormulaNames& names, std:
     properties.clear();
     if (error)
         *error = reader.Error();
+    return false;
+}
+
+bool CKFormulaXml::Write(const std::vector<CKProperty>& properties, const CKFormulaNames& names, QByteArray& xml,
+                         QString* error)
+{
+    xml.clear();
+    Writer writer(xml, names);
+    if (writer.Write(properties))
+        return true;
+    xml.clear();
+    if (error)
+        *error = writer.Error();
     return false;
 }

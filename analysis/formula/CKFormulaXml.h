@@ -7,6 +7,10 @@
 // or an entity reference is refused, and so are elements nested deeper than CKFormula::MaxDepth,
 // start tags with more attributes than any property file needs, and files with more operators
 // than MaxOperators. Every refusal is one line naming the line and column where it was found.
+//
+// Writing gives the same language back. The language compares with integer-le only and sums
+// places without constants, so other comparisons are rewritten on the way out (see Write); a
+// comparison it cannot express at all is an error.
 #pragma once
 
 #include "analysis/formula/CKFormula.h"
@@ -37,4 +41,15 @@ public:
     // The same for a document in memory.
     static bool Read(const QByteArray& xml, const CKFormulaNames& names, std::vector<CKProperty>& properties,
                      QString* error = nullptr);
+
+    // Writes the properties as one document. The language has integer-le as its only comparison
+    // and no constant beside places, so each comparison is rewritten with integer-le, negation
+    // and conjunction alone: a >= b as b <= a, a < b as not (b <= a), a > b as not (a <= b),
+    // a = b as a <= b and b <= a, a != b as not (a = b); constants move to the side without
+    // places (P + 2 <= 5 as P <= 3). With places on both sides the constants must cancel, or
+    // differ by one (P + 1 <= Q is not (Q <= P)); any other such comparison cannot be written.
+    // False with a one-line error naming the property when a formula cannot be written or would
+    // nest too deep to be read back.
+    static bool Write(const std::vector<CKProperty>& properties, const CKFormulaNames& names, QByteArray& xml,
+                      QString* error = nullptr);
 };

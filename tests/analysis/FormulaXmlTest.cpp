@@ -2,6 +2,7 @@
 // contest's own files, and the refusal of broken and hostile input.
 #include "FormulaContestInstance.h"
 
+#include "analysis/CKAnalysisNet.h"
 #include "analysis/formula/CKFormulaNames.h"
 #include "analysis/formula/CKFormulaXml.h"
 
@@ -43,6 +44,13 @@ bool IsLtl(const CKFormula& formula)
                                                 [&](const CKFormula& c) { return self(c, self); });
     };
     return formula.op == Op::All && noQuantifier(formula.children.front(), noQuantifier);
+}
+
+// Writes the properties and reads them back.
+bool ReadBack(const std::vector<CKProperty>& properties, std::vector<CKProperty>& back, QString* error = nullptr)
+{
+    QByteArray xml;
+    return CKFormulaXml::Write(properties, Names(), xml, error) && CKFormulaXml::Read(xml, Names(), back, error);
 }
 
 CKIntExpr Places(std::vector<int> places) { return CKIntExpr{std::move(places), 0}; }
@@ -96,6 +104,80 @@ TEST(FormulaXmlTest, ReadsEveryElementOfTheLanguage)
     EXPECT_EQ(properties[1].formula.Classify(), CKFormula::Kind::Ctl);
     EXPECT_EQ(properties[2].formula.Classify(), CKFormula::Kind::Ltl);
     EXPECT_EQ(properties[3].formula.Classify(), CKFormula::Kind::Bound);
+
+    std::vector<CKProperty> again;
+    ASSERT_TRUE(ReadBack(properties, again, &error)) << error.toStdString();
+    EXPECT_TRUE(again == properties);
+}
+
+TEST(FormulaXmlTest, WritesComparisonsWithLessEqualAloneAndTheSameMeaning)
+{
+    // Every comparison of two sides from the list, each read back from its XML and evaluated on
+    // every marking of three places with up to three tokens.
+    const CKIntExpr sides[] = {Number(-1), Number(2), Places({0}), CKIntExpr{{0}, 2}, CKIntExpr{{0, 1}, -1},
+                               Places({1, 2}), CKIntExpr{{1}, 1}, CKIntExpr{{2}, 5}};
+    const CKCompare compares[] = {CKCompare::Less, CKCompare::LessEqual, CKCompare::Equal,
+                                  CKCompare::NotEqual, CKCompare::GreaterEqual, CKCompare::Greater};
+    const CKAnalysisNet net;
+    for (const CKIntExpr& left : sides)
+        for (const CKIntExpr& right : sides)
+            for (CKCompare compare : compares) {
+                const CKFormula original = CKFormula::MakeCompare(left, compare, right);
+                std::vector<CKProperty> back;
+                QString error;
+                if (!ReadBack({{"c", original}}, back, &error)) {
+                    // Only places on both sides with constants too far apart cannot be written.
+                    EXPECT_FALSE(left.places.empty() || right.places.empty()) << error.toStdString();
+                    EXPECT_TRUE(error.startsWith(QLatin1String("property 'c': a comparison with places on both sides")))
+                        << error.toStdString();
+                    continue;
+                }
+                for (int m = 0; m < 64; ++m) {
+                    const int64_t marking[] = {m % 4, m / 4 % 4, m / 16};
+                    EXPECT_EQ(back.at(0).formula.Holds(net, marking), original.Holds(net, marking));
+                }
+            }
+    // Equal constants cancel; constants one apart become a negation.
+    std::vector<CKProperty> back;
+    ASSERT_TRUE(ReadBack({{"a", CKFormula::MakeCompare(CKIntExpr{{0}, 1}, CKCompare::LessEqual, CKIntExpr{{1}, 0})}},
+                         back));
+    EXPECT_TRUE(back.at(0).formula ==
+                CKFormula::Unary(Op::Not, CKFormula::MakeCompare(Places({1}), CKCompare::LessEqual, Places({0}))));
+    ASSERT_TRUE(ReadBack({{"b", CKFormula::MakeCompare(CKIntExpr{{0}, 2}, CKCompare::Equal, Number(5))}}, back));
+    EXPECT_TRUE(back.at(0).formula ==
+                CKFormula::Nary(Op::And, {CKFormula::MakeCompare(Places({0}), CKCompare::LessEqual, Number(3)),
+                                          CKFormula::MakeCompare(Number(3), CKCompare::LessEqual, Places({0}))}));
+}
+
+TEST(FormulaXmlTest, RefusesToWriteWhatCannotBeReadBack)
+{
+    CKFormula deep = CKFormula::Constant(true);
+    for (int i = 0; i < CKFormula::MaxDepth; ++i)
+        deep = CKFormula::Unary(Op::Not, std::move(deep));
+    const struct {
+        const char* what;
+        CKFormula formula;
+        const char* error;
+    } cases[] = {
+        {"deep", deep, "property 'a': the formula nests deeper than 2000 levels"},
+        // Property-set, property and formula take three levels above it.
+        {"deep in XML", deep.children.front().children.front().children.front(),
+         "the formula would nest deeper than 2000 levels in XML"},
+        {"no such place", CKFormula::MakeBound({7}), "place 7 is not in the net"},
+    };
+    for (const auto& c : cases) {
+        std::vector<CKProperty> back;
+        QString error;
+        EXPECT_FALSE(ReadBack({{"a", c.formula}}, back, &error)) << c.what;
+        EXPECT_TRUE(error.contains(QLatin1String(c.error))) << c.what << ": " << error.toStdString();
+    }
+    // At the limit: three levels above, the comparison's three (integer-le, tokens-count, place).
+    deep = CKFormula::MakeCompare(Places({0}), CKCompare::LessEqual, Number(1));
+    for (int i = 0; i < CKFormula::MaxDepth - 6; ++i)
+        deep = CKFormula::Unary(Op::Not, std::move(deep));
+    std::vector<CKProperty> back;
+    EXPECT_TRUE(ReadBack({{"a", deep}}, back));
+    EXPECT_TRUE(back.at(0).formula == deep);
 }
 
 TEST(FormulaXmlTest, RefusesBrokenAndHostileInputInOneLine)
@@ -219,6 +301,11 @@ TEST(FormulaXmlTest, ReadsTheContestFiles)
             ASSERT_TRUE(CKFormulaXml::ReadFile(path, names, properties, &error))
                 << name << " " << file << ": " << error.toStdString();
             EXPECT_EQ(properties.size(), 16u) << name << " " << file;
+            QByteArray xml;
+            std::vector<CKProperty> again;
+            EXPECT_TRUE(CKFormulaXml::Write(properties, names, xml, &error) &&
+                        CKFormulaXml::Read(xml, names, again, &error) && again == properties)
+                << name << " " << file << ": " << error.toStdString();
             for (const CKProperty& property : properties) {
                 EXPECT_EQ(property.id.rfind(std::string(name) + "-" + file + "-", 0), 0u) << property.id;
                 EXPECT_TRUE(kinds->contains(property.formula.Classify())) << property.id;
