@@ -55,10 +55,9 @@ void CKCtlGlobalChecker::BuildPredecessors()
 
 CKTri CKCtlGlobalChecker::Check()
 {
-    Labels root;
-    if (m_states == 0 || !Label(m_tree.Root(), root))
+    if (m_states == 0 || !Label(m_tree.Root(), m_root))
         return CKTri::Unknown;
-    return root[0] ? CKTri::True : CKTri::False;
+    return m_root[0] ? CKTri::True : CKTri::False;
 }
 
 int CKCtlGlobalChecker::SomeState(int node) const

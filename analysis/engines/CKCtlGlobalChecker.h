@@ -29,6 +29,8 @@ public:
     // The root's value at the initial state, after a complete Explore; Unknown when the budget
     // ran out.
     CKTri Check();
+    // The root's value at any state, after a Check that gave an answer.
+    bool RootHolds(int state) const { return m_root[size_t(state)] != 0; }
     // A state where the node holds, labelled by the last Check, or -1 (for witnesses).
     int SomeState(int node) const;
 
@@ -45,7 +47,7 @@ private:
 
     const CKCtlTree& m_tree;
     CKStateGraph& m_graph;
-    const CKBudget& m_budget;
+    const CKBudget m_budget;
     int m_states = 0;
     // The edges reversed, as compressed rows: the predecessors of s are
     // m_sources[m_predBegin[s] .. m_predBegin[s + 1]), one entry per edge.
@@ -55,6 +57,7 @@ private:
     std::vector<int> m_counts;
     // Labels kept for SomeState: the node's and its children's.
     std::vector<Labels> m_kept;
+    Labels m_root;
     uint64_t m_steps = 0;
     bool m_spent = false;
 };

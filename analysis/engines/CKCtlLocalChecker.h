@@ -62,7 +62,7 @@ private:
 
     const CKCtlTree& m_tree;
     CKStateGraph& m_graph;
-    const CKBudget& m_budget;
+    const CKBudget m_budget;
     // Per node and state: 0 unknown, kTrue or kFalse, or above 0 while the state is on the
     // node's running search (its depth-first number).
     std::vector<std::vector<int32_t>> m_marks;
