@@ -2,7 +2,10 @@
 
 #include "analysis/CKInvariants.h"
 #include "analysis/CKStateSpace.h"
+#include "analysis/engines/CKCtlEngine.h"
 #include "analysis/engines/CKGoalSearch.h"
+#include "analysis/engines/CKLtlEngine.h"
+#include "analysis/engines/CKStateGraph.h"
 #include "analysis/engines/CKSearchGoals.h"
 #include "analysis/engines/CKWitness.h"
 
@@ -387,8 +390,28 @@ private:
             SettleAll(goals, index, end == CKGoalSearch::End::Complete, Techniques(stats));
             return;
         }
-        // CTL and LTL formulas go to their engines here; until those are part of the run, they
-        // stay unknown.
+        Settle(i, Temporal(m_properties[i].formula, budget));
+    }
+
+    // CTL and LTL formulas, each on a reachability graph of its own built as far as its engine
+    // goes. Their engines replay their witnesses; a sequence that does not fire is refused here
+    // all the same.
+    CKVerdict Temporal(const CKFormula& formula, const CKBudget& budget) const
+    {
+        try {
+            CKStateGraph graph(m_net, budget.maxBytes);
+            CKVerdict verdict;
+            switch (formula.Classify()) {
+            case CKFormula::Kind::Ctl: verdict = CKCtlEngine::Check(formula, graph, budget); break;
+            case CKFormula::Kind::Ltl: verdict = CKLtlEngine::Check(formula, graph, budget); break;
+            default: return {};
+            }
+            if (verdict.hasTrace && !CKWitness::Replay(m_net, verdict.trace))
+                return {};
+            return verdict;
+        } catch (const std::bad_alloc&) {
+            return {};
+        }
     }
 
     const CKAnalysisNet& m_net;
