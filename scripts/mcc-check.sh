@@ -9,7 +9,7 @@
 # examination in seconds (default 30). Each run takes one thread; JOBS runs go side by side
 # (default: the number of cores), each with MB megabytes (default: half the memory, shared out).
 # -o keeps the answers in the folder KEEP. Prints, per examination, the formulas with an agreed
-# answer, how many were answered and how many of those were wrong, then the wrong answers.
+# answer (those marked "?" have none and are left out), how many were answered and how many of those were wrong, then the wrong answers.
 # Set TESSELLOR_CLI to choose the tool (default: build/dev/cli/tessellor-cli).
 set -euo pipefail
 
@@ -73,7 +73,8 @@ while read -r name examination kind; do
     [ -f "$expected" ] || continue
     awk -v exam="$examination" -v run="$name" '
         FNR == NR { if ($1 == "FORMULA" || $1 == "STATE_SPACE") got[$2] = $3; next }
-        $1 == "FORMULA" || $1 == "STATE_SPACE" {
+        # A formula without an agreed answer ("?") is not counted.
+        ($1 == "FORMULA" || $1 == "STATE_SPACE") && $3 != "?" {
             answer = ($2 in got) ? got[$2] : "CANNOT_COMPUTE"
             status = answer == "CANNOT_COMPUTE" ? "open" : (answer == $3 ? "right" : "wrong")
             print exam, status, run, $2, answer, $3
