@@ -17,6 +17,7 @@ int RunAnalyse(const QStringList& args);
 int RunStats(const QStringList& args);
 int RunImport(const QStringList& args);
 int RunExport(const QStringList& args);
+int RunVerify(const QStringList& args);
 
 // Prints the message (when not empty) and the usage text on standard error; returns 2.
 int UsageError(const QString& message);

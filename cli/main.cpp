@@ -31,6 +31,10 @@ const char* const kUsage =
     "                       each measure's mean and 95 % interval as JSON, or one CSV row per run\n"
     "  import IN.pnml OUT   read a PNML place/transition net, write it as a net file\n"
     "  export IN OUT.pnml   write the net in IN as a PNML place/transition net\n"
+    "  verify MODEL --examination NAME [--formulas FILE | --query TEXT]... [--time-limit SECONDS]\n"
+    "         [--max-memory MB] [--threads N] [--trace] [--json]\n"
+    "                       answer the formulas of a Model Checking Contest examination (or the\n"
+    "                       queries) on a net, a PNML file or a contest instance folder\n"
     "\n"
     "options:\n"
     "  --help               show this text\n"
@@ -132,5 +136,7 @@ int main(int argc, char** argv)
         return RunImport(args);
     if (command == QLatin1String("export"))
         return RunExport(args);
+    if (command == QLatin1String("verify"))
+        return RunVerify(args);
     return UsageError(QStringLiteral("unknown command \"%1\"").arg(command));
 }

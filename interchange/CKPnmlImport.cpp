@@ -45,7 +45,10 @@ int RoundToInt(double v)
 
 class Importer {
 public:
-    Importer(CKPnmlNet& net, QStringList& warnings, QString& error) : m_net(net), m_warnings(warnings), m_error(error) {}
+    Importer(CKPnmlNet& net, QStringList& warnings, QString& error, const CKPnmlImport::Options& options)
+        : m_net(net), m_warnings(warnings), m_error(error), m_options(options)
+    {
+    }
 
     bool Run(CTessellorDoc& document)
     {
@@ -161,7 +164,7 @@ private:
         size_t positioned = 0;
         for (const CKPnmlNet::Node& node : m_net.nodes)
             positioned += node.position ? 1 : 0;
-        if (n == 0)
+        if (n == 0 || !m_options.layOut)
             return true;
         if (positioned < n) {
             m_warnings << (positioned == 0
@@ -343,6 +346,8 @@ private:
         member->m_name = node.name ? *node.name : node.id;
         member->m_center = m_centres[m_members.size()];
         m_members.push_back(member);
+        if (m_options.ids)
+            m_options.ids->insert(member, node.id);
         if (m_findById) {
             m_labelOwners.insert(node.id, member);
             m_memberById.insert(node.id, member);
@@ -654,6 +659,7 @@ private:
     CKPnmlNet& m_net;
     QStringList& m_warnings;
     QString& m_error;
+    const CKPnmlImport::Options& m_options;
     bool m_own = false;
     bool m_keepGeometry = false;
     int m_gridSpacing = 10;
@@ -682,6 +688,12 @@ private:
 
 bool CKPnmlImport::FromDevice(QIODevice& device, CTessellorDoc& document, QStringList& warnings, QString& error)
 {
+    return FromDevice(device, document, warnings, error, Options());
+}
+
+bool CKPnmlImport::FromDevice(QIODevice& device, CTessellorDoc& document, QStringList& warnings, QString& error,
+                              const Options& options)
+{
     warnings.clear();
     error.clear();
     CKPnmlReader reader;
@@ -691,7 +703,7 @@ bool CKPnmlImport::FromDevice(QIODevice& device, CTessellorDoc& document, QStrin
     }
     QStringList found = reader.Warnings();
     try {
-        if (!Importer(reader.Net(), found, error).Run(document))
+        if (!Importer(reader.Net(), found, error, options).Run(document))
             return false;
     } catch (const std::bad_alloc&) {
         error = QStringLiteral("not enough memory for the net");
@@ -711,11 +723,17 @@ bool CKPnmlImport::FromBytes(const QByteArray& bytes, CTessellorDoc& document, Q
 
 bool CKPnmlImport::FromFile(const QString& path, CTessellorDoc& document, QStringList& warnings, QString& error)
 {
+    return FromFile(path, document, warnings, error, Options());
+}
+
+bool CKPnmlImport::FromFile(const QString& path, CTessellorDoc& document, QStringList& warnings, QString& error,
+                            const Options& options)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         warnings.clear();
         error = file.errorString();
         return false;
     }
-    return FromDevice(file, document, warnings, error);
+    return FromDevice(file, document, warnings, error, options);
 }

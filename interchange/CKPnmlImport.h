@@ -11,19 +11,33 @@
 // Nothing is changed in the document unless the whole file can be imported.
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
+class CKNetMember;
 class CTessellorDoc;
 class QIODevice;
 
 class CKPnmlImport {
 public:
+    struct Options {
+        // Lays out a net whose positions are missing or unusable. A caller that never shows the
+        // net (the property checker) turns it off: such nets then keep every node at the origin.
+        bool layOut = true;
+        // When set, receives the PNML id of each place and transition made.
+        QHash<const CKNetMember*, QString>* ids = nullptr;
+    };
+
     // Imports the file into the document (clearing it first). False with a one-line error and
     // the document untouched when the file cannot be imported; warnings lists what was dropped
     // or changed, one line per kind.
     static bool FromFile(const QString& path, CTessellorDoc& document, QStringList& warnings, QString& error);
+    static bool FromFile(const QString& path, CTessellorDoc& document, QStringList& warnings, QString& error,
+                         const Options& options);
     static bool FromDevice(QIODevice& device, CTessellorDoc& document, QStringList& warnings, QString& error);
+    static bool FromDevice(QIODevice& device, CTessellorDoc& document, QStringList& warnings, QString& error,
+                           const Options& options);
     static bool FromBytes(const QByteArray& bytes, CTessellorDoc& document, QStringList& warnings, QString& error);
 
     // Positions are never spread by more than this factor; nodes closer than that are taken as

@@ -33,13 +33,25 @@ void CKStateGraph::Marking64(int state, std::vector<int64_t>& out) const
 
 uint64_t CKStateGraph::Hash(const int32_t* marking) const
 {
-    // FNV-1a over the counts' bytes, then a final mix so that linear probing spreads well.
-    uint64_t hash = 1469598103934665603ull;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(marking);
-    for (size_t i = 0, n = m_places * sizeof(int32_t); i < n; ++i)
-        hash = (hash ^ bytes[i]) * 1099511628211ull;
+    // Two counts at a time, each word folded in by a multiply and a shift, then a final mix so
+    // that linear probing spreads well. A byte at a time costs several times more on nets of
+    // hundreds of places, where hashing was most of the search's time.
+    constexpr uint64_t kMultiplier = 0xff51afd7ed558ccdull;
+    uint64_t hash = 0x9e3779b97f4a7c15ull ^ m_places;
+    size_t i = 0;
+    for (; i + 1 < m_places; i += 2) {
+        uint64_t word;
+        std::memcpy(&word, marking + i, sizeof(word));
+        hash = (hash ^ word) * kMultiplier;
+        hash ^= hash >> 32;
+    }
+    if (i < m_places) {
+        hash = (hash ^ uint32_t(marking[i])) * kMultiplier;
+        hash ^= hash >> 32;
+    }
     hash ^= hash >> 29;
-    return hash * 0xbf58476d1ce4e5b9ull;
+    hash *= 0xbf58476d1ce4e5b9ull;
+    return hash ^ (hash >> 32);
 }
 
 void CKStateGraph::Grow()

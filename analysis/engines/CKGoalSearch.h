@@ -1,0 +1,32 @@
+// The explicit search for a CKSearchGoals: breadth first, with stubborn sets where asked, in the
+// narrowest cells the counts fit (one byte a place, then two, then four: a count that outgrows
+// its cells starts the search again, keeping what the narrower one found). A random walk is the
+// second strategy: it can only find goals and larger sums, never prove their absence, but it
+// reaches deep markings long before a breadth-first search does.
+#pragma once
+
+#include "analysis/CKAnalysisNet.h"
+#include "analysis/engines/CKBudget.h"
+#include "analysis/engines/CKSearchGoals.h"
+
+#include <cstdint>
+
+class CKGoalSearch {
+public:
+    enum class End { Complete, GoalsDone, TimeUp, OutOfMemory };
+
+    struct Stats {
+        uint64_t states = 0;
+        bool reduced = false; // stubborn sets took part
+    };
+
+    // Complete: every reachable marking (of the reduced graph, which keeps every goal and every
+    // larger sum reachable) was shown to the goals.
+    static End Explore(const CKAnalysisNet& net, CKSearchGoals& goals, const CKBudget& budget, bool stubborn,
+                       Stats* stats = nullptr);
+
+    // Random walks from the initial marking, each up to maxDepth firings, until the goals are
+    // done or the budget ends. The seed fixes the walks.
+    static void Walk(const CKAnalysisNet& net, CKSearchGoals& goals, const CKBudget& budget, uint64_t seed,
+                     int maxDepth = 100000);
+};

@@ -1,0 +1,700 @@
+#include "analysis/engines/CKVerifier.h"
+
+#include "analysis/CKInvariants.h"
+#include "analysis/CKStateSpace.h"
+#include "analysis/engines/CKCtlEngine.h"
+#include "analysis/engines/CKGoalSearch.h"
+#include "analysis/engines/CKLtlEngine.h"
+#include "analysis/engines/CKStateGraph.h"
+#include "analysis/engines/CKSearchGoals.h"
+#include "analysis/engines/CKWitness.h"
+
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <stop_token>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = CKBudget::Clock;
+using Op = CKFormula::Op;
+
+constexpr const char* kExplicit = "EXPLICIT";
+constexpr const char* kStubborn = "STUBBORN_SETS";
+constexpr const char* kRandomWalk = "RANDOM_WALK";
+constexpr const char* kStructural = "STRUCTURAL";
+constexpr const char* kInitial = "INITIAL_STATE";
+
+const std::array<const char*, 13> kExaminationNames = {
+    "ReachabilityCardinality", "ReachabilityFireability", "UpperBounds",   "CTLCardinality", "CTLFireability",
+    "LTLCardinality",          "LTLFireability",          "ReachabilityDeadlock", "OneSafe", "QuasiLiveness",
+    "StableMarking",           "Liveness",                "StateSpace"};
+
+// Shares of the time left that the cheaper strategies take before the searches that can prove.
+constexpr double kFirstLookShare = 0.03;
+constexpr double kFirstLookSecondsAtMost = 1.0;
+constexpr double kWalkShare = 0.05;
+constexpr double kWalkSecondsAtMost = 2.0;
+constexpr double kSharedSearchShare = 0.25;
+constexpr double kInvariantShare = 0.05;
+constexpr int64_t kInvariantMillisecondsAtMost = 2000;
+
+CKBudget Until(Clock::time_point deadline, uint64_t bytes)
+{
+    CKBudget budget;
+    budget.deadline = deadline;
+    budget.maxBytes = bytes;
+    return budget;
+}
+
+// A deadline a share of the time left away, never past the overall one.
+Clock::time_point ShareOf(Clock::time_point deadline, double share, double secondsAtMost = 1e9)
+{
+    const double left = std::max(0.0, std::chrono::duration<double>(deadline - Clock::now()).count());
+    const double seconds = std::min(left * share, secondsAtMost);
+    return std::min(deadline, Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                  std::chrono::duration<double>(seconds)));
+}
+
+// Sets the flag at the deadline (or when it goes away), for engines that watch a cancel flag
+// rather than a clock.
+class Alarm {
+public:
+    Alarm(Clock::time_point deadline, std::atomic<bool>& flag)
+        : m_thread([deadline, &flag](std::stop_token stop) {
+              std::mutex mutex;
+              std::condition_variable_any wake;
+              std::unique_lock lock(mutex);
+              wake.wait_until(lock, stop, deadline, [] { return false; });
+              flag = true;
+          })
+    {
+    }
+
+private:
+    std::jthread m_thread;
+};
+
+// A reachability question in the form a search answers: is a marking satisfying goal reachable?
+// The formula holds exactly when the answer equals trueWhenFound.
+struct Search {
+    CKFormula goal;
+    bool trueWhenFound = true;
+};
+
+std::optional<Search> AsSearch(const CKFormula& formula)
+{
+    bool negated = false;
+    const CKFormula* at = &formula;
+    while (at->op == Op::Not) {
+        negated = !negated;
+        at = &at->children.front();
+    }
+    if (!at->IsQuantifier() || at->children.size() != 1)
+        return std::nullopt;
+    const CKFormula& path = at->children.front();
+    if (path.children.size() != 1 || !path.children.front().IsStatePredicate())
+        return std::nullopt;
+    const CKFormula& predicate = path.children.front();
+    if (at->op == Op::Exists && path.op == Op::Finally)
+        return Search{predicate, !negated};
+    if (at->op == Op::All && path.op == Op::Globally)
+        return Search{CKFormula::Unary(Op::Not, predicate), negated};
+    return std::nullopt;
+}
+
+// A state predicate, alone or under a path quantifier: its value in the initial marking.
+const CKFormula* InitialPredicate(const CKFormula& formula)
+{
+    if (formula.IsStatePredicate())
+        return &formula;
+    if (formula.IsQuantifier() && formula.children.size() == 1 && formula.children.front().IsStatePredicate())
+        return &formula.children.front();
+    return nullptr;
+}
+
+// Upper bounds of single places from the P-invariants: a place weighted y_p in an invariant y
+// never holds more than floor(y . m0 / y_p) tokens. Empty where no invariant covers the place.
+std::vector<std::optional<int64_t>> PlaceCeilings(const CKAnalysisNet& net, Clock::time_point deadline)
+{
+    std::vector<std::optional<int64_t>> ceilings(size_t(net.PlaceCount()));
+    for (int p = 0; p < net.PlaceCount(); ++p)
+        if (net.LowestTokens(p) < 0)
+            return ceilings; // a count below zero breaks the argument
+    CKInvariants::Limits limits;
+    const double seconds = std::chrono::duration<double>(deadline - Clock::now()).count();
+    limits.maxMilliseconds = std::clamp<int64_t>(int64_t(seconds * 1000), 1, kInvariantMillisecondsAtMost);
+    const CKInvariants::Result result = CKInvariants::PlaceInvariants(net, limits);
+    for (const CKInvariants::Invariant& invariant : result.invariants) {
+        int64_t total = 0;
+        bool fits = true;
+        for (const auto& [place, weight] : invariant) {
+            const int64_t initial = net.m_initial[size_t(place)];
+            if (initial != 0 && weight > INT64_MAX / std::max<int64_t>(initial, 1))
+                fits = false;
+            else
+                total += weight * initial;
+            fits = fits && total >= 0 && total < (int64_t(1) << 60);
+        }
+        if (!fits)
+            continue;
+        for (const auto& [place, weight] : invariant) {
+            const int64_t bound = total / weight;
+            auto& ceiling = ceilings[size_t(place)];
+            if (!ceiling || bound < *ceiling)
+                ceiling = bound;
+        }
+    }
+    return ceilings;
+}
+
+std::optional<int64_t> SumCeiling(const std::vector<std::optional<int64_t>>& ceilings, const std::vector<int>& places)
+{
+    int64_t sum = 0;
+    for (int p : places) {
+        if (!ceilings[size_t(p)])
+            return std::nullopt;
+        sum += *ceilings[size_t(p)];
+    }
+    return sum;
+}
+
+std::vector<std::string> Techniques(const CKGoalSearch::Stats& stats)
+{
+    std::vector<std::string> words{kExplicit};
+    if (stats.reduced)
+        words.emplace_back(kStubborn);
+    return words;
+}
+
+// The formulas of one run, their answers so far, and the time they share.
+class Run {
+public:
+    Run(const CKAnalysisNet& net, const std::vector<CKProperty>& properties, const CKVerifier::Options& options)
+        : m_net(net), m_properties(properties), m_options(options),
+          m_deadline(CKBudget::For(options.seconds).deadline), m_bytes(CKVerifier::BytesFor(options)),
+          m_verdicts(properties.size()), m_searches(properties.size())
+    {
+    }
+
+    std::vector<CKVerdict> Answer()
+    {
+        Sort();
+        Bounds();
+        // A short look first answers everything on a small state space, before walks spend time
+        // looking for witnesses that are not there.
+        Shared(ShareOf(m_deadline, kFirstLookShare, kFirstLookSecondsAtMost));
+        Walk();
+        Shared(ShareOf(m_deadline, kSharedSearchShare));
+        OneByOne();
+        return m_verdicts;
+    }
+
+private:
+    bool Open(size_t i) const
+    {
+        std::lock_guard lock(m_mutex);
+        return !m_verdicts[i].Known();
+    }
+
+    void Settle(size_t i, CKVerdict verdict)
+    {
+        if (!verdict.Known())
+            return;
+        std::lock_guard lock(m_mutex);
+        if (m_verdicts[i].Known())
+            return;
+        m_verdicts[i] = std::move(verdict);
+        if (m_options.answered)
+            m_options.answered(int(i), m_verdicts[i]);
+    }
+
+    // Each formula goes to the engine its shape asks for; state predicates are answered at once.
+    void Sort()
+    {
+        for (size_t i = 0; i < m_properties.size(); ++i) {
+            const CKFormula& formula = m_properties[i].formula;
+            if (const CKFormula* predicate = InitialPredicate(formula)) {
+                Settle(i, CKVerdict::Of(predicate->Holds(m_net, m_net.m_initial.data()), kInitial));
+            } else if (formula.op == Op::Bound) {
+                m_bounds.push_back(i);
+            } else if (auto search = AsSearch(formula)) {
+                m_searches[i] = std::move(*search);
+                m_reachability.push_back(i);
+            } else {
+                m_temporal.push_back(i);
+            }
+            // Here a structural or linear-programming engine (the state equation) may answer
+            // first, before any search: Settle(i, its verdict) when it is sure.
+        }
+    }
+
+    // Ceilings of the bound formulas from the P-invariants; a search closes a bound once it
+    // reaches its ceiling.
+    void Bounds()
+    {
+        if (m_bounds.empty())
+            return;
+        m_ceilings = PlaceCeilings(m_net, ShareOf(m_deadline, kInvariantShare));
+    }
+
+    std::optional<int64_t> CeilingOf(size_t i) const
+    {
+        if (m_ceilings.empty())
+            return std::nullopt;
+        return SumCeiling(m_ceilings, m_properties[i].formula.lhs.places);
+    }
+
+    // Adds the open formulas among `which` to the goals; entry k answers formula index[k].
+    void Fill(CKSearchGoals& goals, std::vector<size_t>& index, const std::vector<size_t>& which, bool bounds)
+    {
+        for (size_t i : which) {
+            if (!Open(i))
+                continue;
+            if (m_properties[i].formula.op == Op::Bound) {
+                if (!bounds)
+                    continue;
+                goals.AddBound(m_properties[i].formula.lhs.places, CeilingOf(i));
+            } else {
+                goals.AddPredicate(m_searches[i]->goal);
+            }
+            index.push_back(i);
+        }
+    }
+
+    // The verdict the goals give formula i (entry k), complete when the search saw every state.
+    CKVerdict VerdictOf(size_t i, const CKSearchGoals::Entry& entry, bool complete,
+                        std::vector<std::string> techniques) const
+    {
+        CKVerdict verdict;
+        verdict.techniques = std::move(techniques);
+        if (entry.isBound) {
+            const bool closed = entry.ceiling && entry.best >= *entry.ceiling;
+            if (!(complete || closed) || !entry.hasTrace ||
+                !CKWitness::ReachesSum(m_net, entry.trace, entry.places, entry.best))
+                return {};
+            if (closed && !complete)
+                verdict.techniques.emplace_back(kStructural);
+            verdict.value = CKVerdict::Value::Number;
+            verdict.number = entry.best;
+        } else if (entry.found) {
+            if (!entry.hasTrace || !CKWitness::Reaches(m_net, entry.trace, entry.goal))
+                return {};
+            verdict.value = m_searches[i]->trueWhenFound ? CKVerdict::Value::True : CKVerdict::Value::False;
+        } else if (complete) {
+            verdict.value = m_searches[i]->trueWhenFound ? CKVerdict::Value::False : CKVerdict::Value::True;
+            return verdict;
+        } else {
+            return {};
+        }
+        verdict.trace = entry.trace;
+        verdict.hasTrace = true;
+        return verdict;
+    }
+
+    void SettleAll(const CKSearchGoals& goals, const std::vector<size_t>& index, bool complete,
+                   const std::vector<std::string>& techniques)
+    {
+        for (size_t k = 0; k < index.size(); ++k)
+            Settle(index[k], VerdictOf(index[k], goals.At(int(k)), complete, techniques));
+    }
+
+    // Random walks look for the witnesses and counterexamples that lie deep.
+    void Walk()
+    {
+        CKSearchGoals goals(m_net);
+        std::vector<size_t> index;
+        Fill(goals, index, m_reachability, false);
+        if (index.empty())
+            return;
+        CKGoalSearch::Walk(m_net, goals, Until(ShareOf(m_deadline, kWalkShare, kWalkSecondsAtMost), m_bytes), 1);
+        SettleAll(goals, index, false, {kRandomWalk});
+    }
+
+    // One search for every open reachability and bound formula: a small state space answers
+    // them all at once.
+    void Shared(Clock::time_point deadline)
+    {
+        CKSearchGoals goals(m_net);
+        std::vector<size_t> index;
+        std::vector<size_t> all = m_reachability;
+        all.insert(all.end(), m_bounds.begin(), m_bounds.end());
+        Fill(goals, index, all, true);
+        if (index.empty())
+            return;
+        CKGoalSearch::Stats stats;
+        const auto end = Explore(goals, Until(deadline, m_bytes), stats);
+        SettleAll(goals, index, end == CKGoalSearch::End::Complete, Techniques(stats));
+    }
+
+    CKGoalSearch::End Explore(CKSearchGoals& goals, const CKBudget& budget, CKGoalSearch::Stats& stats)
+    {
+        try {
+            return CKGoalSearch::Explore(m_net, goals, budget, true, &stats);
+        } catch (const std::bad_alloc&) {
+            return CKGoalSearch::End::OutOfMemory;
+        }
+    }
+
+    // The formulas still open, one search each with its fair share of the time left: a
+    // formula that finishes early leaves its time to those after it.
+    void OneByOne()
+    {
+        std::vector<size_t> queue;
+        for (size_t i = 0; i < m_properties.size(); ++i)
+            if (Open(i))
+                queue.push_back(i);
+        if (queue.empty())
+            return;
+        const int threads = std::clamp(m_options.threads, 1, int(queue.size()));
+        size_t next = 0;
+        std::mutex mutex;
+        auto work = [&] {
+            for (;;) {
+                size_t i = 0;
+                Clock::time_point deadline;
+                {
+                    std::lock_guard lock(mutex);
+                    if (next == queue.size())
+                        return;
+                    const size_t waiting = queue.size() - next;
+                    i = queue[next++];
+                    const size_t rounds = (waiting + size_t(threads) - 1) / size_t(threads);
+                    deadline = ShareOf(m_deadline, 1.0 / double(rounds));
+                }
+                Single(i, Until(deadline, m_bytes / uint64_t(threads)));
+            }
+        };
+        std::vector<std::thread> workers;
+        for (int k = 1; k < threads; ++k)
+            workers.emplace_back(work);
+        work();
+        for (std::thread& worker : workers)
+            worker.join();
+    }
+
+    void Single(size_t i, const CKBudget& budget)
+    {
+        if (!Open(i))
+            return;
+        if (m_searches[i] || m_properties[i].formula.op == Op::Bound) {
+            CKSearchGoals goals(m_net);
+            std::vector<size_t> index;
+            Fill(goals, index, {i}, true);
+            CKGoalSearch::Stats stats;
+            const auto end = Explore(goals, budget, stats);
+            SettleAll(goals, index, end == CKGoalSearch::End::Complete, Techniques(stats));
+            return;
+        }
+        Settle(i, Temporal(m_properties[i].formula, budget));
+    }
+
+    // CTL and LTL formulas, each on a reachability graph of its own built as far as its engine
+    // goes. Their engines replay their witnesses; a sequence that does not fire is refused here
+    // all the same.
+    CKVerdict Temporal(const CKFormula& formula, const CKBudget& budget) const
+    {
+        try {
+            CKStateGraph graph(m_net, budget.maxBytes);
+            CKVerdict verdict;
+            switch (formula.Classify()) {
+            case CKFormula::Kind::Ctl: verdict = CKCtlEngine::Check(formula, graph, budget); break;
+            case CKFormula::Kind::Ltl: verdict = CKLtlEngine::Check(formula, graph, budget); break;
+            default: return {};
+            }
+            if (verdict.hasTrace && !CKWitness::Replay(m_net, verdict.trace))
+                return {};
+            return verdict;
+        } catch (const std::bad_alloc&) {
+            return {};
+        }
+    }
+
+    const CKAnalysisNet& m_net;
+    const std::vector<CKProperty>& m_properties;
+    const CKVerifier::Options& m_options;
+    Clock::time_point m_deadline;
+    uint64_t m_bytes;
+    mutable std::mutex m_mutex;
+    std::vector<CKVerdict> m_verdicts;
+    std::vector<std::optional<Search>> m_searches; // per formula of reachability shape
+    std::vector<size_t> m_reachability;
+    std::vector<size_t> m_bounds;
+    std::vector<size_t> m_temporal;
+    std::vector<std::optional<int64_t>> m_ceilings;
+};
+
+// Searches the goals: random walks first when asked, then the explicit search.
+CKGoalSearch::End Seek(const CKAnalysisNet& net, CKSearchGoals& goals, Clock::time_point deadline, uint64_t bytes,
+                       bool walk, CKGoalSearch::Stats& stats, bool& walked)
+{
+    walked = false;
+    if (walk) {
+        const auto end = CKGoalSearch::Explore(
+            net, goals, Until(ShareOf(deadline, kFirstLookShare, kFirstLookSecondsAtMost), bytes), true, &stats);
+        if (end == CKGoalSearch::End::Complete || end == CKGoalSearch::End::GoalsDone)
+            return end;
+        CKGoalSearch::Walk(net, goals, Until(ShareOf(deadline, kWalkShare, kWalkSecondsAtMost), bytes), 1);
+        walked = goals.Done();
+        if (walked)
+            return CKGoalSearch::End::GoalsDone;
+    }
+    try {
+        return CKGoalSearch::Explore(net, goals, Until(deadline, bytes), true, &stats);
+    } catch (const std::bad_alloc&) {
+        return CKGoalSearch::End::OutOfMemory;
+    }
+}
+
+CKVerdict WithTrace(CKVerdict verdict, const CKSearchGoals::Entry& entry)
+{
+    verdict.trace = entry.trace;
+    verdict.hasTrace = true;
+    return verdict;
+}
+
+// Is a marking satisfying the goal reachable? True with a replayed witness, false when the
+// search was complete.
+CKVerdict Reachable(const CKAnalysisNet& net, const CKFormula& goal, Clock::time_point deadline, uint64_t bytes)
+{
+    CKSearchGoals goals(net);
+    goals.AddPredicate(goal);
+    CKGoalSearch::Stats stats;
+    bool walked = false;
+    const auto end = Seek(net, goals, deadline, bytes, true, stats, walked);
+    const CKSearchGoals::Entry& entry = goals.At(0);
+    if (entry.found) {
+        if (!entry.hasTrace || !CKWitness::Reaches(net, entry.trace, goal))
+            return {};
+        CKVerdict verdict = walked ? CKVerdict::Of(true, kRandomWalk) : CKVerdict{};
+        if (!walked) {
+            verdict.value = CKVerdict::Value::True;
+            verdict.techniques = Techniques(stats);
+        }
+        return WithTrace(verdict, entry);
+    }
+    if (end != CKGoalSearch::End::Complete)
+        return {};
+    CKVerdict verdict;
+    verdict.value = CKVerdict::Value::False;
+    verdict.techniques = Techniques(stats);
+    return verdict;
+}
+
+CKVerdict Negated(CKVerdict verdict)
+{
+    if (verdict.value == CKVerdict::Value::True)
+        verdict.value = CKVerdict::Value::False;
+    else if (verdict.value == CKVerdict::Value::False)
+        verdict.value = CKVerdict::Value::True;
+    return verdict;
+}
+
+CKFormula MoreThanOne(const CKAnalysisNet& net)
+{
+    std::vector<CKFormula> over;
+    for (int p = 0; p < net.PlaceCount(); ++p)
+        over.push_back(CKFormula::MakeCompare(CKIntExpr{{p}, 0}, CKCompare::GreaterEqual, CKIntExpr{{}, 2}));
+    if (over.empty())
+        return CKFormula::Constant(false);
+    if (over.size() == 1)
+        return over.front();
+    return CKFormula::Nary(Op::Or, std::move(over));
+}
+
+CKVerdict OneSafe(const CKAnalysisNet& net, Clock::time_point deadline, uint64_t bytes)
+{
+    const auto ceilings = PlaceCeilings(net, ShareOf(deadline, kInvariantShare));
+    bool covered = true;
+    for (int p = 0; p < net.PlaceCount(); ++p)
+        covered = covered && ceilings[size_t(p)] && *ceilings[size_t(p)] <= 1;
+    if (covered)
+        return CKVerdict::Of(true, kStructural);
+    return Negated(Reachable(net, MoreThanOne(net), deadline, bytes));
+}
+
+// Every goal found (each replayed) or the search complete.
+struct Sweep {
+    bool allFound = true;
+    bool complete = false;
+    bool sound = true;
+    std::vector<std::string> techniques;
+};
+
+Sweep SeekEach(const CKAnalysisNet& net, const std::vector<CKFormula>& goalList, Clock::time_point deadline,
+               uint64_t bytes)
+{
+    CKSearchGoals goals(net);
+    for (const CKFormula& goal : goalList)
+        goals.AddPredicate(goal);
+    CKGoalSearch::Stats stats;
+    bool walked = false;
+    const auto end = Seek(net, goals, deadline, bytes, true, stats, walked);
+    Sweep sweep;
+    sweep.complete = end == CKGoalSearch::End::Complete;
+    sweep.techniques = walked ? std::vector<std::string>{kRandomWalk} : Techniques(stats);
+    for (int k = 0; k < goals.Count(); ++k) {
+        const CKSearchGoals::Entry& entry = goals.At(k);
+        sweep.allFound = sweep.allFound && entry.found;
+        if (entry.found && !(entry.hasTrace && CKWitness::Reaches(net, entry.trace, entry.goal)))
+            sweep.sound = false;
+    }
+    return sweep;
+}
+
+CKVerdict QuasiLive(const CKAnalysisNet& net, Clock::time_point deadline, uint64_t bytes)
+{
+    std::vector<CKFormula> goals;
+    for (int t = 0; t < net.TransitionCount(); ++t)
+        goals.push_back(CKFormula::MakeFireable({t}));
+    const Sweep sweep = SeekEach(net, goals, deadline, bytes);
+    CKVerdict verdict;
+    if (!sweep.sound || !(sweep.allFound || sweep.complete))
+        return verdict;
+    verdict.value = sweep.allFound ? CKVerdict::Value::True : CKVerdict::Value::False;
+    verdict.techniques = sweep.techniques;
+    return verdict;
+}
+
+CKVerdict StableMarking(const CKAnalysisNet& net, Clock::time_point deadline, uint64_t bytes)
+{
+    // A place no transition changes keeps its count.
+    std::vector<int64_t> change(size_t(net.PlaceCount()), 0);
+    std::vector<char> moved(size_t(net.PlaceCount()), 0);
+    for (int t = 0; t < net.TransitionCount(); ++t) {
+        for (int i = net.m_deltaBegin[size_t(t)]; i < net.m_deltaBegin[size_t(t) + 1]; ++i)
+            change[size_t(net.m_deltas[size_t(i)].place)] += net.m_deltas[size_t(i)].weight;
+        for (int i = net.m_deltaBegin[size_t(t)]; i < net.m_deltaBegin[size_t(t) + 1]; ++i) {
+            const int place = net.m_deltas[size_t(i)].place;
+            moved[size_t(place)] = moved[size_t(place)] || change[size_t(place)] != 0;
+            change[size_t(place)] = 0;
+        }
+    }
+    if (std::find(moved.begin(), moved.end(), 0) != moved.end())
+        return CKVerdict::Of(true, kStructural);
+    std::vector<CKFormula> goals;
+    for (int p = 0; p < net.PlaceCount(); ++p)
+        goals.push_back(CKFormula::MakeCompare(CKIntExpr{{p}, 0}, CKCompare::NotEqual,
+                                               CKIntExpr{{}, net.m_initial[size_t(p)]}));
+    const Sweep sweep = SeekEach(net, goals, deadline, bytes);
+    CKVerdict verdict;
+    if (!sweep.sound || !(sweep.allFound || sweep.complete))
+        return verdict;
+    // Every place changes somewhere: none is stable.
+    verdict.value = sweep.allFound ? CKVerdict::Value::False : CKVerdict::Value::True;
+    verdict.techniques = sweep.techniques;
+    return verdict;
+}
+
+CKStateSpace::Result FullSpace(const CKAnalysisNet& net, Clock::time_point deadline, uint64_t bytes, int threads)
+{
+    std::atomic<bool> cancel{false};
+    Alarm alarm(deadline, cancel);
+    CKStateSpace::Options options;
+    options.maxStates = UINT64_MAX;
+    options.maxMemory = bytes;
+    options.threads = threads;
+    options.maxDeadlocks = 1;
+    options.cancel = &cancel;
+    return CKStateSpace::Explore(net, options);
+}
+
+CKVerdict Live(const CKAnalysisNet& net, Clock::time_point deadline, uint64_t bytes, int threads)
+{
+    if (net.TransitionCount() == 0)
+        return CKVerdict::Of(true, kStructural);
+    // A reachable deadlock leaves every transition dead there.
+    CKVerdict deadlock = Reachable(net, CKFormula::MakeDeadlock(), ShareOf(deadline, kSharedSearchShare), bytes);
+    if (deadlock.value == CKVerdict::Value::True)
+        return Negated(deadlock);
+    CKStateSpace::Result space = FullSpace(net, deadline, bytes, threads);
+    if (!space.complete || !space.live)
+        return {};
+    return CKVerdict::Of(*space.live, kExplicit);
+}
+
+} // namespace
+
+std::optional<CKVerifier::Examination> CKVerifier::ExaminationNamed(const std::string& name)
+{
+    for (size_t i = 0; i < kExaminationNames.size(); ++i)
+        if (name == kExaminationNames[i])
+            return Examination(i);
+    return std::nullopt;
+}
+
+std::string CKVerifier::NameOf(Examination examination)
+{
+    return kExaminationNames[size_t(examination)];
+}
+
+bool CKVerifier::HasFormulas(Examination examination)
+{
+    return examination < Examination::ReachabilityDeadlock;
+}
+
+uint64_t CKVerifier::BytesFor(const Options& options)
+{
+    if (options.maxBytes != 0)
+        return options.maxBytes;
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return uint64_t(1) << 31;
+    return uint64_t(pages) * uint64_t(pageSize) / 2;
+}
+
+std::vector<CKVerdict> CKVerifier::CheckProperties(const CKAnalysisNet& net, const std::vector<CKProperty>& properties,
+                                                   const Options& options)
+{
+    return Run(net, properties, options).Answer();
+}
+
+CKVerdict CKVerifier::CheckNet(const CKAnalysisNet& net, Examination examination, const Options& options)
+{
+    const auto deadline = CKBudget::For(options.seconds).deadline;
+    const uint64_t bytes = BytesFor(options);
+    CKVerdict verdict;
+    try {
+        switch (examination) {
+        case Examination::ReachabilityDeadlock:
+            verdict = Reachable(net, CKFormula::MakeDeadlock(), deadline, bytes);
+            break;
+        case Examination::OneSafe: verdict = OneSafe(net, deadline, bytes); break;
+        case Examination::QuasiLiveness: verdict = QuasiLive(net, deadline, bytes); break;
+        case Examination::StableMarking: verdict = StableMarking(net, deadline, bytes); break;
+        case Examination::Liveness: verdict = Live(net, deadline, bytes, std::max(1, options.threads)); break;
+        default: break;
+        }
+    } catch (const std::bad_alloc&) {
+        verdict = {};
+    }
+    if (verdict.Known() && options.answered)
+        options.answered(0, verdict);
+    return verdict;
+}
+
+CKVerifier::StateSpace CKVerifier::CountStates(const CKAnalysisNet& net, const Options& options)
+{
+    StateSpace answer;
+    try {
+        const CKStateSpace::Result space =
+            FullSpace(net, CKBudget::For(options.seconds).deadline, BytesFor(options), std::max(1, options.threads));
+        if (!space.complete)
+            return answer;
+        answer.known = true;
+        answer.states = space.states;
+        answer.transitions = space.edges;
+        answer.maxTokensPerMarking = space.maxTokensPerMarking;
+        for (int64_t count : space.maxTokensInPlace)
+            answer.maxTokensInPlace = std::max(answer.maxTokensInPlace, count);
+        answer.techniques = {kExplicit};
+    } catch (const std::bad_alloc&) {
+        answer = {};
+    }
+    return answer;
+}
