@@ -49,6 +49,12 @@ public:
         : m_automaton(automaton), m_graph(graph), m_budget(budget), m_all(automaton.AllSets())
     {
         m_table.assign(kInitialTableSize, -1);
+        for (const auto& out : automaton.states) {
+            const int state = static_cast<int>(m_universal.size());
+            m_universal.push_back(std::any_of(out.begin(), out.end(), [&](const CKBuchiAutomaton::Transition& t) {
+                return t.target == state && t.positive == 0 && t.negative == 0 && (t.accepting & m_all) == m_all;
+            }));
+        }
     }
 
     Outcome Run();
@@ -78,6 +84,7 @@ private:
     void Push(int id, uint64_t arcSets, int via);
     void Close(int id);
     bool Lasso(int root);
+    bool LassoThroughUniversal();
     bool PathInComponent(int from, int root, uint64_t wanted, bool toRoot, std::vector<int>& transitions,
                          uint64_t& met, int& end);
     uint64_t Bytes() const;
@@ -86,6 +93,8 @@ private:
     CKStateGraph& m_graph;
     const CKBudget& m_budget;
     const uint64_t m_all;
+    // Automaton states that accept every word from them on: a true self-loop in every set.
+    std::vector<char> m_universal;
 
     std::vector<int32_t> m_graphOf;
     std::vector<int32_t> m_autOf;
@@ -222,6 +231,8 @@ ProductSearch::Outcome ProductSearch::Run()
     if (m_graph.Overflowed())
         return Outcome::Unknown;
     Push(Add(0, m_automaton.initial), 0, kStutter);
+    if (m_universal[size_t(m_automaton.initial)])
+        return LassoThroughUniversal() ? Outcome::Lasso : Outcome::Unknown;
     for (uint64_t steps = 1; !m_todo.empty(); ++steps) {
         if (steps % kCheckEvery == 0 && (m_budget.TimeUp() || m_budget.OverMemory(Bytes())))
             return Outcome::Unknown;
@@ -238,6 +249,10 @@ ProductSearch::Outcome ProductSearch::Run()
         int target = Find(step.graphState, step.autState);
         if (target < 0) {
             Push(Add(step.graphState, step.autState), step.accepting, step.transition);
+            // Every path goes on forever (a deadlock repeats), so from here any path of the net
+            // finishes an accepting run.
+            if (m_universal[size_t(step.autState)])
+                return LassoThroughUniversal() ? Outcome::Lasso : Outcome::Unknown;
             continue;
         }
         if (m_dead[size_t(target)])
@@ -292,6 +307,36 @@ bool ProductSearch::Lasso(int root)
     if (!endsInDeadlock)
         trace.insert(trace.end(), loop.begin(), loop.end());
     return true;
+}
+
+// The depth-first path to the top state, whose automaton state is universal, then any path of
+// the net from there: the first successor each time, until a marking repeats (the loop) or a
+// deadlock ends the path.
+bool ProductSearch::LassoThroughUniversal()
+{
+    trace.clear();
+    for (size_t i = 1; i < m_todo.size(); ++i)
+        if (m_todo[i].via != kStutter)
+            trace.push_back(m_todo[i].via);
+    std::unordered_map<int, int> seen; // graph state -> its position in the trace
+    for (int state = m_graphOf[size_t(m_todo.back().id)];;) {
+        const auto [at, added] = seen.emplace(state, static_cast<int>(trace.size()));
+        if (!added) {
+            loopStart = at->second;
+            return true;
+        }
+        if (seen.size() % kCheckEvery == 0 && (m_budget.TimeUp() || m_budget.OverMemory(Bytes())))
+            return false;
+        const auto edges = m_graph.Successors(state);
+        if (m_graph.Overflowed())
+            return false;
+        if (edges.empty()) {
+            loopStart = -1;
+            return true;
+        }
+        trace.push_back(edges.front().transition);
+        state = edges.front().target;
+    }
 }
 
 // Breadth first from `from` over steps inside the open component of `root`, to the first step

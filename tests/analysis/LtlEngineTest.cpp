@@ -78,6 +78,7 @@ TEST(LtlEngineTest, AnswersOnACycle)
                            {A(G(Not(CKFormula::MakeDeadlock()))), Value::True},
                            {A(G(U(Marked(0), Marked(1)))), Value::True},
                            {A(F(G(CKFormula::MakeFireable({0})))), Value::False},
+                           {A(X(CKFormula::Constant(false))), Value::False},
                        });
 }
 
@@ -98,6 +99,7 @@ TEST(LtlEngineTest, ADeadlockRepeatsForever)
                            {A(X(G(Not(CKFormula::MakeFireable({0}))))), Value::True},
                            {A(U(Marked(0), G(Marked(1)))), Value::True},
                            {A(G(X(Marked(0)))), Value::False},
+                           {A(CKFormula::Constant(false)), Value::False},
                        });
 }
 
