@@ -57,10 +57,18 @@ CKAnalysis::Result CKAnalysis::Run(const CKAnalysisNet& net, const Options& opti
         }
     }
     result.space = CKStateSpace::Explore(net, space);
+    // The invariants run after the search has let go of its markings. Each kind keeps to its
+    // own cap; under a memory limit for the analysis, both kinds together keep to that limit
+    // as well (the P-invariants are held while the T-invariants are sought).
     CKInvariants::Limits limits = options.invariants;
     if (!limits.cancel)
         limits.cancel = options.stateSpace.cancel;
+    const uint64_t memory = options.stateSpace.maxMemory;
+    if (memory > 0)
+        limits.maxBytes = size_t(std::min<uint64_t>(limits.maxBytes, memory));
     result.placeInvariants = CKInvariants::PlaceInvariants(net, limits);
+    if (memory > 0)
+        limits.maxBytes -= std::min(limits.maxBytes, CKInvariants::Bytes(result.placeInvariants));
     result.transitionInvariants = CKInvariants::TransitionInvariants(net, limits);
     result.coveredByPlaceInvariants = CKInvariants::Covered(result.placeInvariants, net.PlaceCount());
     if (result.space.complete) {
