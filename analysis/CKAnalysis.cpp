@@ -49,6 +49,10 @@ CKAnalysis::Result CKAnalysis::Run(const CKAnalysisNet& net, const Options& opti
         probe.maxNodes = options.probeCoverabilityNodes;
         probe.maxMilliseconds = options.maxCoverabilityMilliseconds;
         probe.cancel = options.stateSpace.cancel;
+        // Unbounded only past what the search may store (and never below the usual limit, so
+        // that a low --max-states does not make a net held by its capacities unbounded): a net
+        // whose capacities hold it within the search's limit is explored in full.
+        probe.markingsBeyond = std::max(probe.markingsBeyond, space.maxStates);
         const CKCoverability::Result early = CKCoverability::Check(net, probe, {});
         if (early.bounded == false) {
             result.bounded = false;
@@ -72,8 +76,10 @@ CKAnalysis::Result CKAnalysis::Run(const CKAnalysisNet& net, const Options& opti
     result.transitionInvariants = CKInvariants::TransitionInvariants(net, limits);
     result.coveredByPlaceInvariants = CKInvariants::Covered(result.placeInvariants, net.PlaceCount());
     if (result.space.complete) {
-        // Every reachable marking was stored, so there are finitely many.
+        // Every reachable marking was stored, so there are finitely many, whatever an earlier
+        // probe said.
         result.bounded = true;
+        result.unboundedPlace = -1;
     } else if (!result.bounded.has_value() && !(options.stateSpace.cancel && options.stateSpace.cancel->load())) {
         // The invariants found so far tell the coverability search which places cannot grow.
         CKCoverability::Limits coverability;
@@ -83,6 +89,7 @@ CKAnalysis::Result CKAnalysis::Run(const CKAnalysisNet& net, const Options& opti
         if (options.stateSpace.maxMemory > 0)
             coverability.maxMemory = std::min(coverability.maxMemory, options.stateSpace.maxMemory);
         coverability.cancel = options.stateSpace.cancel;
+        coverability.markingsBeyond = std::max(coverability.markingsBeyond, options.stateSpace.maxStates);
         const CKCoverability::Result answer =
             CKCoverability::Check(net, coverability, result.coveredByPlaceInvariants);
         result.bounded = answer.bounded;
