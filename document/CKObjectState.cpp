@@ -17,6 +17,8 @@ CKObjectState CKObjectState::Capture(CKDrawObject* object)
         state.m_arcName = arc->m_name;
         state.m_source = arc->m_source;
         state.m_target = arc->m_target;
+        state.m_sourceId = arc->m_sourceId;
+        state.m_targetId = arc->m_targetId;
     } else if (auto* label = dynamic_cast<CKLabel*>(object)) {
         state.m_owner = label->m_owner;
     } else if (auto* place = dynamic_cast<CKPosition*>(object)) {
@@ -31,9 +33,10 @@ CKObjectState CKObjectState::Capture(CKDrawObject* object)
 
 void CKObjectState::Apply(CKDrawObject* object, const CKObjectState* other) const
 {
-    // The links first: attaching sets an end's identifier, which the stored fields then set to
-    // exactly what was recorded (an end may keep the identifier of a member it is not attached to).
-    if (auto* arc = dynamic_cast<CKConnector*>(object)) {
+    // The links first, then the stored fields; the end identifiers last, since a loose end is
+    // stored without the identifier it may keep of the member it left.
+    auto* arc = dynamic_cast<CKConnector*>(object);
+    if (arc) {
         arc->SetSource(m_source, false);
         arc->SetTarget(m_target, false);
         arc->m_name = m_arcName;
@@ -56,6 +59,10 @@ void CKObjectState::Apply(CKDrawObject* object, const CKObjectState* other) cons
     CArchive ar(CArchive::load, m_bytes);
     ar.SetObjectSchema(object->GetRuntimeClass()->m_schema);
     object->Serialize(ar);
+    if (arc) {
+        arc->m_sourceId = m_sourceId;
+        arc->m_targetId = m_targetId;
+    }
 
     if (keepGame && place) {
         place->m_tokens = tokens;

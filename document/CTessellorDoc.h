@@ -220,6 +220,8 @@ private:
     void ReadLegacyTrailer(CArchive& ar);
     void StoreSettings(CArchive& ar);
     void LoadSettings(CArchive& ar);
+    // Refuses a loaded net whose places hold token counts or capacities the window never sets.
+    void CheckLoadedPlaces() const;
     void Renumber();
     // Takes the value into the field, clamped, and shows the clamped value on the ribbon.
     void SetBoundedSetting(CKPropertyValue value, int CKDocumentSettings::*field, int lower, int upper, int hint);
