@@ -1,7 +1,7 @@
 // What one drawing object holds at one moment, kept by an undo step to put the object back: its
-// stored fields (as its own Serialize writes them), what of an arc the file does not keep (its
-// name, the identifiers a loose end remembers), and its links (an arc's two members, a label's
-// owner). Restoring writes these into the same object,
+// stored fields (as its own Serialize writes them), what the file does not keep (an arc's name,
+// the identifiers that a loose arc end or an ownerless label remembers), and its links (an arc's
+// two members, a label's owner). Restoring writes these into the same object,
 // so that selections and other objects keep pointing at it.
 #pragma once
 
@@ -32,6 +32,7 @@ private:
     CKNetMember* m_target = nullptr;
     int m_sourceId = 0;
     int m_targetId = 0;
+    int m_ownerId = 0;
     CKLabelMember* m_owner = nullptr;
     int m_tokens = 0;
     int m_counter = 0;

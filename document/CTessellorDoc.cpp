@@ -264,10 +264,12 @@ void CTessellorDoc::RelinkObjects(const DrawObjectList& objects, bool oldFormat)
             auto* label = static_cast<CKLabel*>(object);
             if (const auto it = labelMembers.find(label->m_ownerId); it != labelMembers.end())
                 label->SetOwner(it->second);
+            else
+                label->m_ownerId = CKLabel::NoOwnerId;
         } else if (object->IsKindOf(RUNTIME_CLASS(CKConnector))) {
             auto* arc = static_cast<CKConnector*>(object);
-            // An end whose member is not in the list stays loose and forgets the identifier, so
-            // that no object numbered later can ever be taken for its member.
+            // An end whose member is not in the list stays loose and forgets the identifier (as
+            // an ownerless label does), so that no object numbered later is taken for its member.
             if (const auto it = members.find(arc->m_targetId); it != members.end())
                 arc->SetTarget(it->second, false);
             else

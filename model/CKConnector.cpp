@@ -392,8 +392,8 @@ void CKConnector::Serialize(CArchive& ar)
     if (ar.IsStoring()) {
         // A loose end is written as no member at all: the identifier it kept may belong to
         // another object once the file is loaded and renumbered.
-        const int targetId = m_target ? m_targetId : LooseEndId;
-        const int sourceId = m_source ? m_sourceId : LooseEndId;
+        const int targetId = m_target ? m_target->GetID() : LooseEndId;
+        const int sourceId = m_source ? m_source->GetID() : LooseEndId;
         ar << int32_t(m_id);
         ar.WritePoints(m_points);
         ar << int32_t(targetId) << int32_t(sourceId) << int32_t(m_kind) << int32_t(m_weight);

@@ -311,6 +311,25 @@ TEST(FileFormat, ALooseEndStaysLooseThroughSaveAndReload)
     EXPECT_EQ(in->m_sourceId, CKConnector::LooseEndId);
 }
 
+TEST(FileFormat, ALabelOutsideItsOwnersSlotsKeepsItsOwnerThroughSaveAndReload)
+{
+    // A label of index 2 (no slot of its owner's) before its place of stored id 5: renumbered,
+    // the place becomes object 2 without the label being told.
+    FileBytes f;
+    f.Count(0xFFFFFFFF).Count(2).Count(2);
+    f.NewClass("CKLabel", 2).Int(0).Int(0).Int(10).Int(10).Int(5).Int(2).Byte(1);
+    f.NewClass("CKPosition", 2).Int(5).Int(10).Int(10).Int(25).String("P").Int(0).Int(1).Int(0).Int(0);
+    CTessellorDoc doc;
+    LoadOrFail(doc, f.Data() + kClearedTail);
+    for (int round = 0; round < 2; ++round) {
+        auto* label = Nth<CKLabel>(doc, 0);
+        auto* place = Nth<CKPosition>(doc, 1);
+        ASSERT_TRUE(label && place);
+        EXPECT_EQ(label->m_owner, place) << round;
+        LoadOrFail(doc, doc.SaveToBytes());
+    }
+}
+
 // A damaged file may leave the default-name counters at the end of the int range; naming more
 // objects then repeats the last number instead of overflowing into negative names.
 TEST(FileFormat, NameCountersAtTheEndOfTheRangeStayThere)
