@@ -80,11 +80,11 @@ QString ForeignFileMessage(const QByteArray& bytes)
     throw CArchiveException(cause, message.toStdString());
 }
 
-// How a place is named in a message: by its name, or by its place in the file without one.
+// How a place is named in a message: by its name, or by its place in the list without one.
 QString PlaceInMessage(const CKPosition& place, int objectNumber)
 {
     if (place.m_name.isEmpty())
-        return QStringLiteral("unnamed place (object %1 in the file)").arg(objectNumber);
+        return QStringLiteral("unnamed place (object %1)").arg(objectNumber);
     return QStringLiteral("place \"%1\"").arg(place.m_name);
 }
 
@@ -702,19 +702,20 @@ void CTessellorDoc::Serialize(CArchive& ar)
     LoadDocument(ar);
     const DrawObjectList loaded(m_objects.begin(), m_objects.end());
     RelinkObjects(loaded, m_oldFormat);
-    CheckLoadedPlaces();
+    // After relinking, which gives the first version's places their names.
+    if (const QString error = PlaceCountError(loaded); !error.isEmpty())
+        RefuseFile(CArchiveException::Generic, error);
     Renumber();
     PushSettings();
 }
 
-void CTessellorDoc::CheckLoadedPlaces() const
+QString CTessellorDoc::PlaceCountError(const DrawObjectList& objects)
 {
-    // The window never sets fewer than 0 tokens or a capacity below the least; a file holding
+    // The window never sets fewer than 0 tokens or a capacity below the least; a net holding
     // them was damaged or made by hand, and the token game and the analysis would count with
-    // them. The place is named after relinking, which gives the first version's places their
-    // names.
+    // them.
     int objectNumber = 0;
-    for (const CKDrawObject* object : m_objects) {
+    for (const CKDrawObject* object : objects) {
         ++objectNumber;
         const auto* place = dynamic_cast<const CKPosition*>(object);
         if (!place)
@@ -729,8 +730,9 @@ void CTessellorDoc::CheckLoadedPlaces() const
                           .arg(place->m_capacity)
                           .arg(CKPosition::MinCapacity);
         if (!problem.isEmpty())
-            RefuseFile(CArchiveException::Generic, PlaceInMessage(*place, objectNumber) + QLatin1Char(' ') + problem);
+            return PlaceInMessage(*place, objectNumber) + QLatin1Char(' ') + problem;
     }
+    return {};
 }
 
 void CTessellorDoc::StoreDocument(CArchive& ar)

@@ -135,7 +135,7 @@ inline std::vector<HostileFile> HostileNetFiles()
         {"negative initial tokens", OnePlaceNet(2, "P3", 0, 1, -2),
          "place \"P3\" has -2 initial tokens, the least allowed is 0"},
         {"capacity 0, no name", OnePlaceNet(2, "", 0, 0, 0),
-         "unnamed place (object 1 in the file) has capacity 0, the least allowed is 1"},
+         "unnamed place (object 1) has capacity 0, the least allowed is 1"},
         {"PNML", pnml, "this is a PNML file: import it first"},
         {"PNML in UTF-16", pnmlUtf16, "this is a PNML file: import it first"},
         {"other XML", "\xEF\xBB\xBF <?xml version=\"1.0\"?><svg/>", "this is an XML file, not a net file"},
