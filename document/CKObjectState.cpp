@@ -17,8 +17,11 @@ CKObjectState CKObjectState::Capture(CKDrawObject* object)
         state.m_arcName = arc->m_name;
         state.m_source = arc->m_source;
         state.m_target = arc->m_target;
+        state.m_sourceId = arc->m_sourceId;
+        state.m_targetId = arc->m_targetId;
     } else if (auto* label = dynamic_cast<CKLabel*>(object)) {
         state.m_owner = label->m_owner;
+        state.m_ownerId = label->m_ownerId;
     } else if (auto* place = dynamic_cast<CKPosition*>(object)) {
         state.m_tokens = place->m_tokens;
         state.m_counter = place->m_counter;
@@ -31,13 +34,15 @@ CKObjectState CKObjectState::Capture(CKDrawObject* object)
 
 void CKObjectState::Apply(CKDrawObject* object, const CKObjectState* other) const
 {
-    // The links first: attaching sets an end's identifier, which the stored fields then set to
-    // exactly what was recorded (an end may keep the identifier of a member it is not attached to).
-    if (auto* arc = dynamic_cast<CKConnector*>(object)) {
+    // The links first, then the stored fields; the identifiers of the links last, since a loose
+    // end or an ownerless label is stored without the identifier it may keep.
+    auto* arc = dynamic_cast<CKConnector*>(object);
+    auto* label = dynamic_cast<CKLabel*>(object);
+    if (arc) {
         arc->SetSource(m_source, false);
         arc->SetTarget(m_target, false);
         arc->m_name = m_arcName;
-    } else if (auto* label = dynamic_cast<CKLabel*>(object)) {
+    } else if (label) {
         if (label->m_owner != m_owner) {
             label->SetOwner(nullptr);
             label->SetOwner(m_owner);
@@ -56,6 +61,12 @@ void CKObjectState::Apply(CKDrawObject* object, const CKObjectState* other) cons
     CArchive ar(CArchive::load, m_bytes);
     ar.SetObjectSchema(object->GetRuntimeClass()->m_schema);
     object->Serialize(ar);
+    if (arc) {
+        arc->m_sourceId = m_sourceId;
+        arc->m_targetId = m_targetId;
+    } else if (label) {
+        label->m_ownerId = m_ownerId;
+    }
 
     if (keepGame && place) {
         place->m_tokens = tokens;

@@ -1,6 +1,7 @@
 // What one drawing object holds at one moment, kept by an undo step to put the object back: its
-// stored fields (as its own Serialize writes them), the arc name that the file does not keep, and
-// its links (an arc's two members, a label's owner). Restoring writes these into the same object,
+// stored fields (as its own Serialize writes them), what the file does not keep (an arc's name,
+// the identifiers that a loose arc end or an ownerless label remembers), and its links (an arc's
+// two members, a label's owner). Restoring writes these into the same object,
 // so that selections and other objects keep pointing at it.
 #pragma once
 
@@ -29,6 +30,9 @@ private:
     QString m_arcName;
     CKNetMember* m_source = nullptr;
     CKNetMember* m_target = nullptr;
+    int m_sourceId = 0;
+    int m_targetId = 0;
+    int m_ownerId = 0;
     CKLabelMember* m_owner = nullptr;
     int m_tokens = 0;
     int m_counter = 0;

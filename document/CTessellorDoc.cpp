@@ -12,6 +12,7 @@
 #include "platform/CArchive.h"
 #include "simulation/CKOutputTab.h"
 
+#include <QStringDecoder>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -49,6 +50,42 @@ int SnapCoordinate(int v, int g)
         return ClampToInt(r < h ? value - r : value - r + g);
     const int64_t a = -r;
     return ClampToInt(a < h ? value + a : value + a - g);
+}
+
+// The message that refuses a file of another kind given as a net file; empty for anything else.
+// PNML and other XML files start (after a byte order mark and white space) with a declaration, a
+// comment or their root element. No net file can start so: in either layout its first record
+// would then be a reference to an object before any object was read.
+QString ForeignFileMessage(const QByteArray& bytes)
+{
+    constexpr qsizetype kLookAhead = 4096;
+    const QByteArray head = bytes.left(kLookAhead);
+    QString text;
+    if (head.startsWith("\xFF\xFE"))
+        text = QStringDecoder(QStringConverter::Utf16LE).decode(head.mid(2));
+    else if (head.startsWith("\xFE\xFF"))
+        text = QStringDecoder(QStringConverter::Utf16BE).decode(head.mid(2));
+    else
+        text = QString::fromLatin1(head.startsWith("\xEF\xBB\xBF") ? head.mid(3) : head);
+    const QStringView start = QStringView(text).trimmed();
+    if (!start.startsWith(u"<?xml") && !start.startsWith(u"<pnml") && !start.startsWith(u"<!--"))
+        return {};
+    if (text.contains(QLatin1String("<pnml")))
+        return QStringLiteral("this is a PNML file: import it first");
+    return QStringLiteral("this is an XML file, not a net file");
+}
+
+[[noreturn]] void RefuseFile(CArchiveException::Cause cause, const QString& message)
+{
+    throw CArchiveException(cause, message.toStdString());
+}
+
+// How a place is named in a message: by its name, or by its place in the list without one.
+QString PlaceInMessage(const CKPosition& place, int objectNumber)
+{
+    if (place.m_name.isEmpty())
+        return QStringLiteral("unnamed place (object %1)").arg(objectNumber);
+    return QStringLiteral("place \"%1\"").arg(place.m_name);
 }
 
 // The history length for new documents; set from the settings at start-up.
@@ -227,12 +264,20 @@ void CTessellorDoc::RelinkObjects(const DrawObjectList& objects, bool oldFormat)
             auto* label = static_cast<CKLabel*>(object);
             if (const auto it = labelMembers.find(label->m_ownerId); it != labelMembers.end())
                 label->SetOwner(it->second);
+            else
+                label->m_ownerId = CKLabel::NoOwnerId;
         } else if (object->IsKindOf(RUNTIME_CLASS(CKConnector))) {
             auto* arc = static_cast<CKConnector*>(object);
+            // An end whose member is not in the list stays loose and forgets the identifier (as
+            // an ownerless label does), so that no object numbered later is taken for its member.
             if (const auto it = members.find(arc->m_targetId); it != members.end())
                 arc->SetTarget(it->second, false);
+            else
+                arc->m_targetId = CKConnector::LooseEndId;
             if (const auto it = members.find(arc->m_sourceId); it != members.end())
                 arc->SetSource(it->second, false);
+            else
+                arc->m_sourceId = CKConnector::LooseEndId;
             if (oldFormat) {
                 // Old files have no weight labels; every arc gets a hidden one.
                 newLabels.push_back(new CKLabel(arc, 1, false));
@@ -657,8 +702,37 @@ void CTessellorDoc::Serialize(CArchive& ar)
     LoadDocument(ar);
     const DrawObjectList loaded(m_objects.begin(), m_objects.end());
     RelinkObjects(loaded, m_oldFormat);
+    // After relinking, which gives the first version's places their names.
+    if (const QString error = PlaceCountError(loaded); !error.isEmpty())
+        RefuseFile(CArchiveException::Generic, error);
     Renumber();
     PushSettings();
+}
+
+QString CTessellorDoc::PlaceCountError(const DrawObjectList& objects)
+{
+    // The window never sets fewer than 0 tokens or a capacity below the least; a net holding
+    // them was damaged or made by hand, and the token game and the analysis would count with
+    // them.
+    int objectNumber = 0;
+    for (const CKDrawObject* object : objects) {
+        ++objectNumber;
+        const auto* place = dynamic_cast<const CKPosition*>(object);
+        if (!place)
+            continue;
+        QString problem;
+        if (int(place->m_tokens) < 0)
+            problem = QStringLiteral("has %1 tokens, the least allowed is 0").arg(int(place->m_tokens));
+        else if (place->m_initialTokens < 0)
+            problem = QStringLiteral("has %1 initial tokens, the least allowed is 0").arg(place->m_initialTokens);
+        else if (place->m_capacity < CKPosition::MinCapacity)
+            problem = QStringLiteral("has capacity %1, the least allowed is %2")
+                          .arg(place->m_capacity)
+                          .arg(CKPosition::MinCapacity);
+        if (!problem.isEmpty())
+            return PlaceInMessage(*place, objectNumber) + QLatin1Char(' ') + problem;
+    }
+    return {};
 }
 
 void CTessellorDoc::StoreDocument(CArchive& ar)
@@ -674,12 +748,19 @@ void CTessellorDoc::StoreDocument(CArchive& ar)
 
 void CTessellorDoc::LoadDocument(CArchive& ar)
 {
+    if (const QString foreign = ForeignFileMessage(ar.Data()); !foreign.isEmpty())
+        RefuseFile(CArchiveException::BadClass, foreign);
     ar.m_oldNames = &m_oldNames;
     const uint32_t first = ar.ReadCount();
     if (first == kFormatMarker) {
         m_oldFormat = false;
-        if (ar.ReadCount() != FileVersion)
-            return; // a version we do not know loads as an empty net
+        // Loading another version's file as far as it can be read would lose the rest at the
+        // next save.
+        if (const uint32_t version = ar.ReadCount(); version != uint32_t(FileVersion))
+            RefuseFile(CArchiveException::BadSchema,
+                       version > uint32_t(FileVersion)
+                           ? QStringLiteral("%1 (file version %2)").arg(QLatin1String(CArchive::NewerVersionText)).arg(version)
+                           : QStringLiteral("unknown file version %1").arg(version));
         ReadObjectList(ar, ar.ReadCount());
         m_simulation.Serialize(ar);
         LoadSettings(ar);

@@ -67,6 +67,10 @@ public:
     // Restores arc ends and label owners from their stored identifiers; with oldFormat also the
     // legacy names, arc names and weight labels.
     void RelinkObjects(const DrawObjectList& objects, bool oldFormat);
+    // Names the first place of the list, in order, whose tokens, initial tokens or capacity lie
+    // below what the window lets anyone set (place "P3" has -5 tokens, the least allowed is 0);
+    // empty when there is none. Loading and pasting refuse such objects.
+    static QString PlaceCountError(const DrawObjectList& objects);
     // The top-most net member hit by the point, or null.
     CKNetMember* NetMemberAt(Point point);
     // The top-most object hit by the point (HitTest) that accept takes, or null.

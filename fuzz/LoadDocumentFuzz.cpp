@@ -1,5 +1,6 @@
 // Loads a net document from arbitrary bytes. Loading must either succeed or fail cleanly with
-// an empty document; a net that loaded must save, and its saved bytes must load again.
+// an empty document; a net that loaded must save, and its saved bytes must load again as the
+// same net: saved once more, they are the same bytes (no arc end or label finds another object).
 #include "document/CTessellorDoc.h"
 
 #include <QByteArray>
@@ -35,6 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const QByteArray saved = g_document->SaveToBytes();
     if (!g_copy->LoadFromBytes(saved) || g_copy->GetObjectList().size() != g_document->GetObjectList().size())
+        std::abort();
+    if (g_copy->SaveToBytes() != saved)
         std::abort();
     return 0;
 }

@@ -347,9 +347,6 @@ bool CKConnector::GetProperties(PropertyList& values)
         case ID_PROP_ARC_KIND:
             value.SetInt(m_kind);
             break;
-        case ID_PROP_NAME:
-            value.SetText(m_name);
-            break;
         case ID_PROP_NAME_LABEL:
         case ID_PROP_VALUE_LABEL:
             if (!GetLabelShown(value))
@@ -374,10 +371,6 @@ bool CKConnector::SetProperties(const PropertyList& values)
         case ID_PROP_ARC_KIND:
             m_kind = value.AsInt(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
             break;
-        case ID_PROP_NAME:
-            m_name = value.AsText();
-            UpdateLabelSizes();
-            break;
         case ID_PROP_NAME_LABEL:
         case ID_PROP_VALUE_LABEL:
             if (!SetLabelShown(value))
@@ -397,9 +390,13 @@ bool CKConnector::SetProperties(const PropertyList& values)
 void CKConnector::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
+        // A loose end is written as no member at all: the identifier it kept may belong to
+        // another object once the file is loaded and renumbered.
+        const int targetId = m_target ? m_target->GetID() : LooseEndId;
+        const int sourceId = m_source ? m_source->GetID() : LooseEndId;
         ar << int32_t(m_id);
         ar.WritePoints(m_points);
-        ar << int32_t(m_targetId) << int32_t(m_sourceId) << int32_t(m_kind) << int32_t(m_weight);
+        ar << int32_t(targetId) << int32_t(sourceId) << int32_t(m_kind) << int32_t(m_weight);
         return;
     }
     if (ar.GetObjectSchema() != kCurrentSchema) {
@@ -497,7 +494,7 @@ void CKConnector::SetEnd(CKNetMember*& end, int& endId, std::vector<CKConnector*
         return;
     if (end) {
         if (!member)
-            endId = forget ? 0 : end->GetID();
+            endId = forget ? LooseEndId : end->GetID();
         RemoveFirst(end->*arcs, this);
         end = nullptr;
     }

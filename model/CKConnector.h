@@ -79,11 +79,16 @@ public:
     // The square of side 10 around the token, the area to redraw when it moves.
     Rect GetTokenRect() const;
 
+    // The end identifier of an end without member. Objects of a net are numbered from 1, so it
+    // names none of them.
+    static constexpr int LooseEndId = 0;
+
     int m_id = 0;
+    // Not stored in files, and not offered for editing: a default name "A%d" at creation.
     QString m_name;
     int m_kind = Normal;
-    int m_sourceId = 0;
-    int m_targetId = 0;
+    int m_sourceId = LooseEndId;
+    int m_targetId = LooseEndId;
     int m_weight = 1;
     CKNetMember* m_source = nullptr;
     CKNetMember* m_target = nullptr;

@@ -115,7 +115,10 @@ void CKLabel::SetTransformPoints(const PointList& points, const QTransform& matr
 void CKLabel::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
-        ar << m_rect << int32_t(m_ownerId) << int32_t(m_index) << m_visible;
+        // The owner's identifier as it is now: a label outside the owner's two slots is not told
+        // when the owner is renumbered. Without owner, the identifier it kept might name another
+        // object once the file is read back and renumbered.
+        ar << m_rect << int32_t(m_owner ? m_owner->GetID() : NoOwnerId) << int32_t(m_index) << m_visible;
         return;
     }
     // -1: read outside an object record, where no class record gave a schema; the current layout.

@@ -32,12 +32,15 @@ public:
     void SetTransformPoints(const PointList& points, const QTransform& matrix) override;
     void Serialize(CArchive& ar) override;
 
+    // The owner identifier of a label without owner; objects of a net are numbered from 1.
+    static constexpr int NoOwnerId = 0;
+
     int m_id = 0;
     bool m_visible = true;
     Rect m_rect{0, 0, 10, 10};
     CKLabelMember* m_owner = nullptr;
     int m_index = 0;
-    int m_ownerId = 0;
+    int m_ownerId = NoOwnerId;
 
 private:
     void SerializeLegacy(CArchive& ar);

@@ -129,7 +129,7 @@ bool CKPosition::SetProperties(const PropertyList& values)
             m_tokens = m_initialTokens;
             break;
         case ID_PROP_CAPACITY:
-            m_capacity = value.AsInt(1, INT_MAX);
+            m_capacity = value.AsInt(MinCapacity, INT_MAX);
             break;
         default:
             continue;

@@ -27,6 +27,9 @@ public:
     // The square around the circle.
     Rect GetBox() const;
 
+    // The least capacity a place can have: a place that can never hold a token is no place.
+    static constexpr int MinCapacity = 1;
+
     // Changed by the simulation's worker while the interface thread paints.
     RelaxedAtomic<int> m_tokens = 0;
     int m_capacity = 1;

@@ -33,7 +33,7 @@ inline constexpr int ID_PROP_CY = 521;             // shapes: height (int)
 inline constexpr int ID_PROP_ARC_WEIGHT = 522;     // arc: weight (int)
 inline constexpr int ID_PROP_ARC_KIND = 523;       // arc: normal, inhibitor or test (int)
 inline constexpr int ID_PROP_DASH_STYLE = 524;     // shapes: outline dash style (int)
-inline constexpr int ID_PROP_NAME = 525;           // places, transitions, arcs: name (text)
+inline constexpr int ID_PROP_NAME = 525;           // places, transitions: name (text)
 inline constexpr int ID_PROP_VALUE_LAST = 525;
 
 // Object toggles.

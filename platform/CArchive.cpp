@@ -303,9 +303,13 @@ const CRuntimeClass* CArchive::ReadNewClass()
     const CRuntimeClass* cls = ClassRegistry::Find(std::string_view(name.constData(), size_t(name.size())));
     if (!cls || !cls->IsSerializable())
         Fail(CArchiveException::BadClass, "unknown class \"" + name.toStdString() + "\"");
-    if (!cls->m_versionable && schema != cls->m_schema)
-        Fail(CArchiveException::BadSchema, "class " + name.toStdString() + " has unsupported schema " +
-                                               std::to_string(schema));
+    if (!cls->ReadsSchema(schema)) {
+        // A greater number than the class's own can only come from a later program.
+        const std::string record = "schema " + std::to_string(schema) + " of class " + name.toStdString();
+        Fail(CArchiveException::BadSchema, schema > cls->m_schema
+                                               ? std::string(NewerVersionText) + " (" + record + ")"
+                                               : "unknown " + record);
+    }
     if (m_loadedClasses.size() > kMaxIndex)
         Fail(CArchiveException::BadIndex, "too many objects");
     m_loadedClasses.push_back(cls);

@@ -3,8 +3,8 @@
 // Primitive values are little-endian. Counts use the 0xFFFF escape, strings are written with the
 // wide-character tag, and object records follow the class-record / class-tag / object-index
 // scheme with one index counter per archive. Every read is checked against the bytes that
-// remain: running out of data, an unknown class, an over-long class name or a schema number a
-// non-versionable class does not accept throw CArchiveException, which ends loading.
+// remain: running out of data, an unknown class, an over-long class name or a schema number the
+// class cannot read throw CArchiveException, which ends loading.
 #pragma once
 
 #include "platform/CObject.h"
@@ -35,6 +35,10 @@ private:
 class CArchive {
 public:
     enum Mode { store, load };
+
+    // The start of the message that refuses a file or record stored in a layout newer than the
+    // ones this program reads.
+    static constexpr const char* NewerVersionText = "written by a newer version of Tessellor";
 
     // Loading reads the given bytes; storing appends to an internal buffer (see Data()).
     explicit CArchive(Mode mode, QByteArray bytes = {});

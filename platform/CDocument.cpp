@@ -6,9 +6,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
+#include <cerrno>
 #include <new>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 void CDocument::SetTitle(const QString& title)
 {
@@ -84,20 +90,76 @@ QByteArray CDocument::SaveToBytes()
     return ar.Data();
 }
 
-bool CDocument::OnOpenDocument(const QString& path)
+namespace {
+
+// Reads the whole regular file at the path, or says why not. The file is opened without
+// blocking (a FIFO would otherwise wait for a writer), then its kind and size are taken from the
+// open file itself, so that a file replaced in between is judged by what is actually read.
+bool ReadWholeFile(const QString& path, QByteArray& bytes, QString& error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        DeleteContents();
-        SetModifiedFlag(false);
-        m_lastError = file.errorString();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = qt_error_string(errno);
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    const auto closer = qScopeGuard([fd] { ::close(fd); });
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        error = qt_error_string(errno);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = QStringLiteral("not a regular file");
+        return false;
+    }
+    const QString tooLarge = QStringLiteral("larger than %1 GiB, more than a net file can hold")
+                                 .arg(CDocument::MaxFileBytes >> 30);
+    if (info.st_size > CDocument::MaxFileBytes) {
+        error = tooLarge;
+        return false;
+    }
+    // The file may still grow while it is read; the limit holds for what is read.
+    constexpr qsizetype kChunk = qsizetype(1) << 20;
+    bytes.clear();
+    bytes.reserve(qsizetype(info.st_size));
+    for (;;) {
+        const qsizetype have = bytes.size();
+        if (have > CDocument::MaxFileBytes) {
+            error = tooLarge;
+            return false;
+        }
+        bytes.resize(have + kChunk);
+        const ssize_t got = ::read(fd, bytes.data() + have, size_t(kChunk));
+        if (got < 0 && errno == EINTR) {
+            bytes.resize(have);
+            continue;
+        }
+        if (got < 0) {
+            error = qt_error_string(errno);
+            return false;
+        }
+        bytes.resize(have + qsizetype(got));
+        if (got == 0)
+            return true;
+    }
+}
+
+} // namespace
+
+bool CDocument::OnOpenDocument(const QString& path)
+{
+    QByteArray bytes;
+    QString error;
+    bool read = false;
+    try {
+        read = ReadWholeFile(path, bytes, error);
+    } catch (const std::bad_alloc&) {
+        error = QStringLiteral("not enough memory");
+    }
+    if (!read) {
         DeleteContents();
         SetModifiedFlag(false);
-        m_lastError = file.errorString();
+        m_lastError = error;
         return false;
     }
     if (!LoadFromBytes(bytes))

@@ -2,7 +2,8 @@
 // views that show it.
 //
 // Opening clears the document and then loads the file's bytes through Serialize; a failure of
-// any kind clears it again and leaves a readable message in LastError(). Saving goes through
+// any kind clears it again and leaves a readable message in LastError(). Only regular files up
+// to MaxFileBytes are read. Saving goes through
 // CSafeFileWriter: the target is replaced only when the whole document was written and synced,
 // so a failed save never damages the previous file and always says why it failed.
 #pragma once
@@ -18,6 +19,14 @@ class CView;
 
 class CDocument {
 public:
+    // The largest file opening reads; a larger one, and anything that is not a regular file (a
+    // device, a FIFO, a folder), is refused before it is read. The biggest nets anyone draws
+    // or imports (a quarter of a million objects, the import limit) take a few tens of
+    // megabytes, and the loaded objects need several times a file's bytes of memory, so a file
+    // beyond this could not be opened on a desktop machine anyway: reading it would only use up
+    // the memory first.
+    static constexpr qint64 MaxFileBytes = qint64(1) << 30;
+
     CDocument() = default;
     virtual ~CDocument() = default;
     CDocument(const CDocument&) = delete;

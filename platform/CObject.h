@@ -2,7 +2,7 @@
 //
 // Each class names itself with a CRuntimeClass record: its class name, its base, and for stored
 // classes a factory, the schema number written with its class record and whether it accepts
-// other stored schema numbers (versionable). The file reader finds records by class name in
+// the first version's schema number too (versionable). The file reader finds records by class name in
 // ClassRegistry, so that it can create objects from the names stored in a file.
 #pragma once
 
@@ -11,16 +11,27 @@
 class CArchive;
 class CObject;
 
+// The schema number the program's first version wrote with the class record of every stored
+// class. A versionable class reads its legacy layout from a record with this number.
+inline constexpr int kLegacySchema = 1;
+
 struct CRuntimeClass {
     const char* m_className = nullptr;
     const CRuntimeClass* m_baseClass = nullptr;
     CObject* (*m_create)() = nullptr; // null for classes that are never stored
     int m_schema = -1;                // schema number stored with the class record
-    bool m_versionable = false;       // accepts other stored schema numbers
+    bool m_versionable = false;       // also reads records of kLegacySchema
 
     bool IsSerializable() const { return m_create != nullptr; }
     CObject* CreateObject() const { return m_create ? m_create() : nullptr; }
     bool IsDerivedFrom(const CRuntimeClass* base) const;
+    // Whether the class can read a record stored with this schema number: its own, and for a
+    // versionable class also the first version's. Any other number comes from a program that
+    // wrote a layout this one does not know.
+    bool ReadsSchema(int schema) const
+    {
+        return schema == m_schema || (m_versionable && schema == kLegacySchema);
+    }
 };
 
 class CObject {

@@ -129,6 +129,10 @@ DrawObjectList CKClipboardTool::PasteInto(CArchive& ar, CTessellorDoc& document,
             pasted.objects.push_back(object);
     }
 
+    // Counts no net of the program holds make a block as damaged as a broken record.
+    if (const QString error = CTessellorDoc::PlaceCountError(pasted.objects); !error.isEmpty())
+        throw CArchiveException(CArchiveException::Generic, error.toStdString());
+
     // Everything is read: from here on the paste cannot fail.
     if (copyId == document.PasteSource())
         document.SetPasteCascade(copyId, document.PasteCount() + 1);

@@ -145,12 +145,15 @@ TEST_F(DocumentManager, AFileThatCannotBeReadAddsNothing)
 {
     ASSERT_TRUE(WriteFile(Path(QStringLiteral("broken.tlr")), "not a net"));
     ASSERT_TRUE(WriteFile(Path(QStringLiteral("broken.pnml")), "<pnml><net id=\"n\""));
+    // A later program's file: opening it as far as it can be read would lose the rest on saving.
+    ASSERT_TRUE(WriteFile(Path(QStringLiteral("newer.tlr")), QByteArray::fromHex("ffffffffffff0300")));
     const QString native = NetFile(QStringLiteral("net.tlr"));
-    const struct { QString path; bool import; const char* message; } cases[] = {
-        {Path(QStringLiteral("broken.tlr")), false, "Cannot open"},
-        {Path(QStringLiteral("missing.tlr")), false, "Cannot open"},
-        {Path(QStringLiteral("broken.pnml")), false, "Cannot import"},
-        {native, true, "Cannot import"},
+    const struct { QString path; bool import; const char* message; const char* cause; } cases[] = {
+        {Path(QStringLiteral("broken.tlr")), false, "Cannot open", ""},
+        {Path(QStringLiteral("missing.tlr")), false, "Cannot open", ""},
+        {Path(QStringLiteral("newer.tlr")), false, "Cannot open", "written by a newer version of Tessellor (file version 3)"},
+        {Path(QStringLiteral("broken.pnml")), false, "Cannot import", ""},
+        {native, true, "Cannot import", ""},
     };
     CTessellorDoc* active = m_manager.NewDocument();
     for (const auto& c : cases) {
@@ -160,6 +163,7 @@ TEST_F(DocumentManager, AFileThatCannotBeReadAddsNothing)
         ASSERT_EQ(m_prompts.m_errors.size(), 1);
         EXPECT_TRUE(m_prompts.m_errors.front().startsWith(QLatin1String(c.message)));
         EXPECT_TRUE(m_prompts.m_errors.front().contains(c.path));
+        EXPECT_TRUE(m_prompts.m_errors.front().contains(QLatin1String(c.cause))) << m_prompts.m_errors.front().toStdString();
         EXPECT_EQ(m_template.GetDocuments().size(), 1u);
         EXPECT_EQ(m_windows.m_shown, std::vector<CTessellorDoc*>{active});
         EXPECT_TRUE(m_recent.GetFiles().isEmpty());

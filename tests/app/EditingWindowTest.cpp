@@ -8,6 +8,9 @@
 #include "app/CHistoryPane.h"
 #include "app/ribbon/CKCommandStrings.h"
 #include "app/ribbon/CKRibbonCategory.h"
+#include "app/ribbon/CKRibbonEdit.h"
+#include "model/CKConnector.h"
+#include "model/ModelIds.h"
 #include "simulation/CKSimulation.h"
 #include "view/CKSheetAccessible.h"
 #include "view/CSelectTool.h"
@@ -138,6 +141,18 @@ TEST_F(EditingWindowTest, DoubleClickGoesToTheRibbonAndFormatStaysInFront)
     Settle();
     EXPECT_EQ(m_view->GetSelectTool()->GetSelection(), DrawObjectList{t1});
     EXPECT_EQ(ActiveContext(), ViewIds::ID_CONTEXT_NET_OBJECT_TOOLS);
+
+    // An arc has no name to type (files keep none): the keyboard goes to its weight.
+    CKConnector* back = Nth<CKConnector>(4);
+    ASSERT_NE(back, nullptr);
+    m_view->GetSelectTool()->SelectList({back});
+    Settle();
+    const QPointF onArc(m_view->LogicalToDevice(Point(350, 260)));
+    QMouseEvent onArcClick(QEvent::MouseButtonDblClick, onArc, m_view->viewport()->mapToGlobal(onArc), Qt::LeftButton,
+                           Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_view->viewport(), &onArcClick);
+    Settle();
+    EXPECT_EQ(QApplication::focusWidget(), RibbonElement<CKRibbonEdit>(*m_frame, ID_PROP_ARC_WEIGHT)->GetField());
 }
 
 TEST_F(EditingWindowTest, ClickFiresAnEnabledTransitionWithHistoryAndStepBack)

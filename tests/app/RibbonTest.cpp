@@ -140,6 +140,20 @@ TEST_F(RibbonTest, ANetDrawnAndSetUpThroughTheRibbonAlone)
     EXPECT_EQ(PropertyOf(arc, ID_PROP_ARC_KIND).AsInt(), 1);
     EXPECT_EQ(PropertyOf(arc, ID_PROP_ARC_WEIGHT).AsInt(), 2);
 
+    // Files keep no arc name, so the name field is not offered for an arc; with a place in the
+    // selection it names the place alone.
+    m_frame->UpdateCommandStates();
+    auto* nameField = RibbonElement<CKRibbonEdit>(*m_frame, ID_PROP_NAME);
+    EXPECT_FALSE(nameField->isEnabled());
+    EXPECT_TRUE(RibbonElement<CKRibbonEdit>(*m_frame, ID_PROP_ARC_WEIGHT)->isEnabled());
+    m_view->GetSelectTool()->SelectList({place, arc});
+    m_frame->UpdateCommandStates();
+    ASSERT_TRUE(nameField->isEnabled());
+    EXPECT_EQ(nameField->GetLineEdit()->text(), "Buffer");
+    TypeIntoRibbon(*m_frame, ID_PROP_NAME, QStringLiteral("Store"));
+    EXPECT_EQ(PropertyOf(place, ID_PROP_NAME).AsText(), "Store");
+    EXPECT_EQ(static_cast<CKConnector*>(arc)->m_name, "A1");
+
     // A rectangle whose fill style is previewed on two gallery items, then chosen.
     ChooseTool(ID_TOOL_RECTANGLE);
     Drag(QPoint(150, 200), QPoint(300, 300));
@@ -181,7 +195,7 @@ TEST_F(RibbonTest, ANetDrawnAndSetUpThroughTheRibbonAlone)
     ASSERT_TRUE(m_frame->Documents().SaveDocument(m_doc, path));
     CTessellorDoc loaded;
     ASSERT_TRUE(loaded.OnOpenDocument(path));
-    CKDrawObject* savedPlace = FindNamed(&loaded, QStringLiteral("Buffer"));
+    CKDrawObject* savedPlace = FindNamed(&loaded, QStringLiteral("Store"));
     ASSERT_NE(savedPlace, nullptr);
     EXPECT_EQ(PropertyOf(savedPlace, ID_PROP_INITIAL_TOKENS).AsInt(), 3);
     EXPECT_EQ(PropertyOf(savedPlace, ID_PROP_CAPACITY).AsInt(), 5);

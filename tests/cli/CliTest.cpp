@@ -14,6 +14,7 @@
 #include <QJsonObject>
 
 #include <limits>
+#include <string_view>
 
 namespace {
 
@@ -197,4 +198,62 @@ TEST_F(Cli, DamagedOrMissingFilesFailWithOneLine)
     const CliRun unwritable = RunCli({"convert", Path("old.tlr"), Path("no/such/dir/out.tlr")});
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_TRUE(unwritable.err.contains("out.tlr"));
+}
+
+TEST_F(Cli, RefusedNetFilesNameTheirCauseAndNothingIsWritten)
+{
+    const auto expectRefused = [this](const QStringList& args, const QString& path, const QString& message) {
+        const CliRun run = RunCli(args);
+        const std::string what = args.join(' ').toStdString();
+        EXPECT_EQ(run.status, 1) << what;
+        EXPECT_TRUE(run.out.isEmpty()) << what;
+        EXPECT_EQ(QString::fromLocal8Bit(run.err), QStringLiteral("tessellor-cli: %1: %2\n").arg(path, message)) << what;
+        EXPECT_TRUE(FilesIn(Folder()).filter(QStringLiteral("out.")).isEmpty()) << what;
+    };
+    for (const HostileFile& file : HostileNetFiles()) {
+        const QString path = Path("net.tlr");
+        ASSERT_TRUE(WriteFile(path, file.bytes));
+        expectRefused({"dump", path}, path, file.message);
+        expectRefused({"convert", path, Path("out.tlr")}, path, file.message);
+    }
+
+    // Every command that reads a net file tells a PNML file from a damaged one.
+    const QString pnml = Path("model.pnml");
+    for (const HostileFile& file : HostileNetFiles()) {
+        if (file.what == std::string_view("PNML")) {
+            ASSERT_TRUE(WriteFile(pnml, file.bytes));
+        }
+    }
+    const QString isPnml = QStringLiteral("this is a PNML file: import it first");
+    const QList<QStringList> readers = {
+        {"dump", pnml},
+        {"convert", pnml, Path("out.tlr")},
+        {"simulate", pnml},
+        {"render", pnml, Path("out.png")},
+        {"analyse", pnml},
+        {"stats", pnml, "--runs", "2", "--steps", "5"},
+        {"export", pnml, Path("out.pnml")},
+    };
+    for (const QStringList& args : readers)
+        expectRefused(args, pnml, isPnml);
+
+    // Nothing but a regular file is read: a device would never end.
+    for (const QString& path : {Folder(), QStringLiteral("/dev/zero")})
+        if (QFileInfo::exists(path))
+            expectRefused({"analyse", path}, path, QStringLiteral("not a regular file"));
+}
+
+TEST_F(Cli, ALooseArcEndStaysLooseThroughConvert)
+{
+    ASSERT_TRUE(WriteFile(Path("loose.tlr"), LooseArcNet()));
+    const CliRun before = RunCli({"analyse", Path("loose.tlr")});
+    ASSERT_EQ(before.status, 0) << before.err.constData();
+    ASSERT_EQ(RunCli({"convert", Path("loose.tlr"), Path("once.tlr")}).status, 0);
+    ASSERT_EQ(RunCli({"convert", Path("once.tlr"), Path("twice.tlr")}).status, 0);
+    const CliRun after = RunCli({"analyse", Path("twice.tlr")});
+    ASSERT_EQ(after.status, 0) << after.err.constData();
+    // P's token is used up by T: two markings and a deadlock, before and after.
+    const QJsonObject answer = QJsonDocument::fromJson(after.out).object();
+    EXPECT_EQ(answer["states"].toInt(), 2) << after.out.constData();
+    EXPECT_EQ(after.out, before.out);
 }

@@ -40,6 +40,8 @@ public:
     FileBytes& Byte(uint8_t v) { m_ar << v; return *this; }
     FileBytes& Bytes(const QByteArray& bytes) { m_ar.WriteBytes(bytes); return *this; }
     FileBytes& Zeros(int n) { return Bytes(QByteArray(n, '\0')); }
+    // A string as the program writes it (wide tag, UTF-16).
+    FileBytes& String(const QString& text) { m_ar << text; return *this; }
     // An 8-bit string as the first version wrote it (no wide tag).
     FileBytes& AnsiString(const QByteArray& text)
     {
@@ -89,6 +91,70 @@ inline QByteArray LegacyNet()
     f.Int(1200).Int(800).Int(0).Int(1000005).Int(7).Int(15).Zeros(12).Int(300).Int(40).Int(2).Int(0x00CCBBAA);
     f.Zeros(7 * 4).Byte(0).Byte(1).Byte(1).Byte(0).Zeros(6);
     return f.Data();
+}
+
+// The 28-byte simulation block and the 35 bytes of settings of a cleared document.
+inline const QByteArray kClearedTail = Hex("01000000" "e8030000" "00000000" "01000000" "e8030000" "e8030000"
+                                           "00000000" "e8030000" "dc050000" "00000000" "0a000000" "010101"
+                                           "ffffffff" "00000000" "00000000" "00000000");
+
+// A current-layout file of one place with the given schema number, name and counts.
+inline QByteArray OnePlaceNet(uint16_t schema, const QString& name, int tokens, int capacity, int initialTokens)
+{
+    FileBytes f;
+    f.Count(0xFFFFFFFF).Count(2).Count(1);
+    f.NewClass("CKPosition", schema).Int(1).Int(10).Int(10).Int(25).String(name);
+    f.Int(tokens).Int(capacity).Int(initialTokens).Int(0);
+    return f.Data() + kClearedTail;
+}
+
+// Files the program refuses to open, each with the whole message that says why.
+struct HostileFile {
+    const char* what;
+    QByteArray bytes;
+    QString message;
+};
+
+inline std::vector<HostileFile> HostileNetFiles()
+{
+    const QByteArray marker = Hex("ffffffffffff");
+    const QByteArray pnml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<pnml xmlns=\"http://www.pnml.org/version-2009/grammar/pnml\">\n"
+                            "<net id=\"n\" type=\"http://www.pnml.org/version-2009/grammar/ptnet\"/></pnml>\n";
+    const QString pnmlText = QString::fromUtf8(pnml);
+    QByteArray pnmlUtf16 = Hex("fffe");
+    pnmlUtf16.append(reinterpret_cast<const char*>(pnmlText.utf16()), pnmlText.size() * 2);
+    const QString newer = QStringLiteral("written by a newer version of Tessellor");
+    return {
+        {"file version 0", marker + Hex("0000") + kClearedTail, "unknown file version 0"},
+        {"file version 1", marker + Hex("0100") + kClearedTail, "unknown file version 1"},
+        {"file version 3", marker + Hex("0300" "0000") + kClearedTail, newer + " (file version 3)"},
+        {"newer schema", OnePlaceNet(3, "P1", 0, 1, 0), newer + " (schema 3 of class CKPosition)"},
+        {"unknown schema", OnePlaceNet(0, "P1", 0, 1, 0), "unknown schema 0 of class CKPosition"},
+        {"negative tokens", OnePlaceNet(2, "P3", -5, 1, 0), "place \"P3\" has -5 tokens, the least allowed is 0"},
+        {"negative initial tokens", OnePlaceNet(2, "P3", 0, 1, -2),
+         "place \"P3\" has -2 initial tokens, the least allowed is 0"},
+        {"capacity 0, no name", OnePlaceNet(2, "", 0, 0, 0),
+         "unnamed place (object 1) has capacity 0, the least allowed is 1"},
+        {"PNML", pnml, "this is a PNML file: import it first"},
+        {"PNML in UTF-16", pnmlUtf16, "this is a PNML file: import it first"},
+        {"other XML", "\xEF\xBB\xBF <?xml version=\"1.0\"?><svg/>", "this is an XML file, not a net file"},
+    };
+}
+
+// T (stored id 7) and P (id 5, one token), an arc P -> T, and an arc from T whose target 2 is
+// no object of the file. Renumbered on loading, P becomes object 2: an arc end that kept the
+// stored identifier would take P for its member at the next load.
+inline QByteArray LooseArcNet()
+{
+    FileBytes f;
+    f.Count(0xFFFFFFFF).Count(2).Count(4);
+    f.NewClass("CKTransition", 2).Int(7).Int(200).Int(100).Int(25).String("T").Int(0).Int(0).Int(0).Int(0).Int(0);
+    f.NewClass("CKPosition", 2).Int(5).Int(100).Int(100).Int(25).String("P").Int(1).Int(1).Int(1).Int(0);
+    // Arcs: id, vertices, target, source, kind, weight.
+    f.NewClass("CKConnector", 2).Int(8).Count(2).Int(110).Int(100).Int(190).Int(100).Int(7).Int(5).Int(0).Int(1);
+    f.ClassTag(5).Int(9).Count(2).Int(210).Int(100).Int(300).Int(100).Int(2).Int(7).Int(0).Int(1);
+    return f.Data() + kClearedTail;
 }
 
 // Loads bytes into the document and expects success.

@@ -16,17 +16,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <climits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-// 28-byte simulation block and 35 bytes of settings of a cleared document.
-const QByteArray kClearedTail = Hex("01000000" "e8030000" "00000000" "01000000" "e8030000" "e8030000" "00000000"
-                                    "e8030000" "dc050000" "00000000" "0a000000" "010101" "ffffffff"
-                                    "00000000" "00000000" "00000000");
 
 template <typename T> T* Nth(CTessellorDoc& d, int index)
 {
@@ -278,9 +275,59 @@ TEST(FileFormat, UnresolvedReferencesStayUnattached)
     EXPECT_EQ(arc->m_source, place);
     EXPECT_EQ(arc->m_sourceId, 1); // renumbered with its member
     EXPECT_EQ(arc->m_target, nullptr);
-    EXPECT_EQ(arc->m_targetId, 99);
+    EXPECT_EQ(arc->m_targetId, CKConnector::LooseEndId);
     EXPECT_EQ(label->m_owner, nullptr);
     EXPECT_EQ(doc.GetObjectList().size(), 3u);
+}
+
+TEST(FileFormat, ALooseEndStaysLooseThroughSaveAndReload)
+{
+    CTessellorDoc doc;
+    LoadOrFail(doc, LooseArcNet());
+    for (int round = 0; round < 2; ++round) {
+        auto* transition = Nth<CKTransition>(doc, 0);
+        auto* place = Nth<CKPosition>(doc, 1);
+        auto* in = Nth<CKConnector>(doc, 2);
+        auto* loose = Nth<CKConnector>(doc, 3);
+        ASSERT_TRUE(transition && place && in && loose);
+        EXPECT_EQ(place->GetID(), 2) << round;
+        EXPECT_EQ(in->m_source, place) << round;
+        EXPECT_EQ(in->m_target, transition) << round;
+        EXPECT_EQ(loose->m_source, transition) << round;
+        EXPECT_EQ(loose->m_target, nullptr) << round;
+        EXPECT_TRUE(place->m_inputArcs.empty()) << round;
+        const QByteArray saved = doc.SaveToBytes();
+        LoadOrFail(doc, saved);
+    }
+
+    // A member deleted in the session leaves the same loose end in the file.
+    auto* place = Nth<CKPosition>(doc, 1);
+    auto* in = Nth<CKConnector>(doc, 2);
+    doc.DeleteObjects({place});
+    LoadOrFail(doc, doc.SaveToBytes());
+    in = Nth<CKConnector>(doc, 1);
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->m_source, nullptr);
+    EXPECT_EQ(in->m_sourceId, CKConnector::LooseEndId);
+}
+
+TEST(FileFormat, ALabelOutsideItsOwnersSlotsKeepsItsOwnerThroughSaveAndReload)
+{
+    // A label of index 2 (no slot of its owner's) before its place of stored id 5: renumbered,
+    // the place becomes object 2 without the label being told.
+    FileBytes f;
+    f.Count(0xFFFFFFFF).Count(2).Count(2);
+    f.NewClass("CKLabel", 2).Int(0).Int(0).Int(10).Int(10).Int(5).Int(2).Byte(1);
+    f.NewClass("CKPosition", 2).Int(5).Int(10).Int(10).Int(25).String("P").Int(0).Int(1).Int(0).Int(0);
+    CTessellorDoc doc;
+    LoadOrFail(doc, f.Data() + kClearedTail);
+    for (int round = 0; round < 2; ++round) {
+        auto* label = Nth<CKLabel>(doc, 0);
+        auto* place = Nth<CKPosition>(doc, 1);
+        ASSERT_TRUE(label && place);
+        EXPECT_EQ(label->m_owner, place) << round;
+        LoadOrFail(doc, doc.SaveToBytes());
+    }
 }
 
 // A damaged file may leave the default-name counters at the end of the int range; naming more
@@ -302,13 +349,47 @@ TEST(FileFormat, NameCountersAtTheEndOfTheRangeStayThere)
     EXPECT_EQ(doc.Settings().placeCounter, INT_MAX);
 }
 
-TEST(FileFormat, UnknownVersionLoadsAnEmptyNet)
+TEST(FileFormat, FilesOfOtherVersionsKindsAndImpossibleCountsAreRefusedInOneLine)
 {
-    CTessellorDoc doc;
-    LoadOrFail(doc, Hex("ffffffffffff" "0300" "0100") + "garbage");
-    EXPECT_TRUE(doc.GetObjectList().empty());
-    EXPECT_FALSE(doc.IsOldFormat());
-    EXPECT_EQ(doc.Settings().sheetWidth, 1000);
+    for (const HostileFile& file : HostileNetFiles()) {
+        CTessellorDoc doc;
+        doc.OnNewDocument();
+        doc.AddObjects({new CKPosition});
+        EXPECT_FALSE(doc.LoadFromBytes(file.bytes)) << file.what;
+        EXPECT_EQ(doc.LastError(), file.message) << file.what;
+        EXPECT_TRUE(doc.GetObjectList().empty()) << file.what;
+    }
+}
+
+TEST(FileFormat, OnlyRegularFilesUpToTheLimitAreRead)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo.tlr"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Far beyond the limit, yet it takes no room: only its length is ever looked at.
+    const QString huge = dir.filePath(QStringLiteral("huge.tlr"));
+    QFile hugeFile(huge);
+    ASSERT_TRUE(hugeFile.open(QIODevice::WriteOnly) && hugeFile.resize(CDocument::MaxFileBytes + 1));
+    hugeFile.close();
+
+    const QString notRegular = QStringLiteral("not a regular file");
+    const struct {
+        QString path;
+        QString message;
+    } cases[] = {
+        {dir.path(), notRegular},
+        {fifo, notRegular},
+        {QStringLiteral("/dev/zero"), notRegular},
+        {huge, QStringLiteral("larger than 1 GiB, more than a net file can hold")},
+    };
+    for (const auto& c : cases) {
+        if (!QFileInfo::exists(c.path))
+            continue;
+        CTessellorDoc doc;
+        EXPECT_FALSE(doc.OnOpenDocument(c.path)) << c.path.toStdString();
+        EXPECT_EQ(doc.LastError(), c.message) << c.path.toStdString();
+        EXPECT_TRUE(doc.GetPathName().isEmpty());
+    }
 }
 
 TEST(FileFormat, DamagedFilesFailAndLeaveAnEmptyDocument)

@@ -489,7 +489,7 @@ TEST_F(ConnectorDrawTest, SelectionShowsHandlesOrOnlyADottedOutline)
 // ---------------------------------------------------------------------------------------------
 // Properties
 
-TEST(ConnectorProperties, ReadsAndWritesWeightKindAndName)
+TEST(ConnectorProperties, ReadsAndWritesWeightAndKindButNoName)
 {
     CKConnector arc({0, 0});
     arc.m_weight = 3;
@@ -500,7 +500,8 @@ TEST(ConnectorProperties, ReadsAndWritesWeightKindAndName)
     ASSERT_TRUE(arc.GetProperties(values));
     EXPECT_EQ(values[0].AsInt(), 3);
     EXPECT_EQ(values[1].AsInt(), 1);
-    EXPECT_EQ(values[2].AsText(), QStringLiteral("A1"));
+    // Files keep no arc name, so none is offered for editing.
+    EXPECT_EQ(values[2].m_type, CKPropertyValue::None);
     EXPECT_EQ(values[3].m_type, CKPropertyValue::None); // no labels yet
     EXPECT_EQ(values[4].m_type, CKPropertyValue::None);
     EXPECT_EQ(values[5].m_type, CKPropertyValue::None);
@@ -521,7 +522,9 @@ TEST(ConnectorProperties, ReadsAndWritesWeightKindAndName)
     ASSERT_TRUE(arc.SetProperties(changes));
     EXPECT_EQ(arc.m_weight, 12);
     EXPECT_EQ(arc.m_kind, std::numeric_limits<int>::min());
-    EXPECT_EQ(arc.m_name, QStringLiteral("feed"));
+    EXPECT_EQ(arc.m_name, QStringLiteral("A1"));
+    PropertyList nameOnly{changes[2]};
+    EXPECT_FALSE(arc.SetProperties(nameOnly));
 }
 
 TEST(ConnectorProperties, LabelFlagsApplyOnlyToExistingLabels)
@@ -580,10 +583,12 @@ TEST_F(ConnectorStorageTest, StoresTheCurrentLayoutAndReadsItBack)
     arc.m_targetId = 6; // detached, identifier kept
     arc.SetSource(place.get(), false);
 
+    // The loose end is stored as no member: the kept identifier might name another object of
+    // the file once it is read back and renumbered.
     CArchive out(CArchive::store);
     out.WriteObject(&arc);
     const QByteArray expected = ClassRecord(2) + Ints({9}) + QByteArray::fromHex("0200") +
-                                Ints({1, 2, -3, 4, 6, 4, 2, 5});
+                                Ints({1, 2, -3, 4, CKConnector::LooseEndId, 4, 2, 5});
     EXPECT_EQ(out.Data().toHex(), expected.toHex());
 
     CArchive in(CArchive::load, out.Data());
@@ -595,7 +600,7 @@ TEST_F(ConnectorStorageTest, StoresTheCurrentLayoutAndReadsItBack)
     EXPECT_EQ(loaded->m_kind, CKConnector::Test);
     EXPECT_EQ(loaded->m_weight, 5);
     EXPECT_EQ(loaded->m_sourceId, 4);
-    EXPECT_EQ(loaded->m_targetId, 6);
+    EXPECT_EQ(loaded->m_targetId, CKConnector::LooseEndId);
     EXPECT_TRUE(loaded->m_name.isEmpty());
     EXPECT_EQ(loaded->m_source, nullptr);
     EXPECT_EQ(in.Remaining(), 0);

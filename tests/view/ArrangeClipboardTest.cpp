@@ -200,9 +200,14 @@ TEST_F(ArrangeClipboardTest, DamagedBlocksAddNothing)
     QByteArray hugeCount = good.left(80) + QByteArray::fromHex("FFFFFFFFFFFF");
     QByteArray badClass = good;
     badClass[good.indexOf("CKRect")] = 'X';
+    // A place with counts the window never sets: pasted, it would make a file no one can open.
+    CKPosition* place = AddPlace(Point(200, 200), QStringLiteral("P1"));
+    place->m_tokens = -5;
+    Copy({place});
+    const QByteArray negative = QGuiApplication::clipboard()->mimeData()->data(CKClipboardTool::ClipboardFormat());
     const std::vector<QByteArray> blocks = {
         QByteArray(), good.left(10), good.left(good.size() - 3), hugeCount, badClass,
-        QByteArray(300, '\xFF'),
+        QByteArray(300, '\xFF'), negative,
     };
     m_doc.SetModifiedFlag(false);
     const size_t count = m_doc.GetObjectList().size();
