@@ -6,6 +6,7 @@
 #include "simulation/CKFiringStep.h"
 #include "simulation/CKRandom.h"
 
+#include <algorithm>
 #include <limits>
 #include <set>
 #include <tuple>
@@ -573,4 +574,40 @@ TEST_F(StepTest, ASeedPicksTheSameSurvivorsStepAfterStep)
     for (CKTransition* t : all)
         counters << QString::number(t->m_counter);
     EXPECT_EQ(counters.join(' ').toStdString(), "83 31 0 49 12 60 56");
+}
+
+// Transitions sharing one place share its sites: the snapshot holds each arc of the place once,
+// not once per candidate, so it grows with the arcs and not with their square.
+TEST(FiringStep, CandidatesAroundOnePlaceShareItsSites)
+{
+    constexpr int kTransitions = 2000;
+    for (const bool back : {false, true}) {
+        SCOPED_TRACE(back ? "arcs back into the place" : "arcs from the place only");
+        TestNet net;
+        CKPosition* p = net.Place("P", 1);
+        for (int i = 0; i < kTransitions; ++i) {
+            CKTransition* t = net.Transition(QStringLiteral("T%1").arg(i));
+            net.Arc(p, t);
+            if (back)
+                net.Arc(t, p);
+        }
+        CKRandom random(1);
+        CKFiringStep step(random);
+        std::vector<CKPosition*> places;
+        std::vector<CKTransition*> transitions;
+        std::vector<CKTransition*> candidates;
+        CKNetSnapshot& snapshot = step.Net();
+        snapshot.Build(net.m_objects, places, transitions, candidates);
+        const size_t sides = back ? 2 : 1;
+        EXPECT_EQ(candidates.size(), size_t(kTransitions));
+        EXPECT_EQ(snapshot.m_sites.size(), sides);
+        EXPECT_EQ(snapshot.m_siteArcs.size(), sides * kTransitions);
+        EXPECT_EQ(snapshot.m_candidateSites.size(), sides * kTransitions);
+
+        // One step: exactly one transition takes the token.
+        snapshot.Reload();
+        step.Run(false, {});
+        EXPECT_EQ(snapshot.m_tokens[0], back ? 1 : 0);
+        EXPECT_EQ(std::count(snapshot.m_counter.begin(), snapshot.m_counter.end(), 1), 1);
+    }
 }
