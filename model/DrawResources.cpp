@@ -5,11 +5,14 @@
 #include "model/ModelIds.h"
 
 #include <QLinearGradient>
+#include <QPaintEngine>
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 // Outside any namespace: the resource initialiser of the model library's icons.
 static void InitModelResources()
@@ -22,6 +25,135 @@ namespace {
 constexpr uint32_t kMarkColor = 0xFFA9A9A9u;
 constexpr float kMarkWidth = 2.0f;
 constexpr int kDash = 1;
+
+// Margin around the visible area, in pen widths, beyond which a cut line cannot show: half the
+// pen, the miter of a join (at most twice the width) and some to spare.
+constexpr qreal kCutMarginWidths = 4.0;
+// Device pixels smoothing may reach beyond a line's edge.
+constexpr qreal kSmoothingPixels = 2.0;
+
+// The part of the painter's picture that can be drawn on, in its logical coordinates; none when
+// it paints on something other than pixels or its transform cannot be undone.
+std::optional<QRectF> VisibleArea(QPainter& g)
+{
+    const QPaintEngine* engine = g.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || !g.device())
+        return std::nullopt;
+    bool invertible = false;
+    const QTransform inverse = g.combinedTransform().inverted(&invertible);
+    if (!invertible)
+        return std::nullopt;
+    QRectF area = inverse.mapRect(QRectF(0, 0, g.device()->width(), g.device()->height()));
+    if (g.hasClipping())
+        area = area.intersected(g.clipBoundingRect());
+    return area;
+}
+
+// The part [t0, t1] of the segment a -> b inside the rectangle (Liang and Barsky); false when
+// the segment misses it.
+bool ClipSegment(QPointF a, QPointF b, const QRectF& rect, qreal& t0, qreal& t1)
+{
+    t0 = 0.0;
+    t1 = 1.0;
+    const qreal dx = b.x() - a.x();
+    const qreal dy = b.y() - a.y();
+    const qreal p[4] = {-dx, dx, -dy, dy};
+    const qreal q[4] = {a.x() - rect.left(), rect.right() - a.x(), a.y() - rect.top(), rect.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0)
+                return false;
+            continue;
+        }
+        const qreal t = q[i] / p[i];
+        if (p[i] < 0.0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    return true;
+}
+
+// Qt's rasteriser has a fast path for single straight lines; a polyline, even of one segment,
+// is stroked as an outline and filled, which for a smoothed pen wider than a pixel costs some
+// twenty times as much (the pixels differ by a few levels of grey at most).
+template <typename Points>
+void DrawRun(QPainter& g, const Points& points, int count)
+{
+    if (count == 2)
+        g.drawLine(QLineF(points[0], points[1]));
+    else
+        g.drawPolyline(points, count);
+}
+
+// The outline stroker also works along the line's whole length, where it lies outside the
+// picture too, so an arc running 20 000 units across the sheet costs milliseconds though only
+// its first hundred pixels are seen; a net of many such arcs froze painting for minutes. A
+// line reaching beyond the visible area is therefore cut to the runs that lie within it (with
+// a margin the pen cannot cross), each run starting its dash pattern where the whole line had
+// it there. Lines inside the area are drawn whole.
+void StrokePolyline(QPainter& g, const QPen& pen, const std::vector<Point>& points)
+{
+    const qreal width = pen.widthF();
+    const std::optional<QRectF> area = pen.isCosmetic() || width <= 1.0 ? std::nullopt : VisibleArea(g);
+    QRectF bounds;
+    if (area) {
+        const auto [left, right] = std::minmax_element(points.begin(), points.end(),
+                                                       [](const Point& a, const Point& b) { return a.x() < b.x(); });
+        const auto [top, bottom] = std::minmax_element(points.begin(), points.end(),
+                                                       [](const Point& a, const Point& b) { return a.y() < b.y(); });
+        bounds = QRectF(QPointF(left->x(), top->y()), QPointF(right->x(), bottom->y()));
+    }
+    const QTransform& world = g.combinedTransform();
+    const qreal scale = std::max(std::hypot(world.m11(), world.m12()), 1e-9);
+    const qreal margin = kCutMarginWidths * width + kSmoothingPixels / scale;
+    const QRectF reach = area ? area->adjusted(-margin, -margin, margin, margin) : QRectF();
+    // Compared by hand: QRectF::contains refuses a rectangle without width or height, such as
+    // the bounds of a straight horizontal line.
+    const bool inside = area && reach.left() <= bounds.left() && bounds.right() <= reach.right() &&
+                        reach.top() <= bounds.top() && bounds.bottom() <= reach.bottom();
+    if (!area || inside) {
+        DrawRun(g, points.data(), static_cast<int>(points.size()));
+        return;
+    }
+    QPen runPen = pen;
+    QPolygonF run;
+    qreal runStart = 0.0; // distance along the line where the open run begins
+    const auto flush = [&]() {
+        if (run.size() >= 2) {
+            // The dash offset counts in pen widths.
+            runPen.setDashOffset(pen.dashOffset() + runStart / width);
+            g.setPen(runPen);
+            DrawRun(g, run.constData(), static_cast<int>(run.size()));
+        }
+        run.clear();
+    };
+    qreal distance = 0.0;
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const QPointF a(points[i]);
+        const QPointF b(points[i + 1]);
+        const qreal length = std::hypot(b.x() - a.x(), b.y() - a.y());
+        qreal t0 = 0.0;
+        qreal t1 = 0.0;
+        if (!ClipSegment(a, b, reach, t0, t1)) {
+            flush();
+        } else {
+            if (t0 > 0.0 || run.isEmpty()) {
+                flush();
+                runStart = distance + t0 * length;
+                run << a + (b - a) * t0;
+            }
+            run << a + (b - a) * t1;
+            if (t1 < 1.0)
+                flush();
+        }
+        distance += length;
+    }
+    flush();
+    g.setPen(pen);
+}
 
 QFont ArialFont(bool bold)
 {
@@ -170,7 +302,7 @@ void DrawCappedPolyline(QPainter& g, const CapPen& pen, const std::vector<Point>
     g.save();
     g.setPen(pen.pen);
     g.setBrush(Qt::NoBrush);
-    g.drawPolyline(points.data(), static_cast<int>(points.size()));
+    StrokePolyline(g, pen.pen, points);
     const Point end = points.back();
     for (auto it = points.rbegin(); it != points.rend(); ++it) {
         if (*it == end)

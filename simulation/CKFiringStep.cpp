@@ -189,8 +189,25 @@ int CKFiringStep::DrawSurvivor(int n)
     return k >= n ? n - 1 : k;
 }
 
+void CKFiringStep::NextRound()
+{
+    if (m_siteRound.size() != m_net.m_sites.size())
+        m_siteRound.assign(m_net.m_sites.size(), 0);
+    if (++m_round == 0) {
+        std::fill(m_siteRound.begin(), m_siteRound.end(), 0u);
+        m_round = 1;
+    }
+}
+
 void CKFiringStep::ResolveConflicts(bool fast)
 {
+    // Resolving only ever disables transitions, so a site left with fewer than two enabled
+    // competing arcs stays so for the rest of the step, and looking at it again would change
+    // nothing. Such a site is walked once a step, however many candidates share its place; this
+    // keeps a step linear in the arcs when thousands of transitions meet at one place. A site
+    // whose survivor holds two or more of its arcs is looked at again as before: the survivor
+    // then meets itself, which logs a conflict and draws a number.
+    NextRound();
     CKNetSnapshot& net = m_net;
     for (size_t c = 0; c < net.m_candidates.size(); ++c) {
         const int t = net.m_candidates[c];
@@ -198,12 +215,17 @@ void CKFiringStep::ResolveConflicts(bool fast)
         // is not examined again.
         if (!net.m_enabled[t] || net.m_mark[t] != CKNetSnapshot::MarkSet)
             continue;
-        for (int s = net.m_siteBegin[c]; s < net.m_siteBegin[c + 1]; ++s)
-            ResolveSite(net.m_sites[s], fast);
+        for (int i = net.m_siteBegin[c]; i < net.m_siteBegin[c + 1]; ++i) {
+            const int site = net.m_candidateSites[i];
+            if (m_siteRound[site] == m_round)
+                continue;
+            if (ResolveSite(net.m_sites[site], fast) < 2)
+                m_siteRound[site] = m_round;
+        }
     }
 }
 
-void CKFiringStep::ResolveSite(const CKNetSnapshot::Site& site, bool fast)
+int CKFiringStep::ResolveSite(const CKNetSnapshot::Site& site, bool fast)
 {
     CKNetSnapshot& net = m_net;
     const CKNetSnapshot::SiteArc* begin = net.m_siteArcs.data() + site.arcBegin;
@@ -213,7 +235,7 @@ void CKFiringStep::ResolveSite(const CKNetSnapshot::Site& site, bool fast)
     for (auto* arc = begin; arc != end; ++arc)
         competitors += competes(*arc) ? 1 : 0;
     if (competitors < 2)
-        return;
+        return competitors;
 
     if (!fast) {
         m_log += site.meet ? QStringLiteral("Warning: meet conflict !\r\n") : QStringLiteral("Warning: branch conflict !\r\n");
@@ -227,17 +249,21 @@ void CKFiringStep::ResolveSite(const CKNetSnapshot::Site& site, bool fast)
     for (auto* arc = begin; arc != end && survivor < 0; ++arc)
         if (competes(*arc) && seen++ == k)
             survivor = arc->transition;
+    int left = 0;
     for (auto* arc = begin; arc != end; ++arc) {
         const int t = arc->transition;
         if (t < 0)
             continue;
         net.m_mark[t] = CKNetSnapshot::MarkCleared;
-        if (net.m_enabled[t] && t != survivor) {
+        if (t == survivor) {
+            left += arc->competitor ? 1 : 0;
+        } else if (net.m_enabled[t]) {
             net.m_enabled[t] = 0;
             if (!fast)
                 m_log += NamedLine("Disable Transition: ", net.m_transitionNames[t]);
         }
     }
+    return left;
 }
 
 void CKFiringStep::DropOverclaimed(bool fast)

@@ -82,7 +82,10 @@ private:
     void EnableAll();
     void RestartDelay(int t);
     void ResolveConflicts(bool fast);
-    void ResolveSite(const CKNetSnapshot::Site& site, bool fast);
+    void NextRound();
+    // Resolves the conflict at one site; answers how many of its competing arcs are still
+    // enabled afterwards.
+    int ResolveSite(const CKNetSnapshot::Site& site, bool fast);
     void DropOverclaimed(bool fast);
     void Consume(bool fast);
     void Produce(bool fast);
@@ -107,4 +110,8 @@ private:
     std::atomic<int> m_keepOnly{-1};
     std::vector<CKConnector*> m_firingInputArcs;
     std::vector<CKConnector*> m_firingOutputArcs;
+    // The conflict round each site was last looked at in, so that a place many candidates share
+    // is walked once a step.
+    std::vector<uint32_t> m_siteRound;
+    uint32_t m_round = 0;
 };

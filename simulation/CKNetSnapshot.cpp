@@ -97,20 +97,29 @@ void CKNetSnapshot::Build(const std::list<CKDrawObject*>& objects, std::vector<C
     m_timed.clear();
     m_candidates.clear();
     m_siteBegin.assign(1, 0);
+    m_candidateSites.clear();
     m_sites.clear();
     m_siteArcs.clear();
     m_claimBegin.assign(1, 0);
     m_claims.clear();
 
+    // The site of each side of a place, made when the first candidate needs it.
+    std::vector<int> branchSite(places, -1);
+    std::vector<int> meetSite(places, -1);
     auto addSite = [&](int place, bool meet) {
-        const int begin = static_cast<int>(m_siteArcs.size());
-        const CKPosition* p = positions[place];
-        for (const CKConnector* other : meet ? p->m_inputArcs : p->m_outputArcs) {
-            const CKNetMember* far = meet ? other->m_source : other->m_target;
-            const int t = far ? transitionOf(far) : -1;
-            m_siteArcs.push_back({t, t >= 0 && HasBothEnds(other) && other->m_kind == CKConnector::Normal});
+        int& site = (meet ? meetSite : branchSite)[place];
+        if (site < 0) {
+            const int begin = static_cast<int>(m_siteArcs.size());
+            const CKPosition* p = positions[place];
+            for (const CKConnector* other : meet ? p->m_inputArcs : p->m_outputArcs) {
+                const CKNetMember* far = meet ? other->m_source : other->m_target;
+                const int t = far ? transitionOf(far) : -1;
+                m_siteArcs.push_back({t, t >= 0 && HasBothEnds(other) && other->m_kind == CKConnector::Normal});
+            }
+            site = static_cast<int>(m_sites.size());
+            m_sites.push_back({place, meet, begin, static_cast<int>(m_siteArcs.size())});
         }
-        m_sites.push_back({place, meet, begin, static_cast<int>(m_siteArcs.size())});
+        m_candidateSites.push_back(site);
     };
 
     for (size_t t = 0; t < count; ++t) {
@@ -169,7 +178,7 @@ void CKNetSnapshot::Build(const std::list<CKDrawObject*>& objects, std::vector<C
                     m_claims.push_back({out.place, out.weight, false});
             }
         }
-        m_siteBegin.push_back(static_cast<int>(m_sites.size()));
+        m_siteBegin.push_back(static_cast<int>(m_candidateSites.size()));
         m_claimBegin.push_back(static_cast<int>(m_claims.size()));
     }
 }

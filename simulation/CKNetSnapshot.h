@@ -35,8 +35,9 @@ public:
         int transition;  // -1 when the arc's far end is not a transition of the snapshot
         bool competitor; // a normal arc with both ends
     };
-    // A place where a candidate may meet its competitors: its output arcs (branch) or its input
-    // arcs (meet), in the place's order.
+    // A place where candidates may meet their competitors: its output arcs (branch) or its input
+    // arcs (meet), in the place's order. Each side of a place is one site, shared by every
+    // candidate around it, so the sites hold each arc of the net at most once.
     struct Site {
         int place;
         bool meet;
@@ -113,10 +114,12 @@ public:
     // Timed transitions, for the waiting step.
     std::vector<int> m_timed;
 
-    // Conflict candidates (transition indexes) with their sites: those of candidate c are
-    // m_sites[m_siteBegin[c] .. m_siteBegin[c + 1]), branch sites before meet sites.
+    // Conflict candidates (transition indexes) with their sites: candidate c looks at the sites
+    // m_candidateSites[m_siteBegin[c] .. m_siteBegin[c + 1]) (indexes into m_sites), one per arc
+    // into a shared place, branch sites before meet sites.
     std::vector<int> m_candidates;
     std::vector<int> m_siteBegin;
+    std::vector<int> m_candidateSites;
     std::vector<Site> m_sites;
     std::vector<SiteArc> m_siteArcs;
     // Claims of candidate c: m_claims[m_claimBegin[c] .. m_claimBegin[c + 1]).

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QImage>
 #include <QPainter>
 
@@ -134,4 +136,47 @@ TEST(SelectionStyleTest, RecordContents)
     EXPECT_EQ(style.dottedOutlinePen.color().rgba(), 0xFFEE82EEu);
     EXPECT_EQ(style.solidOutlinePen.style(), Qt::SolidLine);
     EXPECT_DOUBLE_EQ(style.solidOutlinePen.widthF(), 2.0);
+}
+
+// A line running far out of the picture and back is cut to what the picture shows, for speed;
+// the pixels must stay those of the whole line, dashes included. The reference is the same
+// window cut out of a picture that holds the whole line, where nothing is cut.
+TEST(DrawResources, LinesLeavingThePictureLookAsIfDrawnWhole)
+{
+    const DrawResources res;
+    const std::vector<Point> line = {Point(20, 30), Point(4000, 60), Point(3900, 3000), Point(70, 80), Point(90, 3500)};
+    const struct {
+        double scale;
+        QPointF offset;
+    } views[] = {{1.0, QPointF(0, 0)}, {1.5, QPointF(-7.25, -3.5)}, {0.75, QPointF(11, 5)}};
+    const QSize window(160, 120);
+    for (const CapPen* pen : {&res.arrowPen, &res.dashedArrowPen}) {
+        for (const auto& view : views) {
+            SCOPED_TRACE(testing::Message() << "dashed " << (pen == &res.dashedArrowPen) << " scale " << view.scale);
+            const QTransform transform = QTransform::fromTranslate(view.offset.x(), view.offset.y()).scale(view.scale, view.scale);
+            const auto paint = [&](QImage& image) {
+                image.fill(Qt::white);
+                QPainter g(&image);
+                g.setRenderHint(QPainter::Antialiasing);
+                g.setTransform(transform);
+                DrawCappedPolyline(g, *pen, line);
+            };
+            QImage whole(int(4100 * view.scale) + 20, int(3600 * view.scale) + 20, QImage::Format_ARGB32);
+            paint(whole);
+            QImage cut(window, QImage::Format_ARGB32);
+            paint(cut);
+            int worst = 0;
+            int inked = 0;
+            for (int y = 0; y < window.height(); ++y) {
+                for (int x = 0; x < window.width(); ++x) {
+                    const QColor a = whole.pixelColor(x, y);
+                    const QColor b = cut.pixelColor(x, y);
+                    worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.alpha() - b.alpha())});
+                    inked += a != QColor(Qt::white);
+                }
+            }
+            EXPECT_GT(inked, 100);
+            EXPECT_LE(worst, 2); // rounding of the smoothed edges
+        }
+    }
 }

@@ -6,8 +6,10 @@
 #include "simulation/CKFiringStep.h"
 #include "simulation/CKRandom.h"
 
+#include <algorithm>
 #include <limits>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -516,3 +518,96 @@ TEST_F(StepTest, FastStepsSaturateAsInteractiveOnes)
 }
 
 } // namespace
+
+// The survivors a fixed seed picks, step after step, on a net with branch and meet conflicts, a
+// test-arc reader, an inhibitor-guarded consumer and a transition taking two arcs from one place
+// (which the claims check drops when the place holds one token).
+// The sequences below are what the engine has always drawn: a change to how conflicts are found
+// or walked must leave every run and every statistic of a seeded run as it was.
+TEST_F(StepTest, ASeedPicksTheSameSurvivorsStepAfterStep)
+{
+    CKPosition* p = m_net.Place("P", 2);
+    CKPosition* q = m_net.Place("Q", 1, 1);
+    CKPosition* r = m_net.Place("R", 1, 3);
+    std::vector<CKTransition*> all;
+    for (const char* name : {"A", "B", "C", "D", "E", "F", "G"})
+        all.push_back(m_net.Transition(name));
+    auto [a, b, c, d, e, f, g] = std::tuple(all[0], all[1], all[2], all[3], all[4], all[5], all[6]);
+    m_net.Arc(p, a);
+    m_net.Arc(a, p);
+    m_net.Arc(p, b);
+    m_net.Arc(b, q);
+    m_net.Arc(p, c, 1, CKConnector::Test);
+    m_net.Arc(c, r);
+    m_net.Arc(q, d);
+    m_net.Arc(d, p);
+    m_net.Arc(q, e);
+    m_net.Arc(r, e, 1, CKConnector::Inhibitor);
+    m_net.Arc(e, p);
+    m_net.Arc(e, p);
+    m_net.Arc(r, f);
+    m_net.Arc(r, f);
+    m_net.Arc(f, q);
+    m_net.Arc(r, g);
+    m_net.Arc(g, p);
+    Begin(2024);
+    QStringList fired;
+    for (int i = 0; i < 16; ++i) {
+        std::vector<int> before;
+        for (CKTransition* t : all)
+            before.push_back(t->m_counter);
+        StepLog();
+        QString names;
+        for (size_t t = 0; t < all.size(); ++t)
+            if (all[t]->m_counter != before[t])
+                names += all[t]->m_name;
+        // A test-arc reader takes nothing, so its firing shows in the marking only.
+        fired << names + QStringLiteral("/%1%2%3").arg(p->m_tokens).arg(q->m_tokens).arg(r->m_tokens);
+    }
+    EXPECT_EQ(fired.join(' ').toStdString(),
+              "A/212 G/312 A/313 A/313 G/412 A/413 D/503 F/511 G/611 G/711 D/802 F/810 E/1001 /1001 A/1001 /1001");
+    bool done = false;
+    for (int i = 0; i < 300; ++i)
+        m_sim->Step(true, done);
+    m_sim->Stop();
+    QStringList counters;
+    for (CKTransition* t : all)
+        counters << QString::number(t->m_counter);
+    EXPECT_EQ(counters.join(' ').toStdString(), "83 31 0 49 12 60 56");
+}
+
+// Transitions sharing one place share its sites: the snapshot holds each arc of the place once,
+// not once per candidate, so it grows with the arcs and not with their square.
+TEST(FiringStep, CandidatesAroundOnePlaceShareItsSites)
+{
+    constexpr int kTransitions = 2000;
+    for (const bool back : {false, true}) {
+        SCOPED_TRACE(back ? "arcs back into the place" : "arcs from the place only");
+        TestNet net;
+        CKPosition* p = net.Place("P", 1);
+        for (int i = 0; i < kTransitions; ++i) {
+            CKTransition* t = net.Transition(QStringLiteral("T%1").arg(i));
+            net.Arc(p, t);
+            if (back)
+                net.Arc(t, p);
+        }
+        CKRandom random(1);
+        CKFiringStep step(random);
+        std::vector<CKPosition*> places;
+        std::vector<CKTransition*> transitions;
+        std::vector<CKTransition*> candidates;
+        CKNetSnapshot& snapshot = step.Net();
+        snapshot.Build(net.m_objects, places, transitions, candidates);
+        const size_t sides = back ? 2 : 1;
+        EXPECT_EQ(candidates.size(), size_t(kTransitions));
+        EXPECT_EQ(snapshot.m_sites.size(), sides);
+        EXPECT_EQ(snapshot.m_siteArcs.size(), sides * kTransitions);
+        EXPECT_EQ(snapshot.m_candidateSites.size(), sides * kTransitions);
+
+        // One step: exactly one transition takes the token.
+        snapshot.Reload();
+        step.Run(false, {});
+        EXPECT_EQ(snapshot.m_tokens[0], back ? 1 : 0);
+        EXPECT_EQ(std::count(snapshot.m_counter.begin(), snapshot.m_counter.end(), 1), 1);
+    }
+}
