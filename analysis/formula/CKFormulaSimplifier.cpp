@@ -80,8 +80,8 @@ public:
 
 private:
     static CKFormula Negate(CKFormula formula);
-    // The negation of a simplified formula, itself simplified: folding may have left a state
-    // predicate where a temporal operator stood, and its negation then goes inwards too.
+    // The negation of a simplified formula, itself simplified: folding may have left an atom
+    // or an F where an X or U stood, and the negation then goes inwards too.
     CKFormula NegateSimplified(CKFormula formula);
     CKFormula Comparison(CKIntExpr lhs, CKCompare compare, CKIntExpr rhs) const;
     // The value the bounds give the comparison, if they decide it.
@@ -167,7 +167,12 @@ CKFormula Simplifier::Negate(CKFormula formula)
 
 CKFormula Simplifier::NegateSimplified(CKFormula formula)
 {
-    if (formula.IsQuantifier() || formula.IsTemporal())
+    // Where Run would stop the negation anyway (X, U, a quantifier over them or over a whole
+    // path formula), it stays on top; anywhere else Run moves it inwards.
+    const CKFormula& path = formula.IsQuantifier() ? formula.children.front() : formula;
+    const bool stays = formula.op == Op::Next || formula.op == Op::Until ||
+                       (formula.IsQuantifier() && path.op != Op::Finally && path.op != Op::Globally);
+    if (stays)
         return Negate(std::move(formula));
     return Run(formula, true);
 }

@@ -274,7 +274,7 @@ TEST(FormulaSimplifierTest, AppliesEachRule)
         {"EF EF deadlock and AG AG deadlock", "EF deadlock and AG deadlock", false},
         {"E (true U deadlock) and A (false U fireable(T1)) and E (deadlock U deadlock)",
          "EF deadlock and fireable(T1) and deadlock", false},
-        {"not A (false U P1 >= 1)", "P1 <= 0", false},
+        {"not A (false U P1 >= 1) and not A (true U P2 >= 1)", "P1 <= 0 and EG (P2 <= 0)", false},
         {"A (not G (P1 >= 1) and F F deadlock)", "A (F (P1 <= 0) and F deadlock)", false},
         {"A not X deadlock", "A not X deadlock", false},
         {"AG (P1 >= 1 or not (P2 >= 1 and P1 >= 1))", "true", false},
@@ -328,6 +328,8 @@ TEST(FormulaSimplifierTest, KeepsTheMeaningOfCtlWhateverADeadlockMeans)
             ASSERT_TRUE(kind == CKFormula::Kind::Ctl || kind == CKFormula::Kind::Reachability ||
                         kind == CKFormula::Kind::StatePredicate)
                 << Text(simple);
+            // What comes out is already in the one form: simplifying again changes nothing.
+            ASSERT_TRUE(CKFormulaSimplifier::Simplify(simple, &net.exact) == simple) << Text(simple);
             for (const CtlChecker* checker : {&ending, &looping})
                 ASSERT_EQ(checker->Eval(simple), checker->Eval(formula)) << Text(formula) << " became " << Text(simple);
         }
