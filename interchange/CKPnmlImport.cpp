@@ -638,6 +638,10 @@ private:
         DrawObjectList objects;
         for (const auto& slot : m_slots)
             objects.insert(objects.end(), slot.begin(), slot.end());
+        // Our own tool-specific data can carry token counts and capacities that a net file
+        // refuses; a net saved from such an import could not be opened again.
+        if (const QString problem = CTessellorDoc::PlaceCountError(objects); !problem.isEmpty())
+            return Fail(problem);
         doc.DeleteContents();
         ApplySettings(doc);
         if (!m_own) {

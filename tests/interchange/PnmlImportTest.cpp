@@ -188,6 +188,14 @@ TEST(PnmlImport, RefusesWhatCannotBeMeantWithOneLineNamingTheCause)
          "entities"},
         {"external entity",
          "<?xml version=\"1.0\"?><!DOCTYPE pnml [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><pnml>&x;</pnml>", "entities"},
+        {"own data with negative tokens",
+         Net("<place id=\"p\"><name><text>P</text></name><toolspecific tool=\"Tessellor\" version=\"0.1.0\">"
+             "<node size=\"25\" tokens=\"-5\" capacity=\"10\" counter=\"0\"/></toolspecific></place>"),
+         "place \"P\" has -5 tokens, the least allowed is 0"},
+        {"own data with capacity 0",
+         Net("<place id=\"p\"><name><text>P</text></name><toolspecific tool=\"Tessellor\" version=\"0.1.0\">"
+             "<node size=\"25\" tokens=\"0\" capacity=\"0\" counter=\"0\"/></toolspecific></place>"),
+         "has capacity 0"},
         {"no net", "<pnml/>", "no net"},
         {"other root", "<net/>", "root element"},
     };
