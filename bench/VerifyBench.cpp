@@ -2,7 +2,7 @@
 // the PNML import without layout, the property file read against the PNML ids, and the
 // verifier answering the instance's sixteen ReachabilityCardinality formulas on one thread
 // within a 10-second limit. The instances are read from ../shared/mcc beside the sources;
-// without them the benchmarks are skipped (TESSELLOR_MCC names another folder).
+// without them the benchmarks are skipped (TESSELLOR_MCC_DIR names another folder).
 #include "analysis/CKAnalysisNet.h"
 #include "analysis/engines/CKVerifier.h"
 #include "analysis/formula/CKFormulaNames.h"
@@ -34,8 +34,8 @@ QTemporaryDir& Unpacked()
 // The instance's folder, unpacked once; empty when the archive is absent.
 QString Instance(const QString& name)
 {
-    // TESSELLOR_MCC points elsewhere when the instances are not beside the sources.
-    const QString mcc = qEnvironmentVariable("TESSELLOR_MCC", QStringLiteral(TESSELLOR_MCC_DATA));
+    // TESSELLOR_MCC_DIR points elsewhere when the instances are not beside the sources.
+    const QString mcc = qEnvironmentVariable("TESSELLOR_MCC_DIR", QStringLiteral(TESSELLOR_MCC_DATA));
     const QString archive = mcc + QStringLiteral("/inputs/") + name + QStringLiteral(".tgz");
     const QString folder = Unpacked().filePath(name);
     if (QDir(folder).exists())

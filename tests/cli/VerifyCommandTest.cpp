@@ -214,8 +214,8 @@ TEST_F(Verify, TimeLimitEndsInCannotCompute)
 // A contest instance folder: formulas from the folder, answers as agreed.
 TEST_F(Verify, ContestInstanceMatchesTheAgreedAnswers)
 {
-    // TESSELLOR_MCC points elsewhere when the instances are not beside the sources.
-    const QString mcc = qEnvironmentVariable("TESSELLOR_MCC", QStringLiteral(TESSELLOR_MCC_DATA));
+    // TESSELLOR_MCC_DIR points elsewhere when the instances are not beside the sources.
+    const QString mcc = qEnvironmentVariable("TESSELLOR_MCC_DIR", QStringLiteral(TESSELLOR_MCC_DATA));
     const QString archive = mcc + "/inputs/AirplaneLD-PT-0010.tgz";
     if (!QFile::exists(archive))
         GTEST_SKIP() << "no contest instances at " << mcc.toStdString();
