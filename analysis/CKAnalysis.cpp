@@ -195,6 +195,8 @@ QJsonObject CKAnalysis::JsonOf(const CKAnalysisNet& net, const Result& result, b
 {
     const CKStateSpace::Result& space = result.space;
     QJsonObject json;
+    json[QStringLiteral("from")] =
+        net.m_from == CKAnalysisNet::Marking::Initial ? QStringLiteral("initial") : QStringLiteral("current");
     json[QStringLiteral("states")] = qint64(space.states);
     json[QStringLiteral("edges")] = qint64(space.edges);
     json[QStringLiteral("complete")] = space.complete;

@@ -46,7 +46,8 @@ public:
     // Runs every part on the net; the cancel flag in the options stops each part early.
     static Result Run(const CKAnalysisNet& net, const Options& options);
 
-    // The tool's JSON object: states, edges, complete, deadlock, deadlockTrace, bounded, oneSafe,
+    // The tool's JSON object: from (the marking the search started from, "initial" or
+    // "current"), states, edges, complete, deadlock, deadlockTrace, bounded, oneSafe,
     // maxTokensInPlace, maxTokensPerMarking, quasiLive, live, reversible, pInvariants,
     // tInvariants, invariantsComplete, timingIgnored, and a few details beside them. An answer
     // the explored part cannot give is null.

@@ -10,9 +10,10 @@
 #include <map>
 #include <unordered_map>
 
-bool CKAnalysisNet::Build(const std::list<CKDrawObject*>& objects, QString* error)
+bool CKAnalysisNet::Build(const std::list<CKDrawObject*>& objects, QString* error, Marking marking)
 {
     *this = CKAnalysisNet();
+    m_from = marking;
     // The token game's own check, so that both refuse the same nets with the same words.
     const QString refusal = CKNetCheck::ArcWeightError(objects);
     if (!refusal.isEmpty()) {
@@ -28,7 +29,7 @@ bool CKAnalysisNet::Build(const std::list<CKDrawObject*>& objects, QString* erro
             placeIndex.emplace(place, static_cast<int>(m_placeObjects.size()));
             m_placeObjects.push_back(place);
             m_placeNames.push_back(place->m_name);
-            m_initial.push_back(place->m_tokens);
+            m_initial.push_back(marking == Marking::Initial ? place->m_initialTokens : int(place->m_tokens));
             m_capacity.push_back(place->m_capacity);
         } else if (object->IsKindOf(RUNTIME_CLASS(CKTransition))) {
             auto* transition = static_cast<CKTransition*>(object);

@@ -27,10 +27,15 @@ public:
         int kind;
     };
 
-    // Builds the net from the top-level objects (places and transitions in list order). Fails
-    // when the token game would refuse the net for an arc weight below 1, with the token game's
-    // error line (without its line ending) in error.
-    bool Build(const std::list<CKDrawObject*>& objects, QString* error = nullptr);
+    // The tokens the net starts from: the places' initial tokens (as after the token game's
+    // Reset), or the tokens they hold now.
+    enum class Marking { Initial, Current };
+
+    // Builds the net from the top-level objects (places and transitions in list order), starting
+    // from the chosen marking. Fails when the token game would refuse the net for an arc weight
+    // below 1, with the token game's error line (without its line ending) in error.
+    bool Build(const std::list<CKDrawObject*>& objects, QString* error = nullptr,
+               Marking marking = Marking::Initial);
 
     int PlaceCount() const { return static_cast<int>(m_placeNames.size()); }
     int TransitionCount() const { return static_cast<int>(m_transitionNames.size()); }
@@ -49,6 +54,9 @@ public:
 
     QStringList m_placeNames;
     QStringList m_transitionNames;
+    // The marking m_initial was taken from.
+    Marking m_from = Marking::Initial;
+    // The marking every search starts from, one count per place.
     std::vector<int64_t> m_initial;
     std::vector<int64_t> m_capacity;
     // The places' objects, in place order; not owned, valid while the document keeps them.

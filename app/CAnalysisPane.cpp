@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 // One run: what it was started for and on, and its worker. The pane owns it until the worker has
 // ended; the worker reads only the job's own copy of the net and its cancel flag.
@@ -32,7 +33,8 @@ namespace {
 
 QString Intro()
 {
-    return CAnalysisPane::tr("Analyses every reachable marking; timing is ignored.");
+    return CAnalysisPane::tr("Analyses every marking reachable from the initial marking (as after Reset); timing "
+                             "is ignored.");
 }
 
 QString Answer(const std::optional<bool>& value)
@@ -68,6 +70,65 @@ QString Invariants(const CKInvariants::Result& result, const QStringList& names)
     if (list.isEmpty())
         list.push_back(CAnalysisPane::tr("none"));
     return list.join(QStringLiteral("\n"));
+}
+
+// The places whose most tokens found equal their capacity.
+std::vector<int> AtCapacity(const CKAnalysisNet& net, const CKStateSpace::Result& space)
+{
+    std::vector<int> places;
+    for (int p = 0; p < net.PlaceCount() && size_t(p) < space.maxTokensInPlace.size(); ++p)
+        if (space.maxTokensInPlace[size_t(p)] >= net.m_capacity[size_t(p)])
+            places.push_back(p);
+    return places;
+}
+
+// Whether the net is bounded, and why: a bounded net names the places that reach their capacity, an
+// unbounded one the place that rises, and an open answer says that the search ended first. A
+// place of the largest capacity grows without limit as far as any run can tell; a smaller
+// capacity still stops it, but only after more markings than the search can hold.
+QString BoundText(const CKAnalysisNet& net, const CKAnalysis::Result& result)
+{
+    if (!result.bounded)
+        return CAnalysisPane::tr("unknown (the search ended before a bound was proved)");
+    if (!*result.bounded) {
+        const int p = result.unboundedPlace;
+        if (p < 0 || p >= net.PlaceCount())
+            return CAnalysisPane::tr("no");
+        const QString& name = net.m_placeNames[p];
+        const int64_t capacity = net.m_capacity[size_t(p)];
+        if (capacity >= std::numeric_limits<int>::max())
+            return CAnalysisPane::tr("no (%1 grows without limit)").arg(name);
+        return CAnalysisPane::tr("no (%1 rises to its capacity %2 through more markings than the search can hold)")
+            .arg(name)
+            .arg(capacity);
+    }
+    const std::vector<int> stopped = AtCapacity(net, result.space);
+    if (stopped.empty())
+        return CAnalysisPane::tr("yes");
+    if (stopped.size() == 1)
+        return CAnalysisPane::tr("yes (%1 reaches its capacity %2)")
+            .arg(net.m_placeNames[stopped.front()])
+            .arg(net.m_capacity[size_t(stopped.front())]);
+    // A few names are enough to tell which; the row of the most tokens has every count.
+    constexpr size_t kNamed = 3;
+    QStringList names;
+    for (size_t i = 0; i < stopped.size() && i < kNamed; ++i)
+        names.push_back(net.m_placeNames[stopped[i]]);
+    if (stopped.size() > kNamed)
+        names.push_back(CAnalysisPane::tr("%n more", nullptr, int(stopped.size() - kNamed)));
+    return CAnalysisPane::tr("yes (%1 reach their capacities)").arg(names.join(QStringLiteral(", ")));
+}
+
+// The most tokens of each place; while the search is incomplete only the most seen so far.
+QString MostTokens(const CKAnalysisNet& net, const CKStateSpace::Result& space)
+{
+    QStringList maxima;
+    for (int p = 0; p < net.PlaceCount() && size_t(p) < space.maxTokensInPlace.size(); ++p)
+        maxima.push_back(QStringLiteral("%1: %2").arg(net.m_placeNames[p]).arg(space.maxTokensInPlace[size_t(p)]));
+    QString text = maxima.join(QStringLiteral(", "));
+    if (!space.complete)
+        text += CAnalysisPane::tr(" (so far)");
+    return text;
 }
 
 } // namespace
@@ -187,7 +248,7 @@ bool CAnalysisPane::Start()
     }
     auto job = std::make_shared<Job>();
     QString error;
-    if (!job->net.Build(m_document->GetObjectList(), &error)) {
+    if (!job->net.Build(m_document->GetObjectList(), &error, CKAnalysisNet::Marking::Initial)) {
         m_status->setText(error);
         return false;
     }
@@ -303,19 +364,14 @@ void CAnalysisPane::FillTable()
     const CKAnalysis::Result& r = *m_result;
     const CKStateSpace::Result& space = r.space;
     std::vector<std::pair<QString, QString>> rows;
+    rows.emplace_back(tr("From"), tr("the initial marking"));
     rows.emplace_back(tr("States"), Count(space.states));
     rows.emplace_back(tr("Edges"), Count(space.edges));
     rows.emplace_back(tr("Complete"), space.complete ? tr("yes") : tr("no"));
     rows.emplace_back(tr("Deadlock"), space.deadlockCount ? tr("yes (%1)").arg(space.deadlockCount) : Answer(r.Deadlock()));
-    QString bounded = Answer(r.bounded);
-    if (r.unboundedPlace >= 0)
-        bounded += tr(" (%1 grows without limit)").arg(m_net.m_placeNames[r.unboundedPlace]);
-    rows.emplace_back(tr("Bounded"), bounded);
+    rows.emplace_back(tr("Bounded"), BoundText(m_net, r));
     rows.emplace_back(tr("1-safe"), Answer(r.OneSafe()));
-    QStringList maxima;
-    for (int p = 0; p < m_net.PlaceCount() && size_t(p) < space.maxTokensInPlace.size(); ++p)
-        maxima.push_back(QStringLiteral("%1: %2").arg(m_net.m_placeNames[p]).arg(space.maxTokensInPlace[size_t(p)]));
-    rows.emplace_back(tr("Most tokens in a place"), maxima.join(QStringLiteral(", ")));
+    rows.emplace_back(tr("Most tokens in a place"), MostTokens(m_net, space));
     rows.emplace_back(tr("Most tokens in a marking"), QString::number(space.maxTokensPerMarking));
     rows.emplace_back(tr("Quasi-live"), Answer(r.QuasiLive()));
     rows.emplace_back(tr("Live"), Answer(space.live));

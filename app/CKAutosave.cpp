@@ -201,6 +201,7 @@ int CKAutosave::SaveNow()
         }
         QJsonObject info;
         info.insert(QStringLiteral("originalPath"), document->GetPathName());
+        info.insert(QStringLiteral("importedFrom"), document->ImportedFrom());
         info.insert(QStringLiteral("title"), document->GetTitle());
         info.insert(QStringLiteral("saved"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
         const QByteArray infoBytes = QJsonDocument(info).toJson();
@@ -367,6 +368,7 @@ std::vector<CKAutosave::Recovered> CKAutosave::FindRecoverable(const QString& fo
         if (infoFile.open(QIODevice::ReadOnly)) {
             const QJsonObject info = QJsonDocument::fromJson(infoFile.readAll()).object();
             copy.originalPath = info.value(QStringLiteral("originalPath")).toString();
+            copy.importedFrom = info.value(QStringLiteral("importedFrom")).toString();
             if (const QString title = info.value(QStringLiteral("title")).toString(); !title.isEmpty())
                 copy.title = title;
             const QDateTime saved = QDateTime::fromString(info.value(QStringLiteral("saved")).toString(), Qt::ISODateWithMs);

@@ -6,8 +6,8 @@
 // well under 50 ms) and the bytes are written on a worker through CSafeFileWriter, so that the
 // disk's pace never holds up the window. A copy goes into the recovery folder of the user's data
 // folder, never over the user's own file: `<session>-<n>.tlr` with `<session>-<n>.json` beside it
-// (original path, title, time). A document that is saved, closed or no longer modified loses its
-// copy; a clean end of the program removes them all.
+// (original path, the file it was imported from, title, time). A document that is saved, closed
+// or no longer modified loses its copy; a clean end of the program removes them all.
 //
 // The description is written only after its copy was written completely. A copy that could not
 // be written (a full or read-only folder) is written again at the next interval even when the
@@ -55,6 +55,7 @@ public:
     struct Recovered {
         QString file;         // the copy (.tlr) in the recovery folder
         QString originalPath; // where the document was stored; empty for one never saved
+        QString importedFrom; // the file the net was imported from; empty for one not imported
         QString title;
         QDateTime saved;      // when the copy was written
         // Held while this value (or a copy of it) lives: no other program offers the copy

@@ -54,10 +54,14 @@ std::unique_ptr<CTessellorDoc> CKMultiDocTemplate::ReadPnml(const QString& path,
 {
     auto document = std::make_unique<CTessellorDoc>();
     document->OnNewDocument();
-    if (!CKPnmlImport::FromFile(path, *document, warnings, error))
+    QString netName;
+    CKPnmlImport::Options options;
+    options.netName = &netName;
+    if (!CKPnmlImport::FromFile(path, *document, warnings, error, options))
         return nullptr;
     // The title comes first: the output tab takes its name as the document is added.
-    document->SetTitle(QFileInfo(path).completeBaseName());
+    document->SetTitle(CKPnmlImport::Title(path, netName));
+    document->SetImportedFrom(QFileInfo(path).absoluteFilePath());
     document->SetModifiedFlag(true);
     return document;
 }

@@ -11,8 +11,20 @@
 #include <QVBoxLayout>
 
 namespace {
+
 enum Column { TitleColumn, PathColumn, TimeColumn, ChoiceColumn, ColumnCount };
+
+// Where the net came from: its own file, or for one never saved the file it was imported from.
+QString Source(const CKAutosave::Recovered& copy)
+{
+    if (!copy.originalPath.isEmpty())
+        return QDir::toNativeSeparators(copy.originalPath);
+    if (!copy.importedFrom.isEmpty())
+        return CKRecoveryDialog::tr("(never saved) imported from %1").arg(QDir::toNativeSeparators(copy.importedFrom));
+    return CKRecoveryDialog::tr("(never saved)");
 }
+
+} // namespace
 
 CKRecoveryDialog::CKRecoveryDialog(const std::vector<CKAutosave::Recovered>& copies, QWidget* parent)
     : QDialog(parent), m_count(copies.size())
@@ -38,9 +50,9 @@ CKRecoveryDialog::CKRecoveryDialog(const std::vector<CKAutosave::Recovered>& cop
     for (int row = 0; row < int(copies.size()); ++row) {
         const CKAutosave::Recovered& copy = copies[size_t(row)];
         m_table->setItem(row, TitleColumn, new QTableWidgetItem(copy.title));
-        m_table->setItem(row, PathColumn, new QTableWidgetItem(copy.originalPath.isEmpty()
-                                                                   ? tr("(never saved)")
-                                                                   : QDir::toNativeSeparators(copy.originalPath)));
+        auto* path = new QTableWidgetItem(Source(copy));
+        path->setToolTip(path->text());
+        m_table->setItem(row, PathColumn, path);
         m_table->setItem(row, TimeColumn,
                          new QTableWidgetItem(locale.toString(copy.saved.toLocalTime(), QLocale::ShortFormat)));
         auto* choice = new QComboBox(m_table);

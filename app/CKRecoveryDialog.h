@@ -1,5 +1,6 @@
 // Offers the nets recovered from a session that ended without saving: one row per copy with its
-// title, original file and the time of the copy, each to be restored or discarded. "Decide
+// title, original file (or, never saved, the file it was imported from) and the time of the
+// copy, each to be restored or discarded. "Decide
 // Later" keeps every copy for the next start.
 #pragma once
 

@@ -245,6 +245,7 @@ CTessellorDoc* CTessellorApp::RestoreCopy(const CKAutosave::Recovered& copy, QSt
         document->SetPathName(copy.originalPath);
     else
         document->SetTitle(copy.title);
+    document->SetImportedFrom(copy.importedFrom);
     document->SetModifiedFlag(true);
     document->UpdateAllViews(nullptr, CTessellorDoc::HintSheetSize);
     document->UpdateAllViews(nullptr, CTessellorDoc::HintRedrawAll);

@@ -1,8 +1,11 @@
 // The "analyse" subcommand: explores every reachable marking of a net, checks boundedness and
 // computes the invariants, and prints the answers as one JSON object on standard output.
 //
-//   analyse FILE [--max-states N] [--max-memory MB] [--threads N]
+//   analyse FILE [--from initial|current] [--max-states N] [--max-memory MB] [--threads N]
 //
+// The search starts from the places' initial tokens, as the token game after a Reset and the
+// "stats" command do, or with `--from current` from the tokens the file holds now (a net saved
+// in the middle of a run). The JSON says which in "from".
 // A limit on states or memory ends the search early; the answers are then those the explored
 // part proves, with "complete" false.
 #include "analysis/CKAnalysis.h"
@@ -15,6 +18,7 @@ int RunAnalyse(const QStringList& args)
 {
     QString file;
     CKAnalysis::Options options;
+    CKAnalysisNet::Marking from = CKAnalysisNet::Marking::Initial;
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         auto number = [&](qint64 minimum, qint64& out) {
@@ -23,7 +27,15 @@ int RunAnalyse(const QStringList& args)
             return ok && out >= minimum;
         };
         qint64 value = 0;
-        if (arg == QLatin1String("--max-states")) {
+        if (arg == QLatin1String("--from")) {
+            const QString which = i + 1 < args.size() ? args[++i] : QString();
+            if (which == QLatin1String("initial"))
+                from = CKAnalysisNet::Marking::Initial;
+            else if (which == QLatin1String("current"))
+                from = CKAnalysisNet::Marking::Current;
+            else
+                return UsageError(QStringLiteral("--from needs \"initial\" or \"current\""));
+        } else if (arg == QLatin1String("--max-states")) {
             if (!number(1, value))
                 return UsageError(QStringLiteral("--max-states needs a positive number"));
             options.stateSpace.maxStates = quint64(value);
@@ -49,7 +61,7 @@ int RunAnalyse(const QStringList& args)
         return 1;
     CKAnalysisNet net;
     QString error;
-    if (!net.Build(document.GetObjectList(), &error))
+    if (!net.Build(document.GetObjectList(), &error, from))
         return FileError(file, error);
 
     const CKAnalysis::Result result = CKAnalysis::Run(net, options);

@@ -12,8 +12,14 @@ int RunImport(const QStringList& args)
     CTessellorDoc document;
     QStringList warnings;
     QString error;
-    if (!CKPnmlImport::FromFile(args[0], document, warnings, error))
+    QString netName;
+    CKPnmlImport::Options options;
+    options.netName = &netName;
+    if (!CKPnmlImport::FromFile(args[0], document, warnings, error, options))
         return FileError(args[0], error);
+    // The window titles an imported net with its name; a net file has no place for one.
+    if (!netName.isEmpty())
+        warnings.prepend(QStringLiteral("ignored the net's name (a net file keeps none)"));
     for (const QString& warning : warnings)
         std::fprintf(stderr, "tessellor-cli: %s: %s\n", args[0].toLocal8Bit().constData(),
                      QString(warning).replace(QLatin1Char('\n'), QLatin1Char(' ')).toLocal8Bit().constData());

@@ -262,10 +262,15 @@ void CTessellorDoc::RelinkObjects(const DrawObjectList& objects, bool oldFormat)
     for (CKDrawObject* object : objects) {
         if (object->IsKindOf(RUNTIME_CLASS(CKLabel))) {
             auto* label = static_cast<CKLabel*>(object);
-            if (const auto it = labelMembers.find(label->m_ownerId); it != labelMembers.end())
+            if (const auto it = labelMembers.find(label->m_ownerId); it != labelMembers.end()) {
                 label->SetOwner(it->second);
-            else
+                // Files written by a program that could not measure text hold empty label
+                // sizes, which no click can hit; such a label is measured now.
+                if (label->m_rect.width <= 0 || label->m_rect.height <= 0)
+                    label->UpdateSize();
+            } else {
                 label->m_ownerId = CKLabel::NoOwnerId;
+            }
         } else if (object->IsKindOf(RUNTIME_CLASS(CKConnector))) {
             auto* arc = static_cast<CKConnector*>(object);
             // An end whose member is not in the list stays loose and forgets the identifier (as

@@ -173,6 +173,11 @@ public:
     void RemoveEditorListener(CKEditorEvent* listener);
     void SetOutputTab(CKOutputTab* tab) { m_outputTab = tab; }
 
+    // The file the net was imported from (a PNML file), for telling where an unsaved net came
+    // from; empty for a net that was opened or made here.
+    const QString& ImportedFrom() const { return m_importedFrom; }
+    void SetImportedFrom(const QString& path) { m_importedFrom = path; }
+
     // CKSimulationHost.
     const std::list<CKDrawObject*>& GetObjectList() const override { return m_objects; }
     const std::vector<CKEditorEvent*>& GetEditorListeners() const override { return m_editorEvents; }
@@ -202,6 +207,7 @@ private:
     CKSimulation m_simulation;
     std::vector<CKEditorEvent*> m_editorEvents;
     CKOutputTab* m_outputTab = nullptr;
+    QString m_importedFrom;
 
     void Append(CKDrawObject* object);
     // Takes an object's arcs off it (a member) or its ends off their members (an arc), keeping the

@@ -13,11 +13,18 @@
 #include <QSet>
 #include <QXmlStreamWriter>
 
+#include <limits>
 #include <type_traits>
 
 namespace {
 
 QString Bool(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
+
+// "1 test arc", "2 test arcs".
+QString Counted(int count, const char* one, const char* many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+}
 
 QString PointsText(const PointList& points)
 {
@@ -78,11 +85,40 @@ public:
             if (m_unsafeNames)
                 *m_warnings << QStringLiteral("%1 name(s) hold control characters that XML cannot carry; they are "
                                               "written as U+FFFD").arg(m_unsafeNames);
+            if (const QString hidden = HiddenFromOthers(); !hidden.isEmpty())
+                *m_warnings << hidden;
         }
         return buffer.data();
     }
 
 private:
+    // One line naming what only our own data carries, so that other tools read a different net:
+    // what they take in its place follows each part. Inhibitor arcs are also written in PIPE's
+    // form, which some tools read.
+    QString HiddenFromOthers() const
+    {
+        QStringList parts;
+        if (m_inhibitorArcs)
+            parts << Counted(m_inhibitorArcs, "inhibitor arc", "inhibitor arcs") +
+                         QStringLiteral(" (also written in PIPE's form, which not every tool reads)");
+        if (m_testArcs)
+            parts << Counted(m_testArcs, "test arc", "test arcs") + QStringLiteral(" (read as normal)");
+        if (m_capacities)
+            parts << QStringLiteral("the capacities of %1 (read as unbounded)")
+                         .arg(Counted(m_capacities, "place", "places"));
+        if (m_timedTransitions)
+            parts << QStringLiteral("the timing of %1 (read as immediate)")
+                         .arg(Counted(m_timedTransitions, "transition", "transitions"));
+        if (m_shapes)
+            parts << Counted(m_shapes, "shape or text box", "shapes and text boxes");
+        if (m_otherArcs)
+            parts << Counted(m_otherArcs, "arc without a place and a transition at its ends",
+                             "arcs without a place and a transition at their ends");
+        if (parts.isEmpty())
+            return {};
+        return QStringLiteral("other tools will not see %1; Tessellor reads them back").arg(parts.join(QStringLiteral(", ")));
+    }
+
     // Ids from the document's own identifiers: unique, and stable between exports of one net.
     void AssignIds()
     {
@@ -208,6 +244,11 @@ private:
                 WriteText(QStringLiteral("initialMarking"), QString::number(place.m_initialTokens));
             else if (place.m_initialTokens < 0)
                 ++m_negativeMarkings;
+            // The largest capacity never limits a run, just as no capacity does.
+            if (place.m_capacity < std::numeric_limits<int>::max())
+                ++m_capacities;
+        } else if (static_cast<const CKTransition&>(member).m_timingKind != 0) {
+            ++m_timedTransitions;
         }
         BeginOwn();
         m_xml.writeEmptyElement(QStringLiteral("node"));
@@ -247,6 +288,14 @@ private:
             WriteText(QStringLiteral("inscription"), QString::number(arc.m_weight));
         else
             ++m_lowWeights;
+        // PIPE's arc type, which other P/T tools read too; test arcs have no form in common use.
+        if (arc.m_kind == CKConnector::Inhibitor) {
+            m_xml.writeEmptyElement(QStringLiteral("type"));
+            m_xml.writeAttribute(QStringLiteral("value"), QStringLiteral("inhibitor"));
+            ++m_inhibitorArcs;
+        } else if (arc.m_kind == CKConnector::Test) {
+            ++m_testArcs;
+        }
         BeginOwn();
         m_xml.writeEmptyElement(QStringLiteral("arc"));
         WriteInt("kind", arc.m_kind);
@@ -282,6 +331,7 @@ private:
     // the object's record of our file format, which the reader checks like any file.
     void WriteRecord(CKDrawObject* object)
     {
+        ++(object->IsKindOf(RUNTIME_CLASS(CKConnector)) ? m_otherArcs : m_shapes);
         CArchive ar(CArchive::store);
         ar.WriteObject(object);
         BeginOwn();
@@ -306,6 +356,13 @@ private:
     int m_lowWeights = 0;
     int m_negativeMarkings = 0;
     int m_unsafeNames = 0;
+    // What other tools do not see (HiddenFromOthers).
+    int m_inhibitorArcs = 0;
+    int m_testArcs = 0;
+    int m_capacities = 0;
+    int m_timedTransitions = 0;
+    int m_shapes = 0;
+    int m_otherArcs = 0;
 };
 
 } // namespace

@@ -11,7 +11,9 @@
 #include "platform/CArchive.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -706,6 +708,7 @@ bool CKPnmlImport::FromDevice(QIODevice& device, CTessellorDoc& document, QStrin
         return false;
     }
     QStringList found = reader.Warnings();
+    const QString netName = reader.Net().name;
     try {
         if (!Importer(reader.Net(), found, error, options).Run(document))
             return false;
@@ -714,7 +717,22 @@ bool CKPnmlImport::FromDevice(QIODevice& device, CTessellorDoc& document, QStrin
         return false;
     }
     warnings = found;
+    if (options.netName)
+        *options.netName = netName;
     return true;
+}
+
+QString CKPnmlImport::Title(const QString& path, const QString& netName)
+{
+    // A title is one line: line breaks and runs of blanks in a name become single spaces.
+    const QString name = netName.simplified();
+    if (!name.isEmpty())
+        return name;
+    const QFileInfo file(path);
+    const QString folder = file.absoluteDir().dirName();
+    if (file.fileName().compare(QLatin1String("model.pnml"), Qt::CaseInsensitive) == 0 && !folder.isEmpty())
+        return folder;
+    return file.completeBaseName();
 }
 
 bool CKPnmlImport::FromBytes(const QByteArray& bytes, CTessellorDoc& document, QStringList& warnings, QString& error)

@@ -27,6 +27,8 @@ public:
         bool layOut = true;
         // When set, receives the PNML id of each place and transition made.
         QHash<const CKNetMember*, QString>* ids = nullptr;
+        // When set, receives the net's own name (empty when the file gives none).
+        QString* netName = nullptr;
     };
 
     // Imports the file into the document (clearing it first). False with a one-line error and
@@ -39,6 +41,11 @@ public:
     static bool FromDevice(QIODevice& device, CTessellorDoc& document, QStringList& warnings, QString& error,
                            const Options& options);
     static bool FromBytes(const QByteArray& bytes, CTessellorDoc& document, QStringList& warnings, QString& error);
+
+    // The title of a document imported from the file: the net's own name, or else, for a file
+    // called model.pnml (as every instance of the model checking contest is), its folder's name,
+    // or else the file's base name.
+    static QString Title(const QString& path, const QString& netName);
 
     // Positions are never spread by more than this factor; nodes closer than that are taken as
     // lying on top of each other.

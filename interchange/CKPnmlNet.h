@@ -59,6 +59,8 @@ struct CKPnmlNet {
         qint64 line = 0;
     };
 
+    // The net's own name element's text; empty without one.
+    QString name;
     std::vector<Node> nodes;
     std::vector<Arc> arcs;
     std::vector<Reference> references;

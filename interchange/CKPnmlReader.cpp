@@ -356,7 +356,9 @@ void CKPnmlReader::ReadNet()
     while (m_xml.readNextStartElement()) {
         const auto name = m_xml.name();
         if (name == QLatin1String("name")) {
-            Drop(QStringLiteral("the net's name"));
+            std::optional<QString> text;
+            ReadName(text, nullptr, QStringLiteral("the net"));
+            m_net.name = text.value_or(QString());
         } else if (name == QLatin1String("toolspecific")) {
             if (IsOwnTool())
                 ReadOwnNetData();

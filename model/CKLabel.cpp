@@ -3,10 +3,9 @@
 #include "model/CKLabelMember.h"
 #include "model/DrawResources.h"
 #include "model/SelectionStyle.h"
+#include "model/CKTextMetrics.h"
 #include "platform/CArchive.h"
-#include "platform/MainWindowState.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 
 #include <cstdint>
@@ -16,7 +15,6 @@ TL_IMPLEMENT_SERIAL(CKLabel, CKDrawObject, 2, true)
 namespace {
 
 constexpr int kCurrentSchema = 2;
-constexpr qreal kLayoutExtent = 64000.0;
 
 bool IsSlotIndex(int index) { return index == 0 || index == 1; }
 
@@ -47,15 +45,13 @@ void CKLabel::SetOwner(CKLabelMember* member)
 void CKLabel::UpdateSize()
 {
     QString text;
-    if (!m_owner || !m_owner->GetLabelText(text, m_index) || text.isEmpty() || !MainWindowState::Exists()) {
+    if (!m_owner || !m_owner->GetLabelText(text, m_index) || text.isEmpty() || !CKTextMetrics::Available()) {
         m_rect.width = 0;
         m_rect.height = 0;
         return;
     }
     const DrawResources res;
-    const QFontMetricsF metrics(res.regularFont);
-    const QRectF measured = metrics.boundingRect(QRectF(0, 0, kLayoutExtent, kLayoutExtent),
-                                                 Qt::AlignLeft | Qt::AlignTop, text);
+    const QRectF measured = CKTextMetrics::BoundingRect(res.regularFont, text, Qt::AlignLeft | Qt::AlignTop);
     m_rect.width = static_cast<int>(measured.width() + 1.0);
     m_rect.height = static_cast<int>(measured.height() + 1.0);
 }

@@ -17,7 +17,8 @@ public:
     // Attaches the label to a member (filling the member's slot of the label's index), or, with
     // null, detaches it from its current owner while keeping the owner's identifier.
     void SetOwner(CKLabelMember* member);
-    // Measures the owner's text; 0 x 0 without text or without a main window.
+    // Measures the owner's text at the sheet's resolution; 0 x 0 without text, or in a program
+    // that cannot measure text (no GUI application).
     void UpdateSize();
 
     void SetID(int id) override;

@@ -4,11 +4,9 @@
 #include "model/DrawResources.h"
 #include "model/ModelIds.h"
 #include "model/SelectionStyle.h"
+#include "model/CKTextMetrics.h"
 #include "platform/CArchive.h"
-#include "platform/MainWindowState.h"
 
-#include <QFontMetricsF>
-#include <QImage>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -20,8 +18,6 @@ TL_IMPLEMENT_SERIAL(CKText, CKRect, 2, true)
 namespace {
 
 constexpr int kCurrentSchema = 2;
-// Text is measured in logical units, which are screen pixels at 96 dots per inch.
-constexpr int kDotsPerMeter96 = 3780;
 
 // The face name of an old font description: 8-bit characters up to the first zero. Each byte is
 // widened as a signed value, as the first program version did.
@@ -78,14 +74,9 @@ Qt::Alignment CKText::TextAlignment() const
 
 void CKText::Measure()
 {
-    if (!MainWindowState::Exists())
+    if (!CKTextMetrics::Available())
         return;
-    QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
-    device.setDotsPerMeterX(kDotsPerMeter96);
-    device.setDotsPerMeterY(kDotsPerMeter96);
-    const QFontMetricsF metrics(CreateFont(), &device);
-    const QRectF layout(0, 0, 64000, 64000);
-    const QRectF size = metrics.boundingRect(layout, TextAlignment() | Qt::TextWordWrap, m_text);
+    const QRectF size = CKTextMetrics::BoundingRect(CreateFont(), m_text, int(TextAlignment() | Qt::TextWordWrap));
     // A font size from a damaged file can make the text wider than any int; the size saturates.
     const auto extent = [](qreal length) { return ClampToInt(static_cast<int64_t>(std::fmin(length + 1.0, 4e9))); };
     m_rect.width = extent(size.width());

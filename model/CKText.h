@@ -31,8 +31,8 @@ public:
     void SetTransformPoints(const PointList& points, const QTransform& matrix) override;
     void Serialize(CArchive& ar) override;
 
-    // Sizes the box to its text, keeping its position. Only when the application has a main
-    // window: headless runs have no display to measure with and leave the size alone.
+    // Sizes the box to its text, keeping its position, the same way in every program that can
+    // measure text; one that cannot (no GUI application) leaves the size alone.
     void Measure();
     // The font of the text; a family that is not installed falls back to a sans-serif one.
     QFont CreateFont() const;

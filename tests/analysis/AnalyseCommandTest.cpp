@@ -43,6 +43,46 @@ TEST(AnalyseCommand, PrintsEveryAnswerAsOneJsonObject)
               QJsonArray({QJsonObject{{"name", "P1"}, {"tokens", 2}}, QJsonObject{{"name", "P2"}, {"tokens", 2}}}));
     EXPECT_EQ(json["pInvariants"].toArray().size(), 1);
     EXPECT_EQ(json["tInvariants"].toArray().size(), 1);
+    EXPECT_EQ(json["from"], "initial");
+}
+
+// A net saved in the middle of a run: analyse starts from its initial marking unless told to
+// start from the tokens it holds now.
+TEST(AnalyseCommand, StartsFromTheInitialMarkingOrTheCurrentOneWhenAsked)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("chain.tlr"));
+    const QString after = dir.filePath(QStringLiteral("after1.tlr"));
+    AnalysisTestNet n;
+    auto* p1 = n.Place("P1", 1);
+    auto* p2 = n.Place("P2", 0);
+    n.Fire("T1", {p1}, {p2});
+    n.Fire("T2", {p2}, {n.Place("P3", 0)});
+    ASSERT_TRUE(n.m_doc.OnSaveDocument(path));
+    const CliRun step = RunCli({QStringLiteral("simulate"), path, QStringLiteral("--steps"), QStringLiteral("1"),
+                                QStringLiteral("--save"), after});
+    ASSERT_EQ(step.status, 0) << step.err.toStdString();
+
+    struct Case {
+        QStringList options;
+        const char* from;
+        int states;
+        QJsonArray dead;
+    };
+    const Case cases[] = {
+        {{}, "initial", 3, {}},
+        {{"--from", "initial"}, "initial", 3, {}},
+        {{"--from", "current"}, "current", 2, {"T1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        const CliRun run = RunCli(QStringList{QStringLiteral("analyse"), after} + c.options);
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        const QJsonObject json = QJsonDocument::fromJson(run.out).object();
+        EXPECT_EQ(json["from"], c.from);
+        EXPECT_EQ(json["states"].toInt(), c.states);
+        EXPECT_EQ(json["deadTransitions"], c.dead);
+    }
 }
 
 TEST(AnalyseCommand, UsageAndFileErrors)
@@ -53,6 +93,8 @@ TEST(AnalyseCommand, UsageAndFileErrors)
                                  {"a.tlr", "--max-states"},
                                  {"a.tlr", "--threads", "x"},
                                  {"a.tlr", "--max-memory", "0"},
+                                 {"a.tlr", "--from"},
+                                 {"a.tlr", "--from", "reset"},
                                  {"a.tlr", "--frobnicate"}};
     for (const QStringList& args : usage) {
         const CliRun run = RunCli(QStringList{QStringLiteral("analyse")} + args);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -192,6 +193,73 @@ TEST_F(AnalysisPane, RunsShowsAndReplaysTheDeadlock)
     doc.Simulation().Stop();
 }
 
+TEST_F(AnalysisPane, StartsFromTheInitialMarkingWhateverTheNetHoldsNow)
+{
+    // P1 -> T1 -> P2 -> T2 -> P3 with one token: three markings from the start, two after a step.
+    CKPosition* p1 = Place("P1", 1);
+    CKTransition* t1 = Transition("T1");
+    CKPosition* p2 = Place("P2", 0);
+    CKTransition* t2 = Transition("T2");
+    CKPosition* p3 = Place("P3", 0);
+    Arc(p1, t1);
+    Arc(t1, p2);
+    Arc(p2, t2);
+    Arc(t2, p3);
+    p1->m_tokens = 0;
+    p2->m_tokens = 1;
+    pane.SetDocument(&doc);
+
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(Value("From"), "the initial marking");
+    EXPECT_EQ(Value("States"), "3");
+    EXPECT_EQ(Value("Quasi-live"), "yes");
+    EXPECT_EQ(pane.findChild<QListWidget*>()->item(0)->toolTip(), "Fired from the initial marking: T1, T2");
+}
+
+TEST_F(AnalysisPane, TheBoundSaysWhatHoldsOrLetsGrowEachPlace)
+{
+    // A transition without inputs fills P; only its capacity holds it.
+    struct Case {
+        int capacity;
+        QString bounded;
+    };
+    const Case cases[] = {
+        {5, "yes (P reaches its capacity 5)"},
+        {INT_MAX, "no (P grows without limit)"},
+        {20'000'000, "no (P rises to its capacity 20000000 through more markings than the search can hold)"},
+    };
+    for (const Case& c : cases) {
+        CTessellorDoc net;
+        net.OnNewDocument();
+        auto* place = new CKPosition;
+        place->m_name = "P";
+        place->m_capacity = c.capacity;
+        auto* fill = new CKTransition;
+        fill->m_name = "Fill";
+        net.AddObjects({place, fill});
+        auto* arc = new CKConnector(fill->m_center);
+        arc->m_points = {fill->m_center, place->m_center};
+        arc->SetSource(fill, false);
+        arc->SetTarget(place, false);
+        net.AddObjects({arc});
+        pane.SetDocument(&net);
+        ASSERT_TRUE(RunToEnd()) << c.capacity;
+        EXPECT_EQ(Value("Bounded"), c.bounded) << c.capacity;
+        pane.SetDocument(nullptr);
+    }
+
+    // Two places at their capacity and one below it.
+    CKPosition* a = Place("A", 1, 1);
+    CKPosition* b = Place("B", 0, 1);
+    Place("C", 0, 3);
+    CKTransition* move = Transition("Move");
+    Arc(a, move);
+    Arc(move, b);
+    pane.SetDocument(&doc);
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(Value("Bounded"), "yes (A, B reach their capacities)");
+}
+
 TEST_F(AnalysisPane, CancelEndsALargeRunAsIncomplete)
 {
     // Twenty-two independent cycles: four million markings, far more than a run that is
@@ -215,6 +283,8 @@ TEST_F(AnalysisPane, CancelEndsALargeRunAsIncomplete)
     EXPECT_EQ(pane.LastResult()->space.stop, CKStateSpace::Stop::Cancelled);
     EXPECT_TRUE(pane.StatusText().contains("cancelled"));
     EXPECT_EQ(Value("Live"), "unknown");
+    EXPECT_EQ(Value("Bounded"), "unknown (the search ended before a bound was proved)");
+    EXPECT_TRUE(Value("Most tokens in a place").endsWith(" (so far)"));
 }
 
 TEST_F(AnalysisPane, RefusesAnArcWeightBelowOne)

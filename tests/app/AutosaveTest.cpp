@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -444,24 +445,34 @@ TEST_F(AutosaveTest, ACopyGoneBeforeItIsRestoredIsReportedNotOpenedEmpty)
 
 TEST_F(AutosaveTest, TheDialogOffersRestoreOrDiscardForEachCopy)
 {
-    std::vector<CKAutosave::Recovered> copies(2);
+    std::vector<CKAutosave::Recovered> copies(3);
     copies[0].title = "First";
     copies[0].originalPath = "/home/user/first.tlr";
+    copies[0].importedFrom = "/home/user/first.pnml";
     copies[0].saved = QDateTime::currentDateTimeUtc();
     copies[1].title = "Second";
+    copies[2].title = "Philosophers-PT-000005";
+    copies[2].importedFrom = "/mcc/Philosophers-PT-000005/model.pnml";
+    copies[2].saved = QDateTime(QDate(2026, 12, 24), QTime(18, 30), Qt::UTC);
     CKRecoveryDialog dialog(copies);
     auto* table = dialog.findChild<QTableWidget*>("recoveryTable");
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->rowCount(), 3);
+    // Each row tells where its net came from and when it was copied.
+    EXPECT_EQ(table->item(0, 1)->text(), "/home/user/first.tlr");
+    EXPECT_EQ(table->item(1, 1)->text(), "(never saved)");
+    EXPECT_EQ(table->item(2, 1)->text(), "(never saved) imported from /mcc/Philosophers-PT-000005/model.pnml");
+    EXPECT_EQ(table->item(2, 2)->text(), QLocale().toString(copies[2].saved.toLocalTime(), QLocale::ShortFormat));
     EXPECT_FALSE(table->accessibleName().isEmpty());
     for (QComboBox* box : dialog.findChildren<QComboBox*>())
         EXPECT_FALSE(box->accessibleName().isEmpty());
     dialog.SetChoice(1, CKRecoveryDialog::Discard);
     dialog.accept();
-    EXPECT_EQ(dialog.Choices(), (std::vector<CKRecoveryDialog::Choice>{CKRecoveryDialog::Restore, CKRecoveryDialog::Discard}));
+    EXPECT_EQ(dialog.Choices(), (std::vector<CKRecoveryDialog::Choice>{CKRecoveryDialog::Restore, CKRecoveryDialog::Discard,
+                                                                       CKRecoveryDialog::Restore}));
     CKRecoveryDialog later(copies);
     later.reject();
-    EXPECT_EQ(later.Choices(), (std::vector<CKRecoveryDialog::Choice>{CKRecoveryDialog::Keep, CKRecoveryDialog::Keep}));
+    EXPECT_EQ(later.Choices(), (std::vector<CKRecoveryDialog::Choice>(3, CKRecoveryDialog::Keep)));
 }
 
 #ifdef TESSELLOR_APP
@@ -507,13 +518,16 @@ TEST_F(AutosaveTest, AProgramKilledAfterACopyIsOfferedItsNetAtTheNextStart)
     ASSERT_TRUE(next.InitInstance({}));
     EXPECT_TRUE(next.m_damaged.isEmpty());
     ASSERT_EQ(next.m_offered.size(), 1u);
-    EXPECT_EQ(next.m_offered.front().title, "pages");
+    // The net's own name titles it, and the copy knows the file it was imported from.
+    EXPECT_EQ(next.m_offered.front().title, "Producer and consumer");
     EXPECT_TRUE(next.m_offered.front().originalPath.isEmpty());
+    EXPECT_EQ(next.m_offered.front().importedFrom, QFileInfo(TESSELLOR_PNML_DATA "/pages.pnml").absoluteFilePath());
     const auto& docs = next.GetDocTemplate()->GetDocuments();
     ASSERT_EQ(docs.size(), 1u);
     EXPECT_TRUE(HasPlace(*docs.front(), "Ready"));
     EXPECT_TRUE(HasPlace(*docs.front(), "Buffer"));
     EXPECT_TRUE(docs.front()->IsModified());
-    EXPECT_EQ(docs.front()->GetTitle(), "pages");
+    EXPECT_EQ(docs.front()->GetTitle(), "Producer and consumer");
+    EXPECT_EQ(docs.front()->ImportedFrom(), next.m_offered.front().importedFrom);
 }
 #endif

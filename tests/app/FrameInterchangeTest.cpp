@@ -9,6 +9,7 @@
 #include "app/CAnalysisPane.h"
 #include "app/CKMdiTabArea.h"
 #include "interchange/CKPnmlImport.h"
+#include "support/CliRunner.h"
 #include "view/CTessellorView.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,28 @@ const char RingPnml[] = R"(<?xml version="1.0" encoding="UTF-8"?>
   </net>
 </pnml>
 )";
+
+// A place and a transition with positions, so that both programs place them alike.
+const char PlacedPnml[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<pnml xmlns="http://www.pnml.org/version-2009/grammar/pnml">
+  <net id="placed" type="http://www.pnml.org/version-2009/grammar/ptnet">
+    <page id="page">
+      <place id="p1"><name><text>Buffer</text></name><graphics><position x="100" y="100"/></graphics></place>
+      <transition id="t1"><name><text>Take</text></name><graphics><position x="200" y="100"/></graphics></transition>
+      <arc id="a1" source="p1" target="t1"><inscription><text>2</text></inscription></arc>
+    </page>
+  </net>
+</pnml>
+)";
+
+std::vector<Rect> LabelRects(const CTessellorDoc& doc)
+{
+    std::vector<Rect> rects;
+    for (CKDrawObject* object : doc.GetObjectList())
+        if (auto* label = dynamic_cast<CKLabel*>(object))
+            rects.push_back(label->m_rect);
+    return rects;
+}
 
 QStringList PlaceNames(const CTessellorDoc& doc)
 {
@@ -111,6 +134,30 @@ TEST_F(FrameInterchange, PnmlOpensAsAnUnsavedDocumentAndRefusalsAreReported)
     frame.m_openNames = {ring};
     frame.GetCommand(AppId::ID_FILE_OPEN)->trigger();
     EXPECT_EQ(frame.GetChildFrames().size(), 3u);
+}
+
+TEST_F(FrameInterchange, TheToolImportsLabelsOfTheSameSizesAsTheWindow)
+{
+    const QString pnml = Write(QStringLiteral("placed.pnml"), PlacedPnml);
+    const QString net = m_dir.filePath(QStringLiteral("placed.tlr"));
+    const CliRun run = RunCli({QStringLiteral("import"), pnml, net});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    CTessellorDoc byTool;
+    ASSERT_TRUE(byTool.OnOpenDocument(net));
+
+    TestApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CTessellorDoc* inWindow = app.Frame()->Documents().ImportPnml(pnml);
+    ASSERT_NE(inWindow, nullptr);
+    const std::vector<Rect> expected = LabelRects(*inWindow);
+    ASSERT_EQ(expected.size(), 6u); // a name and a value label for each of the three objects
+    EXPECT_EQ(LabelRects(byTool), expected);
+    for (CKDrawObject* object : byTool.GetObjectList()) {
+        auto* label = dynamic_cast<CKLabel*>(object);
+        if (label && label->m_visible) {
+            EXPECT_TRUE(label->HitTest(Point(label->m_rect.x + 1, label->m_rect.y + 1)));
+        }
+    }
 }
 
 TEST_F(FrameInterchange, ExportsWritePnmlAndPicturesOfTheActiveDocument)

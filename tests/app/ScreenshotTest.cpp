@@ -101,7 +101,8 @@ TEST_F(WindowScreenshots, ThreeDocumentsOneSplitTwoByTwoAndTheAboutBox)
     EXPECT_TRUE(Save(about, QStringLiteral("about.png")));
 
     std::vector<CKAutosave::Recovered> copies(2);
-    copies[0].title = QStringLiteral("pages");
+    copies[0].title = QStringLiteral("Producer and consumer");
+    copies[0].importedFrom = QStringLiteral("/home/user/nets/pages.pnml");
     copies[0].saved = QDateTime(QDate(2026, 12, 15), QTime(14, 2));
     copies[1].title = QStringLiteral("factory.tlr");
     copies[1].originalPath = QStringLiteral("/home/user/nets/factory.tlr");

@@ -330,6 +330,28 @@ TEST(FileFormat, ALabelOutsideItsOwnersSlotsKeepsItsOwnerThroughSaveAndReload)
     }
 }
 
+// A tool that could not measure text wrote empty label sizes; such labels are measured on load,
+// and a stored size is kept.
+TEST(FileFormat, EmptyLabelSizesAreMeasuredOnLoad)
+{
+    FileBytes f;
+    f.Count(0xFFFFFFFF).Count(2).Count(3);
+    f.NewClass("CKPosition", 2).Int(5).Int(100).Int(100).Int(25).String("Buffer").Int(0).Int(1).Int(0).Int(0);
+    f.NewClass("CKLabel", 2).Int(75).Int(75).Int(0).Int(0).Int(5).Int(0).Byte(1);
+    f.ClassTag(3).Int(75).Int(130).Int(10).Int(10).Int(5).Int(1).Byte(0);
+    CTessellorDoc doc;
+    LoadOrFail(doc, f.Data() + kClearedTail);
+    auto* name = Nth<CKLabel>(doc, 1);
+    auto* other = Nth<CKLabel>(doc, 2);
+    ASSERT_TRUE(name && other);
+    EXPECT_EQ(name->m_rect.x, 75);
+    EXPECT_EQ(name->m_rect.y, 75);
+    EXPECT_GT(name->m_rect.width, 0);
+    EXPECT_GT(name->m_rect.height, 0);
+    EXPECT_TRUE(name->HitTest(Point(76, 76)));
+    EXPECT_EQ(other->m_rect, Rect(75, 130, 10, 10));
+}
+
 // A damaged file may leave the default-name counters at the end of the int range; naming more
 // objects then repeats the last number instead of overflowing into negative names.
 TEST(FileFormat, NameCountersAtTheEndOfTheRangeStayThere)

@@ -87,7 +87,11 @@ TEST(LegacyFormat, ConvertsObjectsNamesAndSettings)
 
     auto* text = Nth<CKText>(doc, 6);
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->m_rect, Rect(20, 5, 80, 40));
+    // An old box sizes itself to its text; only its corner comes from the file.
+    EXPECT_EQ(text->m_rect.x, 20);
+    EXPECT_EQ(text->m_rect.y, 5);
+    EXPECT_TRUE(text->m_autoSize);
+    EXPECT_GT(text->m_rect.width, 0);
     EXPECT_EQ(text->m_textColor, 0xFFFF0000u);
     EXPECT_EQ(text->m_fontName, "Arial");
     EXPECT_EQ(text->m_fontSize, 12.0f);

@@ -125,13 +125,45 @@ TEST(PnmlImport, ReportsEachKindOfDroppedDataOnOneLine)
     QString error;
     ASSERT_TRUE(CKPnmlImport::FromFile(DataPath("pages.pnml"), doc, warnings, error));
     const QString all = warnings.join(QLatin1Char('\n'));
-    for (const char* expected : {"the net's name", "<capacity> in places", "<dimension> in graphics of places",
+    for (const char* expected : {"<capacity> in places", "<dimension> in graphics of places",
                                  "tool-specific data of \"Modeller\" in transitions", "reference node"})
         EXPECT_TRUE(all.contains(QLatin1String(expected))) << expected << "\n" << all.toStdString();
-    // The arc's foreign element named its kind, so it is not reported as dropped.
+    // The arc's foreign element named its kind, so it is not reported as dropped; the net's name
+    // titles the document.
     EXPECT_FALSE(all.contains(QLatin1String("in arcs")));
+    EXPECT_FALSE(all.contains(QLatin1String("name")));
     for (const QString& line : warnings)
         EXPECT_FALSE(line.contains(QLatin1Char('\n')));
+}
+
+TEST(PnmlImport, TitleIsTheNetsNameOrTheContestFoldersOrTheFilesBaseName)
+{
+    CTessellorDoc doc;
+    QStringList warnings;
+    QString error;
+    QString netName;
+    CKPnmlImport::Options options;
+    options.netName = &netName;
+    ASSERT_TRUE(CKPnmlImport::FromFile(DataPath("pages.pnml"), doc, warnings, error, options));
+    EXPECT_EQ(netName, "Producer and consumer");
+
+    struct Case {
+        const char* path;
+        const char* netName;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"/mcc/Philosophers-PT-000005/model.pnml", "Philosophers-PT-000005", "Philosophers-PT-000005"},
+        {"/mcc/Philosophers-PT-000005/model.pnml", "", "Philosophers-PT-000005"},
+        {"/mcc/Philosophers-PT-000005/MODEL.PNML", "", "Philosophers-PT-000005"},
+        {"/mcc/Philosophers-PT-000005/model.pnml", "  two\nlines  ", "two lines"},
+        {"/nets/ring.pnml", "", "ring"},
+        {"/nets/ring.v2.pnml", "   ", "ring.v2"},
+        {"/nets/ring.pnml", "Token ring", "Token ring"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CKPnmlImport::Title(QLatin1String(c.path), QLatin1String(c.netName)), QLatin1String(c.title))
+            << c.path << " " << c.netName;
 }
 
 TEST(PnmlImport, RefusesWhatCannotBeMeantWithOneLineNamingTheCause)

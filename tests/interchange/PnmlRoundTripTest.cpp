@@ -132,8 +132,13 @@ TEST(PnmlRoundTrip, OurImportOfOurExportGivesTheSameNet)
     BuildRichNet(original);
     QStringList exportWarnings;
     const QByteArray pnml = CKPnmlExport::ToBytes(original, &exportWarnings);
-    ASSERT_EQ(exportWarnings.size(), 1) << exportWarnings.join('|').toStdString();
+    ASSERT_EQ(exportWarnings.size(), 2) << exportWarnings.join('|').toStdString();
     EXPECT_TRUE(exportWarnings[0].contains(QLatin1String("weight below 1")));
+    EXPECT_EQ(exportWarnings[1],
+              "other tools will not see 1 inhibitor arc (also written in PIPE's form, which not every tool reads), "
+              "1 test arc (read as normal), the capacities of 2 places (read as unbounded), the timing of 1 "
+              "transition (read as immediate), 4 shapes and text boxes, 1 arc without a place and a transition at "
+              "its ends; Tessellor reads them back");
 
     CTessellorDoc imported;
     QStringList warnings;
@@ -170,9 +175,40 @@ TEST(PnmlRoundTrip, OtherToolsSeeAPlainPlaceTransitionNet)
     EXPECT_EQ(places[1]->m_name, QString()); // an empty name stays empty
     ASSERT_EQ(arcs.size(), 3u); // the loose arc is ours alone
     EXPECT_EQ(arcs[0]->m_weight, 7);
-    EXPECT_EQ(arcs[0]->m_kind, CKConnector::Normal);
+    // The inhibitor arc keeps its kind through PIPE's arc type; the test arc has no common form.
+    EXPECT_EQ(arcs[0]->m_kind, CKConnector::Inhibitor);
     EXPECT_EQ(arcs[0]->m_points[1], Point(200, 60));
     EXPECT_EQ(arcs[1]->m_weight, 1);
+    EXPECT_EQ(arcs[1]->m_kind, CKConnector::Normal);
+    EXPECT_EQ(arcs[2]->m_kind, CKConnector::Normal);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('|').toStdString();
+}
+
+TEST(PnmlRoundTrip, OnlyInhibitorArcsCarryAnArcTypeAndANetOfOurDefaultsWarnsOfNothing)
+{
+    CTessellorDoc doc;
+    doc.OnNewDocument();
+    auto* place = new CKPosition;
+    place->m_capacity = INT_MAX;
+    auto* transition = new CKTransition;
+    transition->m_center = Point(200, 0);
+    doc.AddObjects({place, transition});
+    auto* arc = new CKConnector(Point(0, 0));
+    arc->SetSource(place, false);
+    arc->SetTarget(transition, false);
+    arc->UpdateEnds();
+    doc.AddObjects({arc});
+
+    QStringList warnings;
+    const QByteArray plain = CKPnmlExport::ToBytes(doc, &warnings);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('|').toStdString();
+    EXPECT_FALSE(plain.contains("<type"));
+
+    arc->m_kind = CKConnector::Inhibitor;
+    const QByteArray inhibitor = CKPnmlExport::ToBytes(doc, &warnings);
+    EXPECT_TRUE(inhibitor.contains("<type value=\"inhibitor\"/>"));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith("other tools will not see 1 inhibitor arc")) << warnings[0].toStdString();
 }
 
 TEST(PnmlRoundTrip, NodesAndLabelsAtTheEndsOfTheIntRangeGoOutAndComeBack)
@@ -228,7 +264,13 @@ TEST(PnmlRoundTrip, ToolImportsAndExportsWithWarningsOnStandardError)
     for (const QByteArray& line : lines)
         EXPECT_TRUE(line.startsWith("tessellor-cli: ")) << line.toStdString();
 
-    EXPECT_EQ(RunCli({QStringLiteral("export"), tlr, pnml}).status, 0);
+    // The export names in one line what other tools will not see: its inhibitor and test arcs.
+    const CliRun exported = RunCli({QStringLiteral("export"), tlr, pnml});
+    EXPECT_EQ(exported.status, 0) << exported.err.toStdString();
+    EXPECT_EQ(exported.err.count('\n'), 1) << exported.err.toStdString();
+    EXPECT_TRUE(exported.err.startsWith("tessellor-cli: " + tlr.toLocal8Bit() + ": other tools will not see 1 inhibitor arc"))
+        << exported.err.toStdString();
+    EXPECT_TRUE(exported.err.contains("1 test arc (read as normal)")) << exported.err.toStdString();
     const CliRun reimported = RunCli({QStringLiteral("import"), pnml, again});
     EXPECT_EQ(reimported.status, 0);
     EXPECT_TRUE(reimported.err.isEmpty()) << reimported.err.toStdString();

@@ -1,5 +1,5 @@
-// Labels: owners and slots, measuring with and without a main window, visibility, drawing and
-// storage in both layouts.
+// Labels: owners and slots, measuring (the same with and without a main window), visibility,
+// drawing and storage in both layouts.
 #include "model/CKLabel.h"
 #include "model/CKPosition.h"
 #include "model/DrawResources.h"
@@ -80,16 +80,25 @@ TEST(LabelOwnerTest, AttachingAndDetachingKeepSlotsInStep)
     EXPECT_EQ(owner->m_labels[1], &property);
 }
 
-TEST(LabelMeasureTest, ZeroSizeWithoutMainWindowOrText)
+TEST(LabelMeasureTest, SameSizeWithOrWithoutMainWindowAndZeroWithoutText)
 {
+    // The command-line tool has no main window; its labels must be as large as the window's.
     ASSERT_FALSE(MainWindowState::Exists());
     auto owner = MakeOwner(1, "Buffer");
     CKLabel name(owner.get(), 0, true);
     name.m_rect = Rect(7, 8, 10, 10);
     name.UpdateSize();
-    EXPECT_EQ(name.m_rect, Rect(7, 8, 0, 0));
+    const Rect headless = name.m_rect;
+    EXPECT_EQ(headless.x, 7);
+    EXPECT_EQ(headless.y, 8);
+    EXPECT_GT(headless.width, 10);
+    EXPECT_GT(headless.height, 0);
+    {
+        MainWindowOn window;
+        name.UpdateSize();
+        EXPECT_EQ(name.m_rect, headless);
+    }
 
-    MainWindowOn window;
     auto unnamed = MakeOwner(2, "");
     CKLabel empty(unnamed.get(), 0, true);
     empty.UpdateSize();
@@ -99,9 +108,8 @@ TEST(LabelMeasureTest, ZeroSizeWithoutMainWindowOrText)
     EXPECT_EQ(orphan.m_rect, Rect(0, 0, 0, 0)) << "no owner";
 }
 
-TEST(LabelMeasureTest, MeasuresTextWithMainWindow)
+TEST(LabelMeasureTest, MeasuresTheOwnersText)
 {
-    MainWindowOn window;
     auto owner = MakeOwner(1, "P1");
     CKLabel name(owner.get(), 0, true);
     CKLabel property(owner.get(), 1, true);

@@ -163,26 +163,27 @@ TEST(TextProperties, TextFontAndColourAfterTheRectangleValues)
     EXPECT_FALSE(text->SetProperties({Value(500), Value(615)}));
 }
 
-TEST(TextMeasure, CreationWithoutMainWindowKeepsAnEmptyBox)
+TEST(TextMeasure, CreationMeasuresTheSameWithOrWithoutMainWindow)
 {
-    MainWindowScope headless(false);
-    CKText text(Point(10, 20));
-    EXPECT_EQ(text.m_rect, Rect(10, 20, 0, 0));
-    EXPECT_EQ(text.m_text, "Text");
-    EXPECT_EQ(text.m_fontName, "Arial");
-    EXPECT_FLOAT_EQ(text.m_fontSize, 11.0f);
-    EXPECT_EQ(text.m_textColor, 0xFFA9A9A9u);
-    EXPECT_EQ(text.m_fillStyle, -2);
-    EXPECT_TRUE(text.m_noLine);
-    EXPECT_TRUE(text.m_autoSize);
-
-    text.SetProperties({TextValue(517, "A much longer text")});
-    EXPECT_EQ(text.m_rect, Rect(10, 20, 0, 0));
+    Rect measured[2];
+    for (bool window : {false, true}) {
+        MainWindowScope scope(window);
+        CKText text(Point(10, 20));
+        EXPECT_EQ(text.m_text, "Text");
+        EXPECT_EQ(text.m_fontName, "Arial");
+        EXPECT_FLOAT_EQ(text.m_fontSize, 11.0f);
+        EXPECT_EQ(text.m_textColor, 0xFFA9A9A9u);
+        EXPECT_EQ(text.m_fillStyle, -2);
+        EXPECT_TRUE(text.m_noLine);
+        EXPECT_TRUE(text.m_autoSize);
+        measured[window] = text.m_rect;
+    }
+    EXPECT_EQ(measured[0], measured[1]);
+    EXPECT_GT(measured[0].width, 0);
 }
 
-TEST(TextMeasure, BoxFollowsItsTextWithAMainWindow)
+TEST(TextMeasure, BoxFollowsItsText)
 {
-    MainWindowScope windowed(true);
     CKText text(Point(10, 20));
     // "Text" in 11 pt Arial at 96 dots per inch is about 30 x 17 units.
     EXPECT_EQ(text.m_rect.x, 10);
@@ -384,7 +385,6 @@ TEST_F(TextSerialize, LegacyRecordGivesFixedAttributes)
     MainWindowScope headless(false);
     auto text = ReadBack(LegacyRecord());
     ASSERT_TRUE(text);
-    EXPECT_EQ(text->m_rect, Rect(10, 5, 90, 15));
     EXPECT_EQ(text->m_textColor, 0xFF00FF00u);
     EXPECT_FLOAT_EQ(text->m_fontSize, 12.0f);
     EXPECT_EQ(text->m_fontStyle, CKText::Bold | CKText::Italic | CKText::StrikeOut);
@@ -401,9 +401,8 @@ TEST_F(TextSerialize, LegacyRecordGivesFixedAttributes)
     EXPECT_TRUE(text->m_autoSize);
 }
 
-TEST_F(TextSerialize, LegacyRecordIsMeasuredWithAMainWindow)
+TEST_F(TextSerialize, LegacyRecordIsMeasured)
 {
-    MainWindowScope windowed(true);
     auto text = ReadBack(LegacyRecord());
     ASSERT_TRUE(text);
     EXPECT_EQ(text->m_rect.x, 10);
@@ -416,19 +415,16 @@ TEST_F(TextSerialize, ExtremeLegacyValuesAreHarmless)
 {
     const int32_t lo = std::numeric_limits<int32_t>::min();
     const int32_t hi = std::numeric_limits<int32_t>::max();
-    for (bool window : {false, true}) {
-        MainWindowScope scope(window);
-        auto text = ReadBack(LegacyRecord(lo, hi, hi, lo, lo));
-        ASSERT_TRUE(text);
-        EXPECT_EQ(text->m_rect.x, lo);
-        EXPECT_EQ(text->m_rect.y, lo);
-        if (!window) { // a measured box takes the size of its text instead
-            EXPECT_EQ(text->m_rect.width, hi) << "corners further apart than the int range saturate";
-        }
-        EXPECT_GT(text->m_fontSize, 1e9f);
-        EXPECT_FALSE(text->HitTest({5, 5}));
-        QImage image = Canvas();
-        QPainter painter(&image);
-        text->Draw(painter, DrawResources());
-    }
+    auto text = ReadBack(LegacyRecord(lo, hi, hi, lo, lo));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->m_rect.x, lo);
+    EXPECT_EQ(text->m_rect.y, lo);
+    // The box is measured in a font far too large for any screen, without harm.
+    EXPECT_GE(text->m_rect.width, 0);
+    EXPECT_GT(text->m_fontSize, 1e9f);
+    EXPECT_FALSE(text->HitTest({5, 5}));
+    QImage image = Canvas();
+    QPainter painter(&image);
+    text->Draw(painter, DrawResources());
+
 }
