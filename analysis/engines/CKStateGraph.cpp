@@ -33,13 +33,22 @@ void CKStateGraph::Marking64(int state, std::vector<int64_t>& out) const
 
 uint64_t CKStateGraph::Hash(const int32_t* marking) const
 {
-    // FNV-1a over the counts' bytes, then a final mix so that linear probing spreads well.
-    uint64_t hash = 1469598103934665603ull;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(marking);
-    for (size_t i = 0, n = m_places * sizeof(int32_t); i < n; ++i)
-        hash = (hash ^ bytes[i]) * 1099511628211ull;
+    // Two counts a step, each step multiplied in and mixed, then a final mix so that linear
+    // probing spreads well. A byte at a time was most of the time of a search on nets with
+    // hundreds of places.
+    uint64_t hash = 1469598103934665603ull ^ m_places;
+    size_t p = 0;
+    for (; p + 2 <= m_places; p += 2) {
+        uint64_t word;
+        std::memcpy(&word, marking + p, sizeof(word));
+        hash = (hash ^ word) * 0x9e3779b97f4a7c15ull;
+        hash ^= hash >> 32;
+    }
+    if (p < m_places)
+        hash = (hash ^ uint32_t(marking[p])) * 0x9e3779b97f4a7c15ull;
     hash ^= hash >> 29;
-    return hash * 0xbf58476d1ce4e5b9ull;
+    hash *= 0xbf58476d1ce4e5b9ull;
+    return hash ^ (hash >> 32);
 }
 
 void CKStateGraph::Grow()
