@@ -131,6 +131,21 @@ int CKFormula::Depth() const
     return deepest + 1;
 }
 
+bool CKFormula::DeeperThan(int levels) const
+{
+    // Depth first with a stack of its own, so that a formula of any depth can be measured.
+    std::vector<std::pair<const CKFormula*, int>> open{{this, 1}};
+    while (!open.empty()) {
+        const auto [formula, level] = open.back();
+        open.pop_back();
+        if (level > levels)
+            return true;
+        for (const CKFormula& child : formula->children)
+            open.emplace_back(&child, level + 1);
+    }
+    return false;
+}
+
 namespace {
 
 bool Compare(int64_t left, CKCompare compare, int64_t right)

@@ -28,6 +28,10 @@ enum class CKCompare { Less, LessEqual, Equal, NotEqual, GreaterEqual, Greater }
 
 class CKFormula {
 public:
+    // The deepest nesting the parsers accept. The functions that walk a formula recursively are
+    // written for formulas within it.
+    static constexpr int MaxDepth = 2000;
+
     enum class Op {
         True,
         False,
@@ -82,6 +86,8 @@ public:
     Kind Classify() const;
     // Levels of nesting: 1 for an atom.
     int Depth() const;
+    // Whether the nesting goes deeper than `levels`; unlike Depth(), safe for any depth.
+    bool DeeperThan(int levels) const;
 
     // The value of a state predicate in a marking (one count per place of the net).
     bool Holds(const CKAnalysisNet& net, const int64_t* marking) const;
@@ -91,4 +97,6 @@ public:
 struct CKProperty {
     std::string id;
     CKFormula formula;
+
+    bool operator==(const CKProperty&) const = default;
 };
