@@ -5,6 +5,8 @@
 #include "analysis/engines/CKCtlTree.h"
 #include "analysis/formula/CKFormula.h"
 
+#include <algorithm>
+
 namespace {
 
 int TemporalNodes(const CKCtlTree& tree)
@@ -50,6 +52,57 @@ bool AddWitness(const CKCtlTree& tree, int state, CKStateGraph& graph, CKVerdict
 } // namespace
 
 CKVerdict CKCtlEngine::Check(const CKFormula& formula, CKStateGraph& graph, const CKBudget& budget, Method method)
+{
+    if ((formula.op == CKFormula::Op::And || formula.op == CKFormula::Op::Or) && !formula.IsStatePredicate())
+        return CheckParts(formula, graph, budget, method);
+    return CheckWhole(formula, graph, budget, method);
+}
+
+CKVerdict CKCtlEngine::CheckParts(const CKFormula& formula, CKStateGraph& graph, const CKBudget& budget,
+                                  Method method)
+{
+    // One part that decides (false under and, true under or) decides the whole, and a part that
+    // needs the whole graph should not keep a part that stops early from being tried: the parts
+    // first take turns with a share of the time each, then those still open share what is left.
+    const bool decides = formula.op == CKFormula::Op::Or;
+    const size_t parts = formula.children.size();
+    std::vector<CKVerdict> verdicts(parts);
+    for (int round = 0; round < 2; ++round) {
+        size_t open = 0;
+        for (const CKVerdict& verdict : verdicts)
+            open += !verdict.Known();
+        for (size_t i = 0; i < parts && open > 0; ++i) {
+            if (verdicts[i].Known())
+                continue;
+            CKBudget part = budget;
+            if (budget.deadline != CKBudget::Clock::time_point::max()) {
+                const auto now = CKBudget::Clock::now();
+                part.deadline = now + (budget.deadline - now) / int64_t(round == 0 ? 2 * open : open);
+            }
+            verdicts[i] = Check(formula.children[i], graph, part, method);
+            --open;
+            if (verdicts[i].Known() && (verdicts[i].value == CKVerdict::Value::True) == decides)
+                return Joined(decides, verdicts);
+        }
+    }
+    if (!std::all_of(verdicts.begin(), verdicts.end(), [](const CKVerdict& verdict) { return verdict.Known(); }))
+        return {};
+    return Joined(!decides, verdicts);
+}
+
+CKVerdict CKCtlEngine::Joined(bool value, const std::vector<CKVerdict>& parts)
+{
+    CKVerdict verdict = CKVerdict::Of(value, "EXPLICIT");
+    verdict.techniques.clear();
+    for (const CKVerdict& part : parts)
+        for (const std::string& technique : part.techniques)
+            if (std::find(verdict.techniques.begin(), verdict.techniques.end(), technique) == verdict.techniques.end())
+                verdict.techniques.push_back(technique);
+    return verdict;
+}
+
+CKVerdict CKCtlEngine::CheckWhole(const CKFormula& formula, CKStateGraph& graph, const CKBudget& budget,
+                                  Method method)
 {
     const std::optional<CKCtlTree> tree = CKCtlTree::From(formula);
     if (!tree || graph.Overflowed())

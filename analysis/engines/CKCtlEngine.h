@@ -6,6 +6,10 @@
 // formula nests temporal operators and the whole graph is small: nested operators may then
 // search the same states many times over, which the labelling never does.
 //
+// A conjunction or disjunction at the top is answered part by part, each part with a share of
+// the time first, so that a part that decides the whole early is not kept waiting behind one
+// that needs the whole graph.
+//
 // An answer that has a witness - EF true, AG false, at the top of the formula - carries the
 // firing sequence to the state found, replayed on the net before it is returned. A budget that
 // runs out, or a graph that overflows, gives Unknown.
@@ -14,6 +18,8 @@
 #include "analysis/engines/CKBudget.h"
 #include "analysis/engines/CKStateGraph.h"
 #include "analysis/engines/CKVerdict.h"
+
+#include <vector>
 
 class CKFormula;
 
@@ -26,4 +32,10 @@ public:
 
     // Nested formulas are labelled on the whole graph when it has at most this many states.
     static constexpr int kGlobalStates = 200000;
+
+private:
+    static CKVerdict CheckParts(const CKFormula& formula, CKStateGraph& graph, const CKBudget& budget, Method method);
+    static CKVerdict CheckWhole(const CKFormula& formula, CKStateGraph& graph, const CKBudget& budget, Method method);
+    // The answer of a conjunction or disjunction, with the techniques of its parts.
+    static CKVerdict Joined(bool value, const std::vector<CKVerdict>& parts);
 };

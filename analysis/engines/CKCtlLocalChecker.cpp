@@ -93,7 +93,11 @@ CKTri CKCtlLocalChecker::Evaluate(int node, int state)
 
 CKTri CKCtlLocalChecker::Atom(int node, int state)
 {
-    m_graph.Marking64(state, m_marking);
+    // Operands are mostly asked at the state just asked about: its counts are widened once.
+    if (state != m_markingState) {
+        m_graph.Marking64(state, m_marking);
+        m_markingState = state;
+    }
     return Of(m_tree.At(node).atom->Holds(m_graph.Net(), m_marking.data()));
 }
 

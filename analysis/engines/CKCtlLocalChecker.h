@@ -72,6 +72,7 @@ private:
     std::vector<std::vector<int>> m_components;
     std::vector<int> m_found;
     std::vector<int64_t> m_marking;
+    int m_markingState = -1; // the state whose counts m_marking holds
     uint64_t m_steps = 0;
     bool m_spent = false;
 };

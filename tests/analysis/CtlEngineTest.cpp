@@ -107,6 +107,10 @@ std::vector<Case> BranchCases()
         {"EX AX p2", EX(AX(p2)), true},
         {"AX EX p2", AX(EX(p2)), false},
         {"state predicate p0", p0, true},
+        // Conjunctions and disjunctions at the top, answered part by part.
+        {"EF p2 and AF p2", And(EF(p2), AF(p2)), false},
+        {"AF p2 or EF AG p3", Or(AF(p2), EF(AG(p3))), true},
+        {"EX p1 and AX (p1 or p3) and p0", F::Nary(Op::And, {EX(p1), AX(Or(p1, p3)), p0}), true},
     };
 }
 
@@ -181,6 +185,25 @@ TEST(CtlEngineTest, OnTheFlyStopsEarlyAndGivesUpAtTheBudget)
     const CKVerdict verdict = CKCtlEngine::Check(invariant, graph, CKBudget{});
     EXPECT_EQ(verdict.value, CKVerdict::Value::True);
     EXPECT_EQ(graph.StateCount(), 1 << 16);
+}
+
+TEST(CtlEngineTest, APartThatDecidesIsNotKeptWaitingBehindOneThatCannotEnd)
+{
+    // P grows without end, so AG (P >= 0) never finishes; the other part decides in a few steps.
+    AnalysisTestNet test;
+    auto* p = test.Place("P", 0, 2000000000);
+    test.Fire("Grow", {}, {p});
+    const CKAnalysisNet net = test.Net();
+    const F endless = AG(F::MakeCompare({{0}, 0}, CKCompare::GreaterEqual, {{}, 0}));
+    const F reachable = EF(F::MakeCompare({{0}, 0}, CKCompare::GreaterEqual, {{}, 3}));
+    const F bounded = AG(F::MakeCompare({{0}, 0}, CKCompare::LessEqual, {{}, 2}));
+    for (const auto& [formula, expected] : {std::pair{Or(endless, reachable), CKVerdict::Value::True},
+                                            std::pair{And(endless, bounded), CKVerdict::Value::False}}) {
+        CKStateGraph graph(net, uint64_t(1) << 30);
+        EXPECT_EQ(CKCtlEngine::Check(formula, graph, CKBudget::For(0.2)).value, expected);
+    }
+    CKStateGraph graph(net, uint64_t(1) << 30);
+    EXPECT_FALSE(CKCtlEngine::Check(And(endless, reachable), graph, CKBudget::For(0.2)).Known());
 }
 
 TEST(CtlEngineTest, RefusesFormulasOutsideCtl)
