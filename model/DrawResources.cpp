@@ -272,6 +272,13 @@ DrawResources::DrawResources()
 {
 }
 
+bool SegmentMeets(QPointF a, QPointF b, const QRectF& rect)
+{
+    qreal t0 = 0.0;
+    qreal t1 = 0.0;
+    return ClipSegment(a, b, rect, t0, t1);
+}
+
 QPainterPath EndCapPath(LineCap cap, QPointF from, QPointF end, qreal penWidth)
 {
     QPainterPath path;

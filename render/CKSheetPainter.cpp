@@ -1,5 +1,6 @@
 #include "render/CKSheetPainter.h"
 
+#include "document/CKSpatialIndex.h"
 #include "document/CTessellorDoc.h"
 #include "model/CKConnector.h"
 #include "model/CKLabel.h"
@@ -61,6 +62,16 @@ constexpr double FireableMarkMargin = 3.0;
 constexpr double FireableMarkPen = 3.0;
 // Device pixels an antialiased edge may reach beyond an object's bounds.
 constexpr double EdgePixels = 2.0;
+// An arc's stroke with its smoothing covers about this many pixels across.
+constexpr double ArcInkPixels = 3.0;
+// Beyond this share of a window inked by arcs, neighbouring arcs run into one another and
+// their caps into other arcs: the window is crowded and its arcs become plain lines.
+constexpr double CrowdedInk = 0.5;
+// How far an arc's stroke, its mitred bends and its end cap reach from its line, in units (four
+// widths of the 2-unit pen), and in device pixels for the smoothing.
+constexpr double ArcReach = 8.0;
+// The outline pen of places and transitions, in units.
+constexpr double MemberPen = 2.0;
 
 enum class Detail { Full, Omitted, Mark, Line };
 
@@ -99,6 +110,35 @@ void PaintLine(QPainter& g, CKConnector* arc)
     if (arc->m_points.size() < 2)
         return;
     g.drawPolyline(arc->m_points.data(), int(arc->m_points.size()));
+}
+
+// Whether an arc draws nothing inside the clip: every segment of it passes outside, and it has
+// both ends (a loose arc draws an icon beside its last segment).
+bool ArcMisses(const CKConnector* arc, const QRectF& clip, double scale)
+{
+    if (!arc->m_source || !arc->m_target || arc->m_points.size() < 2)
+        return false;
+    const double reach = ArcReach + EdgePixels / std::max(scale, 1e-9);
+    const QRectF area = clip.adjusted(-reach, -reach, reach, reach);
+    for (size_t i = 0; i + 1 < arc->m_points.size(); ++i)
+        if (SegmentMeets(QPointF(arc->m_points[i]), QPointF(arc->m_points[i + 1]), area))
+            return false;
+    return true;
+}
+
+// Whether a place or transition draws nothing inside the clip. Its bounds with extras take in
+// its arcs and labels, which are painted as objects of their own; what it draws itself lies in
+// its box, with the outline's pen and smoothing around it.
+bool MemberMisses(CKDrawObject* object, const QRectF& clip, double scale)
+{
+    if (!object->IsKindOf(RUNTIME_CLASS(CKNetMember)))
+        return false;
+    Rect own;
+    object->GetBounds(own, false);
+    if (own.IsEmpty())
+        return false;
+    const double reach = MemberPen + EdgePixels / std::max(scale, 1e-9);
+    return !own.ToQRectF().adjusted(-reach, -reach, reach, reach).intersects(clip);
 }
 
 Rect BoundsWithExtras(CKDrawObject* object)
@@ -297,7 +337,10 @@ void CKSheetPainter::PaintSheet(QPainter& g, const QRectF& logicalClip, const Op
     for (CKDrawObject* object : near) {
         if (!m_document.Settings().showLabels && IsLabel(object))
             continue;
-        switch (DetailOf(object, scale)) {
+        const bool arc = object->IsKindOf(RUNTIME_CLASS(CKConnector));
+        if (arc ? ArcMisses(static_cast<CKConnector*>(object), clip, scale) : MemberMisses(object, clip, scale))
+            continue;
+        switch (arc && options.crowded ? Detail::Line : DetailOf(object, scale)) {
         case Detail::Full:
             simplify(false);
             PaintObject(g, object, resources);
@@ -331,6 +374,22 @@ void CKSheetPainter::PaintOverlay(QPainter& g, const QRectF& logicalClip, const 
         options.feedback(g);
     PaintTokenDots(g);
     g.restore();
+}
+
+double CKSheetPainter::ArcInk(CTessellorDoc& document, const QRectF& window, double scale)
+{
+    const double area = window.width() * window.height();
+    if (area <= 0)
+        return 0;
+    const double length =
+        document.SpatialIndex().ArcLengthWithin(window.left(), window.top(), window.right(), window.bottom());
+    // Length and width both in units: the ink's width is its pixels over the scale.
+    return length * ArcInkPixels / std::max(scale, 1e-9) / area;
+}
+
+bool CKSheetPainter::IsCrowded(CTessellorDoc& document, const QRectF& window, double scale)
+{
+    return ArcInk(document, window, scale) > CrowdedInk;
 }
 
 double CKSheetPainter::FireableMarkReach(double scale)

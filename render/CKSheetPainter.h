@@ -57,11 +57,21 @@ public:
         // While the token game is on, a green frame around every transition whose arcs let it
         // fire (the net view's; pictures and pages leave them out).
         bool fireableMarks = false;
+        // More arcs cross the window than it can show apart (IsCrowded): arcs are drawn as plain
+        // lines one pixel wide, without end caps or smoothing. The view decides it for its whole
+        // window, so that a repaint of a part of it looks as that part does in a repaint of all.
+        bool crowded = false;
         // The live view's selection and tracker feedback, painted over the objects.
         std::function<void(QPainter&)> feedback;
     };
 
     explicit CKSheetPainter(CTessellorDoc& document) : m_document(document) {}
+
+    // How much of a window (a logical rectangle shown at `scale` device-independent pixels per
+    // unit) the arcs crossing it would ink at most, as a share of its area; and whether that is
+    // more than lines can be told apart at.
+    static double ArcInk(CTessellorDoc& document, const QRectF& window, double scale);
+    static bool IsCrowded(CTessellorDoc& document, const QRectF& window, double scale);
 
     // The colour around the sheet: the desktop's application-workspace grey.
     static QColor WorkspaceColor();
