@@ -544,7 +544,7 @@ void CKSheetPainter::PaintPaper(QPainter& g, const QRectF& clip, const Options& 
 {
     const QRectF sheet(0, 0, m_document.Settings().sheetWidth, m_document.Settings().sheetHeight);
     const QRectF sheetArea = clip.intersected(sheet);
-    const bool plain = m_document.Simulation().IsRunning() || !m_document.Settings().showGrid || options.printing ||
+    const bool plain = m_document.Simulation().IsRunning() || !m_document.Settings().showGrid || !options.grid ||
                        options.zoom < 100;
     const int spacing = m_document.Settings().gridSpacing;
     const QColor paper = ArgbColor(m_document.Settings().paperColor);
@@ -582,13 +582,15 @@ void CKSheetPainter::PaintPage(QPainter& g, const QRect& page) const
     PaintArea(g, page, QRect(0, 0, m_document.Settings().sheetWidth, m_document.Settings().sheetHeight));
 }
 
-void CKSheetPainter::PaintArea(QPainter& g, const QRect& page, const QRect& area) const
+void CKSheetPainter::PaintArea(QPainter& g, const QRect& page, const QRect& area, bool grid, int zoom) const
 {
     const QTransform transform = QTransform::fromTranslate(-area.x(), -area.y()) * PageTransform(area.size(), page);
     g.save();
     g.setTransform(transform);
     Options options;
     options.printing = true;
+    options.grid = grid;
+    options.zoom = zoom;
     bool invertible = false;
     const QTransform inverse = transform.inverted(&invertible);
     Paint(g, invertible ? inverse.mapRect(QRectF(page)) : QRectF(area), options);
@@ -657,6 +659,7 @@ bool CKSheetPainter::RenderImage(int zoom, QImage& image, QString& error) const
     Options options;
     options.workspace = false;
     options.zoom = zoom;
+    options.grid = m_pictureGrid;
     Paint(g, QRectF(area), options);
     return true;
 }
@@ -734,6 +737,7 @@ QByteArray CKSheetPainter::RenderSvg(int zoom) const
     Options options;
     options.workspace = false;
     options.zoom = zoom;
+    options.grid = m_pictureGrid;
 
     SvgAssembler svg(size, scale, area.topLeft());
     svg.Add(QStringLiteral("sheet"), QStringLiteral("sheet"),
@@ -785,7 +789,7 @@ QByteArray CKSheetPainter::RenderPdf(int zoom) const
         QPainter g;
         if (!g.begin(&writer))
             return QByteArray();
-        PaintArea(g, QRect(0, 0, writer.width(), writer.height()), area);
+        PaintArea(g, QRect(0, 0, writer.width(), writer.height()), area, m_pictureGrid, zoom);
         g.end();
     }
     return bytes;
