@@ -261,6 +261,7 @@ void BM_Repaint(benchmark::State& state)
     state.counters["worst ms"] = worst * 1000;
     state.counters["ink"] = ink;
     state.counters["nodes"] = double(nodes);
+    state.counters["at"] = fixture.busiest; // column * Positions + row
     if (g_smallWorst > 0)
         state.counters["x small"] = worst / g_smallWorst;
     state.counters["objects"] = double(fixture.document->GetObjectList().size());

@@ -172,6 +172,7 @@ CKSheetPainter::Options CKSheetCache::SheetOptions() const
     options.zoom = m_pictureOptions.zoom;
     options.fireableMarks = m_pictureOptions.fireableMarks;
     options.crowded = m_pictureOptions.crowded;
+    options.window = m_key.transform.inverted().mapRect(QRectF(QRect(QPoint(0, 0), m_key.size)));
     return options;
 }
 

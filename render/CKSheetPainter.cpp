@@ -26,6 +26,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <unordered_set>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -103,6 +104,58 @@ void PaintMark(QPainter& g, CKNetMember* member, bool simulation)
     g.fillRect(QRectF(centre.x() - size / 2, centre.y() - size / 2, size, size),
                ArgbColor(active ? ActiveMarkColor : MarkColor));
 }
+
+// The plain lines of a crowded window, collected in window pixels and drawn in runs between
+// the other objects, each line once.
+class PlainLines {
+public:
+    PlainLines(QPainter& g, const QRectF& window, const QPen& pen) : m_g(g), m_window(window), m_pen(pen) {}
+    ~PlainLines() { Flush(); }
+
+    void Add(const CKConnector* arc)
+    {
+        const QTransform& world = m_g.worldTransform();
+        for (size_t i = 0; i + 1 < arc->m_points.size(); ++i) {
+            QPointF a(arc->m_points[i]);
+            QPointF b(arc->m_points[i + 1]);
+            if (!CutSegment(a, b, m_window))
+                continue;
+            QPoint p = world.map(a).toPoint();
+            QPoint q = world.map(b).toPoint();
+            if (std::pair(q.x(), q.y()) < std::pair(p.x(), p.y()))
+                std::swap(p, q);
+            if (m_drawn.insert(Key(p, q)).second)
+                m_lines.emplace_back(p, q);
+        }
+    }
+
+    void Flush()
+    {
+        if (m_lines.empty())
+            return;
+        m_g.save();
+        m_g.resetTransform();
+        m_g.setRenderHint(QPainter::Antialiasing, false);
+        m_g.setPen(m_pen);
+        m_g.drawLines(m_lines.data(), int(m_lines.size()));
+        m_g.restore();
+        m_lines.clear();
+    }
+
+private:
+    // Window pixels fit in 16 bits each: the window is cut to at most a few thousand a side.
+    static uint64_t Key(QPoint p, QPoint q)
+    {
+        const auto bits = [](int v) { return uint64_t(uint16_t(v)); };
+        return bits(p.x()) | bits(p.y()) << 16 | bits(q.x()) << 32 | bits(q.y()) << 48;
+    }
+
+    QPainter& m_g;
+    QRectF m_window;
+    QPen m_pen;
+    std::vector<QLine> m_lines;
+    std::unordered_set<uint64_t> m_drawn;
+};
 
 // An arc as its polyline one pixel wide, without its end cap.
 void PaintLine(QPainter& g, CKConnector* arc)
@@ -334,12 +387,23 @@ void CKSheetPainter::PaintSheet(QPainter& g, const QRectF& logicalClip, const Op
     const double margin = FireableMarkMargin + EdgePixels / std::max(scale, 1e-9);
     const std::vector<CKDrawObject*> near = m_document.ObjectsMeeting(clip.left() - margin, clip.top() - margin,
                                                                       clip.right() + margin, clip.bottom() + margin);
+    // A crowded window's arcs: one pixel from the window's edge is enough to end a line.
+    const double edge = 1.0 / std::max(scale, 1e-9);
+    std::optional<PlainLines> plain;
+    if (options.crowded && !options.window.isEmpty())
+        plain.emplace(g, options.window.adjusted(-edge, -edge, edge, edge), linePen);
     for (CKDrawObject* object : near) {
         if (!m_document.Settings().showLabels && IsLabel(object))
             continue;
         const bool arc = object->IsKindOf(RUNTIME_CLASS(CKConnector));
         if (arc ? ArcMisses(static_cast<CKConnector*>(object), clip, scale) : MemberMisses(object, clip, scale))
             continue;
+        if (arc && plain) {
+            plain->Add(static_cast<CKConnector*>(object));
+            continue;
+        }
+        if (plain)
+            plain->Flush();
         switch (arc && options.crowded ? Detail::Line : DetailOf(object, scale)) {
         case Detail::Full:
             simplify(false);
@@ -357,6 +421,8 @@ void CKSheetPainter::PaintSheet(QPainter& g, const QRectF& logicalClip, const Op
             break;
         }
     }
+    if (plain)
+        plain->Flush();
     simplify(false);
     if (!options.printing && options.fireableMarks && resources.simulation)
         PaintFireableMarks(g, near, clip, scale);

@@ -64,6 +64,10 @@ public:
         // lines one pixel wide, without end caps or smoothing. The view decides it for its whole
         // window, so that a repaint of a part of it looks as that part does in a repaint of all.
         bool crowded = false;
+        // The logical area of the whole window when crowded: the plain lines are cut to it and
+        // their ends put on whole pixels of it, so that arcs running within a pixel of each other
+        // are one line, drawn once, whichever part of the window is painted.
+        QRectF window;
         // The live view's selection and tracker feedback, painted over the objects.
         std::function<void(QPainter&)> feedback;
     };

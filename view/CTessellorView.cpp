@@ -219,8 +219,8 @@ void CTessellorView::paintEvent(QPaintEvent* event)
     CKSheetPainter::Options options;
     options.zoom = GetZoomPercent();
     options.fireableMarks = true;
-    options.crowded = CKSheetPainter::IsCrowded(*m_document, transform.inverted().mapRect(QRectF(viewport()->rect())),
-                                                std::hypot(transform.m11(), transform.m12()));
+    options.window = transform.inverted().mapRect(QRectF(viewport()->rect()));
+    options.crowded = CKSheetPainter::IsCrowded(*m_document, options.window, std::hypot(transform.m11(), transform.m12()));
     options.feedback = [this](QPainter& painter) {
         DrawHighlight(painter);
         m_selectTool->DrawFeedback(painter);
