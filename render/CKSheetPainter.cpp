@@ -393,7 +393,8 @@ void CKSheetPainter::PaintSheet(QPainter& g, const QRectF& logicalClip, const Op
     if (options.crowded && !options.window.isEmpty())
         plain.emplace(g, options.window.adjusted(-edge, -edge, edge, edge), linePen);
     for (CKDrawObject* object : near) {
-        if (!m_document.Settings().showLabels && IsLabel(object))
+        // A hidden label draws nothing; an arc's labels are hidden unless asked for.
+        if (IsLabel(object) && (!m_document.Settings().showLabels || !static_cast<CKLabel*>(object)->m_visible))
             continue;
         const bool arc = object->IsKindOf(RUNTIME_CLASS(CKConnector));
         if (arc ? ArcMisses(static_cast<CKConnector*>(object), clip, scale) : MemberMisses(object, clip, scale))
