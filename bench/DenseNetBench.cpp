@@ -2,14 +2,16 @@
 // a small net of 200 places and transitions with short arcs as the yardstick, a generated fan
 // (one place in the sheet's middle joined to 20 000 transitions spread over a 20 000-unit
 // sheet, so that every window sees thousands of arcs that only pass through it) and the contest
-// net ServersAndClients-PT-100020 when its model.pnml is found (beside the sources, or the file
-// named by TESSELLOR_DENSE_NET).
+// net ServersAndClients-PT-100020 when its model.pnml is found (beside the sources, or the net
+// or PNML file named by TESSELLOR_DENSE_NET).
 //
 // BM_Repaint paints the whole window through the view, as the window system asks for it after a
-// scroll, at nine scroll positions spread over the sheet; "worst ms" is the slowest of them and
-// "x small" its multiple of the small net's slowest, "ink" the share of that window the arcs in it
-// would cover, "nodes" the places and transitions in it. BM_TokenGame switches the token game on and
-// repaints, then fires one step and repaints, with the window on the busiest of those views.
+// scroll, at 25 scroll positions spread over the sheet, and counts the processor time of the
+// painting thread. "worst ms" is the slowest repaint and "x small" its multiple of the small
+// net's slowest; of that window, "ink" is the share the arcs in it would cover, "nodes" the
+// places and transitions in it and "at" its position (column * 5 + row). BM_TokenGame switches
+// the token game on and repaints, then fires one step and repaints, with the window on the
+// slowest of those views (run BM_Repaint first).
 #include "document/CTessellorDoc.h"
 #include "interchange/CKPnmlImport.h"
 #include "model/CKConnector.h"
