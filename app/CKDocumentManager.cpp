@@ -201,13 +201,14 @@ bool CKDocumentManager::ExportPnml(CTessellorDoc* document, const QString& path)
     return true;
 }
 
-bool CKDocumentManager::ExportPicture(CTessellorDoc* document, const QString& path, int zoom, bool netOnly)
+bool CKDocumentManager::ExportPicture(CTessellorDoc* document, const QString& path, int zoom, bool netOnly, bool grid)
 {
     if (!document)
         return false;
     QByteArray bytes;
     QString error;
     CKSheetPainter painter(*document);
+    painter.SetPictureGrid(grid);
     if (netOnly)
         painter.SetPictureArea(CKSheetPainter::ContentArea(*document, PictureMargin));
     if (painter.RenderPicture(CKSheetPainter::FormatOfPath(path), zoom, bytes, error)) {

@@ -62,10 +62,12 @@ public:
 
     // ---- Export
     // Writes the document as PNML, or its sheet as a picture (PNG, SVG or PDF by the extension)
-    // at a zoom in percent: the whole sheet, or only the net with a margin. The target is
-    // replaced only by a complete file; a failure is reported and gives false.
+    // at a zoom in percent: the whole sheet, or only the net with a margin; the editing grid only
+    // when asked. The target is replaced only by a complete file; a failure is reported and
+    // gives false.
     bool ExportPnml(CTessellorDoc* document, const QString& path);
-    bool ExportPicture(CTessellorDoc* document, const QString& path, int zoom = 100, bool netOnly = false);
+    bool ExportPicture(CTessellorDoc* document, const QString& path, int zoom = 100, bool netOnly = false,
+                       bool grid = false);
     // The margin around the net in a picture of the net only, in sheet units.
     static constexpr int PictureMargin = 20;
     // Export PNML and Export Picture of the active document: the target (and the picture's

@@ -1,6 +1,7 @@
 // The "render" subcommand of tessellor-cli: paints the whole sheet of a net into a PNG, SVG or PDF
 // file, chosen by the file's extension (another extension, or none, is a usage error), with the
-// net view's own painter (paper, grid by the zoom rule, objects, no selection).
+// net view's own painter (paper, objects, no selection; the editing grid only with --grid, then by
+// the view's zoom rule).
 #include "cli/Commands.h"
 
 #include "document/CTessellorDoc.h"
@@ -36,8 +37,11 @@ int RunRender(const QStringList& args)
 {
     QStringList files;
     int zoom = 100;
+    bool grid = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--zoom")) {
+        if (args[i] == QLatin1String("--grid")) {
+            grid = true;
+        } else if (args[i] == QLatin1String("--zoom")) {
             if (i + 1 >= args.size())
                 return UsageError(QStringLiteral("render: --zoom needs a value"));
             QString message;
@@ -62,7 +66,9 @@ int RunRender(const QStringList& args)
         return 1;
     QByteArray picture;
     QString reason;
-    if (!CKSheetPainter(document).RenderPicture(*format, zoom, picture, reason))
+    CKSheetPainter painter(document);
+    painter.SetPictureGrid(grid);
+    if (!painter.RenderPicture(*format, zoom, picture, reason))
         return FileError(files[1], reason);
     // The picture is made in memory, so only the checked writer touches the file and a failed
     // write leaves an earlier picture as it was.

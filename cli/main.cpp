@@ -21,7 +21,7 @@ const char* const kUsage =
     "  convert IN OUT       read IN (current or first-version layout), write OUT in the current layout\n"
     "  simulate FILE [--steps N] [--seed S] [--fast] [--step-limit N] [--time-limit MS] [--save OUT]\n"
     "                       run the token game on the net in FILE and print its reports\n"
-    "  render FILE OUT.png|OUT.svg|OUT.pdf [--zoom PERCENT]\n"
+    "  render FILE OUT.png|OUT.svg|OUT.pdf [--zoom PERCENT] [--grid]\n"
     "                       draw the whole sheet of the net into a picture, by the extension,\n"
     "                       at 10 to 1000 percent (default 100)\n"
     "  analyse FILE [--from initial|current] [--max-states N] [--max-memory MB] [--threads N]\n"

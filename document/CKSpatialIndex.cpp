@@ -11,6 +11,7 @@
 #include <boost/iterator/function_output_iterator.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <utility>
 
@@ -215,6 +216,7 @@ bool CKSpatialIndex::Update(Slot& slot, uint32_t number)
     slot.bounds = bounds;
     slot.hitArea = hitArea;
     slot.inTree = true;
+    slot.arc = slot.object->IsKindOf(RUNTIME_CLASS(CKConnector));
     m_tree->rtree.insert(Value(ToTree(bounds), number));
     m_tree->hits.insert(Value(ToTree(hitArea), number));
     return true;
@@ -285,6 +287,7 @@ void CKSpatialIndex::Rebuild(const std::list<CKDrawObject*>& order)
         slot.bounds = ReadBounds<Box>(object, true);
         slot.hitArea = HitArea(object, slot.bounds);
         slot.inTree = true;
+        slot.arc = object->IsKindOf(RUNTIME_CLASS(CKConnector));
         values.emplace_back(ToTree(slot.bounds), number);
         hitValues.emplace_back(ToTree(slot.hitArea), number);
     }
@@ -331,6 +334,22 @@ CKSpatialIndex::ObjectList CKSpatialIndex::HitCandidates(Point point) const
     m_tree->hits.query(bgi::intersects(BoxPoint(x, y)),
                        boost::make_function_output_iterator([&](const Value& value) { numbers.push_back(value.second); }));
     return Ordered(numbers);
+}
+
+double CKSpatialIndex::ArcLengthWithin(double left, double top, double right, double bottom) const
+{
+    double length = 0;
+    const auto add = [&](const Value& value) {
+        const Slot& slot = m_slots[value.second];
+        if (!slot.arc)
+            return;
+        const double width = std::min(right, slot.bounds.right) - std::max(left, slot.bounds.left);
+        const double height = std::min(bottom, slot.bounds.bottom) - std::max(top, slot.bounds.top);
+        length += std::hypot(std::max(width, 0.0), std::max(height, 0.0));
+    };
+    m_tree->rtree.query(bgi::intersects(TreeBox(BoxPoint(left, top), BoxPoint(right, bottom))),
+                        boost::make_function_output_iterator(add));
+    return length;
 }
 
 bool CKSpatialIndex::Covers(double left, double top, double right, double bottom) const

@@ -51,6 +51,11 @@ public:
     ObjectList Query(double left, double top, double right, double bottom) const;
     // After a Refresh: the objects that may accept a hit test at the point, in drawing order.
     ObjectList HitCandidates(Point point) const;
+    // After a Refresh: how long the arcs drawn inside the rectangle can be at most, in sheet units:
+    // the sum over the arcs whose bounds meet it of the diagonal of the part of their bounds
+    // inside it. It reads no object, so that a view can weigh how crowded its window is before
+    // painting any of it.
+    double ArcLengthWithin(double left, double top, double right, double bottom) const;
     // Whether the rectangle holds the bounds of every object (a query would answer everything).
     bool Covers(double left, double top, double right, double bottom) const;
     // The bounds stored for an object; false when it is not indexed.
@@ -74,6 +79,7 @@ private:
         Box hitArea;
         uint64_t order = 0;
         bool inTree = false;
+        bool arc = false;
     };
 
     void Rebuild(const std::list<CKDrawObject*>& order);

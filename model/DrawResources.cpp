@@ -272,6 +272,26 @@ DrawResources::DrawResources()
 {
 }
 
+bool SegmentMeets(QPointF a, QPointF b, const QRectF& rect)
+{
+    qreal t0 = 0.0;
+    qreal t1 = 0.0;
+    return ClipSegment(a, b, rect, t0, t1);
+}
+
+bool CutSegment(QPointF& a, QPointF& b, const QRectF& rect)
+{
+    qreal t0 = 0.0;
+    qreal t1 = 0.0;
+    if (!ClipSegment(a, b, rect, t0, t1))
+        return false;
+    const QPointF from = a;
+    const QPointF delta = b - a;
+    a = from + delta * t0;
+    b = from + delta * t1;
+    return true;
+}
+
 QPainterPath EndCapPath(LineCap cap, QPointF from, QPointF end, qreal penWidth)
 {
     QPainterPath path;

@@ -48,6 +48,11 @@ struct DrawResources {
 // coincide has no direction and gets no cap.
 void DrawCappedPolyline(QPainter& g, const CapPen& pen, const std::vector<Point>& points);
 
+// Whether some part of the segment from a to b lies inside the closed rectangle; CutSegment also
+// moves a and b to the ends of that part.
+bool SegmentMeets(QPointF a, QPointF b, const QRectF& rect);
+bool CutSegment(QPointF& a, QPointF& b, const QRectF& rect);
+
 // The outline of an end cap in sheet units, for a line arriving at `end` from `from` and drawn
 // with the given pen width; empty for flat caps or when the two points coincide.
 QPainterPath EndCapPath(LineCap cap, QPointF from, QPointF end, qreal penWidth);

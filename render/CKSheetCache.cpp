@@ -60,6 +60,7 @@ CKSheetCache::PictureOptions CKSheetCache::ReadOptions(const CKSheetPainter::Opt
     picture.workspace = options.workspace;
     picture.zoom = options.zoom;
     picture.fireableMarks = options.fireableMarks;
+    picture.crowded = options.crowded;
     return picture;
 }
 
@@ -170,6 +171,8 @@ CKSheetPainter::Options CKSheetCache::SheetOptions() const
     options.workspace = m_pictureOptions.workspace;
     options.zoom = m_pictureOptions.zoom;
     options.fireableMarks = m_pictureOptions.fireableMarks;
+    options.crowded = m_pictureOptions.crowded;
+    options.window = m_key.transform.inverted().mapRect(QRectF(QRect(QPoint(0, 0), m_key.size)));
     return options;
 }
 

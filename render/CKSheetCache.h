@@ -71,6 +71,7 @@ private:
         bool workspace = true;
         int zoom = 100;
         bool fireableMarks = false;
+        bool crowded = false;
         bool operator==(const PictureOptions& other) const = default;
     };
     // A place or transition in sight, with the state it was painted in and the part of the image

@@ -1,5 +1,6 @@
 #include "render/CKSheetPainter.h"
 
+#include "document/CKSpatialIndex.h"
 #include "document/CTessellorDoc.h"
 #include "model/CKConnector.h"
 #include "model/CKLabel.h"
@@ -25,6 +26,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <unordered_set>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -61,6 +63,16 @@ constexpr double FireableMarkMargin = 3.0;
 constexpr double FireableMarkPen = 3.0;
 // Device pixels an antialiased edge may reach beyond an object's bounds.
 constexpr double EdgePixels = 2.0;
+// An arc's stroke with its smoothing covers about this many pixels across.
+constexpr double ArcInkPixels = 3.0;
+// Beyond this share of a window inked by arcs, neighbouring arcs run into one another and
+// their caps into other arcs: the window is crowded and its arcs become plain lines.
+constexpr double CrowdedInk = 0.5;
+// How far an arc's stroke, its mitred bends and its end cap reach from its line, in units (four
+// widths of the 2-unit pen), and in device pixels for the smoothing.
+constexpr double ArcReach = 8.0;
+// The outline pen of places and transitions, in units.
+constexpr double MemberPen = 2.0;
 
 enum class Detail { Full, Omitted, Mark, Line };
 
@@ -93,12 +105,93 @@ void PaintMark(QPainter& g, CKNetMember* member, bool simulation)
                ArgbColor(active ? ActiveMarkColor : MarkColor));
 }
 
+// The plain lines of a crowded window, collected in window pixels and drawn in runs between
+// the other objects, each line once.
+class PlainLines {
+public:
+    PlainLines(QPainter& g, const QRectF& window, const QPen& pen) : m_g(g), m_window(window), m_pen(pen) {}
+    ~PlainLines() { Flush(); }
+
+    void Add(const CKConnector* arc)
+    {
+        const QTransform& world = m_g.worldTransform();
+        for (size_t i = 0; i + 1 < arc->m_points.size(); ++i) {
+            QPointF a(arc->m_points[i]);
+            QPointF b(arc->m_points[i + 1]);
+            if (!CutSegment(a, b, m_window))
+                continue;
+            QPoint p = world.map(a).toPoint();
+            QPoint q = world.map(b).toPoint();
+            if (std::pair(q.x(), q.y()) < std::pair(p.x(), p.y()))
+                std::swap(p, q);
+            if (m_drawn.insert(Key(p, q)).second)
+                m_lines.emplace_back(p, q);
+        }
+    }
+
+    void Flush()
+    {
+        if (m_lines.empty())
+            return;
+        m_g.save();
+        m_g.resetTransform();
+        m_g.setRenderHint(QPainter::Antialiasing, false);
+        m_g.setPen(m_pen);
+        m_g.drawLines(m_lines.data(), int(m_lines.size()));
+        m_g.restore();
+        m_lines.clear();
+    }
+
+private:
+    // Window pixels fit in 16 bits each: the window is cut to at most a few thousand a side.
+    static uint64_t Key(QPoint p, QPoint q)
+    {
+        const auto bits = [](int v) { return uint64_t(uint16_t(v)); };
+        return bits(p.x()) | bits(p.y()) << 16 | bits(q.x()) << 32 | bits(q.y()) << 48;
+    }
+
+    QPainter& m_g;
+    QRectF m_window;
+    QPen m_pen;
+    std::vector<QLine> m_lines;
+    std::unordered_set<uint64_t> m_drawn;
+};
+
 // An arc as its polyline one pixel wide, without its end cap.
 void PaintLine(QPainter& g, CKConnector* arc)
 {
     if (arc->m_points.size() < 2)
         return;
     g.drawPolyline(arc->m_points.data(), int(arc->m_points.size()));
+}
+
+// Whether an arc draws nothing inside the clip: every segment of it passes outside, and it has
+// both ends (a loose arc draws an icon beside its last segment).
+bool ArcMisses(const CKConnector* arc, const QRectF& clip, double scale)
+{
+    if (!arc->m_source || !arc->m_target || arc->m_points.size() < 2)
+        return false;
+    const double reach = ArcReach + EdgePixels / std::max(scale, 1e-9);
+    const QRectF area = clip.adjusted(-reach, -reach, reach, reach);
+    for (size_t i = 0; i + 1 < arc->m_points.size(); ++i)
+        if (SegmentMeets(QPointF(arc->m_points[i]), QPointF(arc->m_points[i + 1]), area))
+            return false;
+    return true;
+}
+
+// Whether a place or transition draws nothing inside the clip. Its bounds with extras take in
+// its arcs and labels, which are painted as objects of their own; what it draws itself lies in
+// its box, with the outline's pen and smoothing around it.
+bool MemberMisses(CKDrawObject* object, const QRectF& clip, double scale)
+{
+    if (!object->IsKindOf(RUNTIME_CLASS(CKNetMember)))
+        return false;
+    Rect own;
+    object->GetBounds(own, false);
+    if (own.IsEmpty())
+        return false;
+    const double reach = MemberPen + EdgePixels / std::max(scale, 1e-9);
+    return !own.ToQRectF().adjusted(-reach, -reach, reach, reach).intersects(clip);
 }
 
 Rect BoundsWithExtras(CKDrawObject* object)
@@ -294,10 +387,25 @@ void CKSheetPainter::PaintSheet(QPainter& g, const QRectF& logicalClip, const Op
     const double margin = FireableMarkMargin + EdgePixels / std::max(scale, 1e-9);
     const std::vector<CKDrawObject*> near = m_document.ObjectsMeeting(clip.left() - margin, clip.top() - margin,
                                                                       clip.right() + margin, clip.bottom() + margin);
+    // A crowded window's arcs: one pixel from the window's edge is enough to end a line.
+    const double edge = 1.0 / std::max(scale, 1e-9);
+    std::optional<PlainLines> plain;
+    if (options.crowded && !options.window.isEmpty())
+        plain.emplace(g, options.window.adjusted(-edge, -edge, edge, edge), linePen);
     for (CKDrawObject* object : near) {
-        if (!m_document.Settings().showLabels && IsLabel(object))
+        // A hidden label draws nothing; an arc's labels are hidden unless asked for.
+        if (IsLabel(object) && (!m_document.Settings().showLabels || !static_cast<CKLabel*>(object)->m_visible))
             continue;
-        switch (DetailOf(object, scale)) {
+        const bool arc = object->IsKindOf(RUNTIME_CLASS(CKConnector));
+        if (arc ? ArcMisses(static_cast<CKConnector*>(object), clip, scale) : MemberMisses(object, clip, scale))
+            continue;
+        if (arc && plain) {
+            plain->Add(static_cast<CKConnector*>(object));
+            continue;
+        }
+        if (plain)
+            plain->Flush();
+        switch (arc && options.crowded ? Detail::Line : DetailOf(object, scale)) {
         case Detail::Full:
             simplify(false);
             PaintObject(g, object, resources);
@@ -314,6 +422,8 @@ void CKSheetPainter::PaintSheet(QPainter& g, const QRectF& logicalClip, const Op
             break;
         }
     }
+    if (plain)
+        plain->Flush();
     simplify(false);
     if (!options.printing && options.fireableMarks && resources.simulation)
         PaintFireableMarks(g, near, clip, scale);
@@ -331,6 +441,22 @@ void CKSheetPainter::PaintOverlay(QPainter& g, const QRectF& logicalClip, const 
         options.feedback(g);
     PaintTokenDots(g);
     g.restore();
+}
+
+double CKSheetPainter::ArcInk(CTessellorDoc& document, const QRectF& window, double scale)
+{
+    const double area = window.width() * window.height();
+    if (area <= 0)
+        return 0;
+    const double length =
+        document.SpatialIndex().ArcLengthWithin(window.left(), window.top(), window.right(), window.bottom());
+    // Length and width both in units: the ink's width is its pixels over the scale.
+    return length * ArcInkPixels / std::max(scale, 1e-9) / area;
+}
+
+bool CKSheetPainter::IsCrowded(CTessellorDoc& document, const QRectF& window, double scale)
+{
+    return ArcInk(document, window, scale) > CrowdedInk;
 }
 
 double CKSheetPainter::FireableMarkReach(double scale)
@@ -485,7 +611,7 @@ void CKSheetPainter::PaintPaper(QPainter& g, const QRectF& clip, const Options& 
 {
     const QRectF sheet(0, 0, m_document.Settings().sheetWidth, m_document.Settings().sheetHeight);
     const QRectF sheetArea = clip.intersected(sheet);
-    const bool plain = m_document.Simulation().IsRunning() || !m_document.Settings().showGrid || options.printing ||
+    const bool plain = m_document.Simulation().IsRunning() || !m_document.Settings().showGrid || !options.grid ||
                        options.zoom < 100;
     const int spacing = m_document.Settings().gridSpacing;
     const QColor paper = ArgbColor(m_document.Settings().paperColor);
@@ -523,13 +649,15 @@ void CKSheetPainter::PaintPage(QPainter& g, const QRect& page) const
     PaintArea(g, page, QRect(0, 0, m_document.Settings().sheetWidth, m_document.Settings().sheetHeight));
 }
 
-void CKSheetPainter::PaintArea(QPainter& g, const QRect& page, const QRect& area) const
+void CKSheetPainter::PaintArea(QPainter& g, const QRect& page, const QRect& area, bool grid, int zoom) const
 {
     const QTransform transform = QTransform::fromTranslate(-area.x(), -area.y()) * PageTransform(area.size(), page);
     g.save();
     g.setTransform(transform);
     Options options;
     options.printing = true;
+    options.grid = grid;
+    options.zoom = zoom;
     bool invertible = false;
     const QTransform inverse = transform.inverted(&invertible);
     Paint(g, invertible ? inverse.mapRect(QRectF(page)) : QRectF(area), options);
@@ -598,6 +726,7 @@ bool CKSheetPainter::RenderImage(int zoom, QImage& image, QString& error) const
     Options options;
     options.workspace = false;
     options.zoom = zoom;
+    options.grid = m_pictureGrid;
     Paint(g, QRectF(area), options);
     return true;
 }
@@ -675,6 +804,7 @@ QByteArray CKSheetPainter::RenderSvg(int zoom) const
     Options options;
     options.workspace = false;
     options.zoom = zoom;
+    options.grid = m_pictureGrid;
 
     SvgAssembler svg(size, scale, area.topLeft());
     svg.Add(QStringLiteral("sheet"), QStringLiteral("sheet"),
@@ -726,7 +856,7 @@ QByteArray CKSheetPainter::RenderPdf(int zoom) const
         QPainter g;
         if (!g.begin(&writer))
             return QByteArray();
-        PaintArea(g, QRect(0, 0, writer.width(), writer.height()), area);
+        PaintArea(g, QRect(0, 0, writer.width(), writer.height()), area, m_pictureGrid, zoom);
         g.end();
     }
     return bytes;

@@ -51,17 +51,34 @@ public:
 
     // What one paint includes.
     struct Options {
-        bool printing = false;   // the page branch: paper over the whole page, no grid, no feedback
+        bool printing = false;   // the page branch: paper over the whole page, no feedback
         bool workspace = true;   // fill around the sheet with the workspace colour
         int zoom = 100;          // the grid is drawn from 100 % up
+        // The editing grid where the document shows it (the net view); pages and pictures
+        // leave it out unless asked.
+        bool grid = true;
         // While the token game is on, a green frame around every transition whose arcs let it
         // fire (the net view's; pictures and pages leave them out).
         bool fireableMarks = false;
+        // More arcs cross the window than it can show apart (IsCrowded): arcs are drawn as plain
+        // lines one pixel wide, without end caps or smoothing. The view decides it for its whole
+        // window, so that a repaint of a part of it looks as that part does in a repaint of all.
+        bool crowded = false;
+        // The logical area of the whole window when crowded: the plain lines are cut to it and
+        // their ends put on whole pixels of it, so that arcs running within a pixel of each other
+        // are one line, drawn once, whichever part of the window is painted.
+        QRectF window;
         // The live view's selection and tracker feedback, painted over the objects.
         std::function<void(QPainter&)> feedback;
     };
 
     explicit CKSheetPainter(CTessellorDoc& document) : m_document(document) {}
+
+    // How much of a window (a logical rectangle shown at `scale` device-independent pixels per
+    // unit) the arcs crossing it would ink at most, as a share of its area; and whether that is
+    // more than lines can be told apart at.
+    static double ArcInk(CTessellorDoc& document, const QRectF& window, double scale);
+    static bool IsCrowded(CTessellorDoc& document, const QRectF& window, double scale);
 
     // The colour around the sheet: the desktop's application-workspace grey.
     static QColor WorkspaceColor();
@@ -82,7 +99,8 @@ public:
     // Paints the sheet fitted whole on a page (device pixels), as printing does.
     void PaintPage(QPainter& g, const QRect& page) const;
 
-    // The whole sheet at a zoom (clamped to MinZoom..MaxZoom) into a new image, without feedback.
+    // The whole sheet at a zoom (clamped to MinZoom..MaxZoom) into a new image, without feedback
+    // (and without the grid unless SetPictureGrid asked for it).
     // False with a one-line reason when the sheet is empty, the image would be larger than
     // MaxRenderExtent pixels a side, or it cannot be allocated.
     bool RenderImage(int zoom, QImage& image, QString& error) const;
@@ -93,6 +111,9 @@ public:
     // Pictures show this logical rectangle of the sheet instead of the whole sheet (an empty one
     // goes back to the whole sheet).
     void SetPictureArea(const QRect& area) { m_pictureArea = area; }
+    // Pictures of every format show the editing grid as the view does (where the document shows
+    // it, from 100 % up); without this they show plain paper.
+    void SetPictureGrid(bool shown) { m_pictureGrid = shown; }
     // What lies on the sheet with a margin around it, within the sheet; the whole sheet when
     // nothing lies on it. Pictures of "the net only" show this area.
     static QRect ContentArea(CTessellorDoc& document, int margin);
@@ -112,8 +133,8 @@ public:
 private:
     // The part of the sheet a picture shows.
     QRect PictureArea() const;
-    // Paints the area fitted on a page (device pixels).
-    void PaintArea(QPainter& g, const QRect& page, const QRect& area) const;
+    // Paints the area fitted on a page (device pixels), with the grid of a zoom when asked.
+    void PaintArea(QPainter& g, const QRect& page, const QRect& area, bool grid = false, int zoom = 100) const;
     // The picture size at a zoom, or false with the reason.
     bool PictureSize(int zoom, QSize& size, QString& error) const;
     void PaintPaper(QPainter& g, const QRectF& clip, const Options& options) const;
@@ -132,4 +153,5 @@ private:
 
     CTessellorDoc& m_document;
     QRect m_pictureArea;
+    bool m_pictureGrid = false;
 };

@@ -284,8 +284,9 @@ bool COXZoomView::ScrollByWheel(int delta)
         step = delta > 0 ? -page : page;
     else
         step = std::min<qint64>(qint64(k) * line, page);
+    // Moving the bar scrolls the viewport (scrollContentsBy): what stays in sight is moved, and
+    // only the uncovered strip is painted.
     bar->setValue(int(std::clamp<qint64>(bar->value() + step, 0, bar->maximum())));
-    viewport()->update();
     return true;
 }
 

@@ -219,6 +219,12 @@ void CTessellorView::paintEvent(QPaintEvent* event)
     CKSheetPainter::Options options;
     options.zoom = GetZoomPercent();
     options.fireableMarks = true;
+    options.window = transform.inverted().mapRect(QRectF(viewport()->rect()));
+    options.crowded = CKSheetPainter::IsCrowded(*m_document, options.window, std::hypot(transform.m11(), transform.m12()));
+    // The rest of the window shows the other way of drawing arcs: it is painted again.
+    if (options.crowded != m_paintedCrowded && event->rect() != viewport()->rect())
+        viewport()->update();
+    m_paintedCrowded = options.crowded;
     options.feedback = [this](QPainter& painter) {
         DrawHighlight(painter);
         m_selectTool->DrawFeedback(painter);
@@ -236,6 +242,14 @@ void CTessellorView::paintEvent(QPaintEvent* event)
         m_paintCache->Clear();
     g.setTransform(transform);
     CKSheetPainter(*m_document).Paint(g, transform.inverted().mapRect(QRectF(dc.ClipBox())), options);
+}
+
+void CTessellorView::scrollContentsBy(int dx, int dy)
+{
+    if (m_paintedCrowded)
+        viewport()->update();
+    else
+        CZoomView::scrollContentsBy(dx, dy);
 }
 
 void CTessellorView::SetPaintCacheEnabled(bool enabled)

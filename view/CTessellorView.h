@@ -119,6 +119,9 @@ protected:
 
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // A crowded window's plain lines are cut to the window, so its moved picture would not match
+    // a fresh one: it is painted whole instead.
+    void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -171,4 +174,5 @@ private:
     // gesture has ended with the release.
     std::unique_ptr<QMouseEvent> m_pendingDoubleClick;
     std::unique_ptr<CKSheetCache> m_paintCache;
+    bool m_paintedCrowded = false; // the last paint drew the arcs as plain lines
 };

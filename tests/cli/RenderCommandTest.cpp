@@ -30,6 +30,16 @@ TEST_F(RenderCommand, WritesAPngOrFailsWithOneLine)
     EXPECT_TRUE(head("net.svg").startsWith("<?xml"));
     EXPECT_TRUE(head("net.PDF").startsWith("%PDF"));
     EXPECT_TRUE(head("net.Png").startsWith("\x89PNG"));
+    // The editing grid only with --grid.
+    const auto svg = [&](std::initializer_list<QString> extra) {
+        QStringList args{"render", net, Path("grid.svg")};
+        args.append(QStringList(extra));
+        EXPECT_EQ(RunCli(args).status, 0);
+        QFile file(Path("grid.svg"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    EXPECT_FALSE(svg({}).contains("#b0c4de"));
+    EXPECT_TRUE(svg({"--grid"}).contains("#b0c4de"));
 
     CKDocumentSettings settings = doc.Settings();
     settings.sheetWidth = 30000;

@@ -20,10 +20,12 @@ class RenderTest : public ::testing::Test {
 protected:
     void SetUp() override { m_doc.OnNewDocument(); }
 
-    bool Render(int zoom)
+    bool Render(int zoom, bool grid = false)
     {
         m_error.clear();
-        return CKSheetPainter(m_doc).RenderImage(zoom, m_image, m_error);
+        CKSheetPainter painter(m_doc);
+        painter.SetPictureGrid(grid);
+        return painter.RenderImage(zoom, m_image, m_error);
     }
 
     bool HasGrid() const
@@ -40,17 +42,50 @@ protected:
     QString m_error;
 };
 
-TEST_F(RenderTest, WholeSheetAtTheZoomWithTheGridRule)
+TEST_F(RenderTest, WholeSheetAtTheZoomWithTheGridOnlyWhenAsked)
 {
     ASSERT_TRUE(Render(100));
     EXPECT_EQ(m_image.size(), QSize(1000, 1500));
+    EXPECT_FALSE(HasGrid());
+    ASSERT_TRUE(Render(100, true));
     EXPECT_TRUE(HasGrid());
-    ASSERT_TRUE(Render(50));
+    // Asked for, the grid keeps the view's zoom rule.
+    ASSERT_TRUE(Render(50, true));
     EXPECT_EQ(m_image.size(), QSize(500, 750));
     EXPECT_FALSE(HasGrid());
     // Out-of-range zooms are clamped.
     ASSERT_TRUE(Render(1));
     EXPECT_EQ(m_image.size(), QSize(100, 150));
+}
+
+// Every format leaves the grid out unless asked. The grid is the only thing on an empty sheet
+// besides the paper: its colour in the SVG, and for the compressed PDF its drawing commands, tell.
+TEST_F(RenderTest, NoFormatDrawsTheGridUnlessAsked)
+{
+    const auto picture = [this](CKSheetPainter::Format format, bool grid) {
+        CKSheetPainter painter(m_doc);
+        painter.SetPictureGrid(grid);
+        QByteArray bytes;
+        EXPECT_TRUE(painter.RenderPicture(format, 100, bytes, m_error)) << m_error.toStdString();
+        return bytes;
+    };
+    for (const CKSheetPainter::Format format :
+         {CKSheetPainter::Format::Png, CKSheetPainter::Format::Svg, CKSheetPainter::Format::Pdf}) {
+        SCOPED_TRACE(int(format));
+        const QByteArray plain = picture(format, false);
+        const QByteArray gridded = picture(format, true);
+        if (format == CKSheetPainter::Format::Png) {
+            ASSERT_TRUE(m_image.loadFromData(plain));
+            EXPECT_FALSE(HasGrid());
+            ASSERT_TRUE(m_image.loadFromData(gridded));
+            EXPECT_TRUE(HasGrid());
+        } else if (format == CKSheetPainter::Format::Svg) {
+            EXPECT_FALSE(plain.contains("#b0c4de"));
+            EXPECT_TRUE(gridded.contains("#b0c4de"));
+        } else {
+            EXPECT_GT(gridded.size(), plain.size() + 1000);
+        }
+    }
 }
 
 TEST_F(RenderTest, ObjectsArePainted)

@@ -1,12 +1,13 @@
 // The sheet painter: the grid in device pixels, skipping what lies outside the painted area,
-// painting dense polygons from fewer vertices without touching the net, and the SVG and PDF
-// pictures.
+// painting dense polygons from fewer vertices without touching the net, plain lines in a window
+// crowded with arcs, and the SVG and PDF pictures.
 #include "render/CKGridPainter.h"
 #include "render/CKSheetPainter.h"
 #include "render/CKFillMask.h"
 #include "render/CKVertexReducer.h"
 
 #include "document/CTessellorDoc.h"
+#include "model/CKConnector.h"
 #include "model/CKLabel.h"
 #include "model/CKPoly.h"
 #include "model/CKPosition.h"
@@ -269,6 +270,128 @@ TEST_F(SheetPainterTest, OnlyObjectsReachingThePaintedAreaAreDrawn)
     EXPECT_EQ(inside->draws, 1);
     EXPECT_EQ(outside->draws, 0);
     EXPECT_EQ(crossing->draws, 1);
+}
+
+// A place and an arc that count how often they are drawn.
+class CountingPlace : public CKPosition {
+public:
+    void Draw(QPainter& g, const DrawResources& res) override
+    {
+        ++draws;
+        CKPosition::Draw(g, res);
+    }
+    int draws = 0;
+};
+
+class CountingArc : public CKConnector {
+public:
+    void Draw(QPainter& g, const DrawResources& res) override
+    {
+        ++draws;
+        CKConnector::Draw(g, res);
+    }
+    int draws = 0;
+};
+
+// A place's bounds take in its arcs, and an arc's bounds its whole polyline, so both may meet the
+// painted area without drawing anything in it.
+TEST_F(SheetPainterTest, PlacesAndArcsThatDrawNothingInTheAreaAreNotDrawn)
+{
+    auto* near = new CountingPlace;
+    near->m_center = Point(150, 150);
+    auto* far = new CountingPlace;
+    far->m_center = Point(1000, 1000);
+    auto* corner = new CountingPlace;
+    corner->m_center = Point(1000, -700);
+    const auto connect = [](CKConnector* arc, CKNetMember* from, CKNetMember* to) {
+        arc->m_points = {from->m_center, to->m_center};
+        if (from)
+            arc->SetSource(from, true);
+        if (to)
+            arc->SetTarget(to, true);
+        arc->UpdateEnds();
+        return arc;
+    };
+    // Into the area, past it (its box covers the area, its line runs beside it), and one without
+    // a target, which draws an icon beside its line.
+    auto* crossing = static_cast<CountingArc*>(connect(new CountingArc, far, near));
+    auto* passing = static_cast<CountingArc*>(connect(new CountingArc, far, corner));
+    passing->m_points = {Point(1000, 1000), Point(-600, 1000), Point(-600, -700), Point(1000, -700)};
+    auto* loose = new CountingArc;
+    loose->m_points = {Point(1000, -700), Point(-600, 1000)};
+    loose->SetSource(corner, true);
+    loose->UpdateEnds();
+    m_doc.AddObjects({near, far, corner, crossing, passing, loose});
+    Paint(QRectF(0, 0, 300, 300));
+    EXPECT_EQ(near->draws, 1);
+    EXPECT_EQ(far->draws, 0);
+    EXPECT_EQ(corner->draws, 0);
+    EXPECT_EQ(crossing->draws, 1);
+    EXPECT_EQ(passing->draws, 0);
+    EXPECT_EQ(loose->draws, 1);
+}
+
+// Arcs fanning out of one place across a window: a few are drawn as always, many make the
+// window crowded. Either way a window painted in parts equals the window painted whole.
+TEST_F(SheetPainterTest, CrowdedWindowPaintsPlainLinesTheSameInPartsAndWhole)
+{
+    const QRectF window(0, 0, 400, 300);
+    struct Case {
+        int arcs;
+        bool crowded;
+    };
+    for (const Case c : {Case{5, false}, Case{600, true}}) {
+        SCOPED_TRACE(c.arcs);
+        m_doc.DeleteContents();
+        m_doc.OnNewDocument();
+        auto* hub = new CKPosition;
+        hub->m_center = Point(200, 150);
+        std::vector<CKDrawObject*> objects{hub};
+        for (int i = 0; i < c.arcs; ++i) {
+            auto* end = new CKTransition;
+            const double angle = 2 * M_PI * i / c.arcs;
+            end->m_center = Point(200 + int(3000 * std::cos(angle)), 150 + int(3000 * std::sin(angle)));
+            auto* arc = new CKConnector(hub->m_center);
+            arc->m_points = {hub->m_center, end->m_center};
+            arc->SetSource(hub, true);
+            arc->SetTarget(end, true);
+            arc->UpdateEnds();
+            objects.push_back(end);
+            objects.push_back(arc);
+        }
+        m_doc.AddObjects(objects);
+        ASSERT_EQ(CKSheetPainter::IsCrowded(m_doc, window, 1.0), c.crowded);
+
+        CKSheetPainter::Options options;
+        options.crowded = c.crowded;
+        options.window = window;
+        const auto paint = [&](const std::vector<QRectF>& parts) {
+            QImage image(window.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter g(&image);
+            for (const QRectF& part : parts) {
+                g.save();
+                g.setClipRect(part);
+                CKSheetPainter(m_doc).Paint(g, part, options);
+                g.restore();
+            }
+            return image;
+        };
+        const QImage whole = paint({window});
+        EXPECT_EQ(paint({QRectF(0, 0, 200, 150), QRectF(200, 0, 200, 150), QRectF(0, 150, 200, 150),
+                         QRectF(200, 150, 200, 150)}),
+                  whole);
+        // Crowded, the arcs away from the hub are one pixel wide and of one grey, without smoothing.
+        QSet<QRgb> colours;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                if (std::hypot(x - 200, y - 150) > 40)
+                    colours.insert(whole.pixel(x, y));
+        if (c.crowded)
+            EXPECT_LE(colours.size(), 3) << "paper, grid and arcs only";
+        else
+            EXPECT_GT(colours.size(), 3) << "smoothed edges";
+    }
 }
 
 TEST_F(SheetPainterTest, DensePolygonIsPaintedAsBeforeAndKeepsItsVertices)
