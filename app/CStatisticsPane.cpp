@@ -57,6 +57,14 @@ void FillRow(QTableWidget* table, int row, const QStringList& cells)
 }
 
 
+// A chart with nothing to show draws no axes: an axis of made-up numbers or of another net's
+// names would read as a result.
+void ShowAxes(QChart* chart, bool shown)
+{
+    for (QAbstractAxis* axis : chart->axes())
+        axis->setVisible(shown);
+}
+
 // An axis from 0 to a little above the highest value, so that a flat line stays visible.
 void FitAxis(QValueAxis* axis, double highest)
 {
@@ -410,6 +418,7 @@ void CStatisticsPane::RefreshTokens()
     }
     FitAxis(x, highestX);
     FitAxis(y, highestY);
+    ShowAxes(chart, !m_samples.empty() && !chart->series().isEmpty());
 
     QTableWidget* table = m_tables[TokensPage];
     QStringList header{tr("Step"), tr("Time (ms)")};
@@ -451,6 +460,7 @@ void CStatisticsPane::RefreshFirings()
     series->attachAxis(x);
     series->attachAxis(y);
     FitAxis(y, highest);
+    ShowAxes(chart, shown > 0);
 
     QTableWidget* table = m_tables[FiringsPage];
     table->setRowCount(int(m_firings.size()));
@@ -551,7 +561,8 @@ void CStatisticsPane::RefreshReplications()
     QTableWidget* table = m_tables[ReplicationsPage];
     table->setRowCount(0);
     if (!m_result) {
-        x->setCategories({});
+        x->clear();
+        ShowAxes(chart, false);
         return;
     }
 
@@ -607,6 +618,7 @@ void CStatisticsPane::RefreshReplications()
     y->setRange(lowest, highest > lowest ? highest * 1.05 : lowest + 1);
     y->applyNiceNumbers();
     y->setTitleText(m_measureBox->currentText());
+    ShowAxes(chart, !categories.isEmpty());
 }
 
 // ---- Export --------------------------------------------------------------------------------------

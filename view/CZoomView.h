@@ -39,9 +39,14 @@ public:
     void OnZoomOut();
     void OnZoomOff();
     void OnZoomToFit();
-    // Fits what lies on the sheet with a margin (the whole sheet when nothing does).
-    void OnZoomToContent();
+    // Fits what lies on the sheet with a margin (the whole sheet when nothing does). Content too
+    // large even for the smallest zoom is shown at that zoom around its centre, the status bar
+    // says so, and the result is false.
+    bool OnZoomToContent();
     static constexpr int ContentMargin = 20;
+    // The next stop of the zoom ladder above (direction > 0) or below the current zoom.
+    void OnZoomStep(int direction);
+    static int NextZoomStop(int percent, int direction);
 
     const QCursor& GetZoomInCursor() const { return m_zoomInCursor; }
     const QCursor& GetZoomOutCursor() const { return m_zoomOutCursor; }
