@@ -153,7 +153,15 @@ int CZoomView::NextZoomStop(int percent, int direction)
 
 void CZoomView::OnZoomStep(int direction)
 {
+    // The keys zoom about the middle of the window: the point shown there stays there.
+    const QSize client = GetClientSize();
+    const QPoint middle(client.width() / 2, client.height() / 2);
+    const Point fixed = DeviceToLogical(middle);
     SetZoomPercent(NextZoomStop(GetZoomPercent(), direction));
+    const QPoint now = LogicalToDevice(fixed);
+    const QPoint scroll = GetScrollPosition();
+    ScrollToDevicePosition(qint64(scroll.x()) + now.x() - middle.x(), qint64(scroll.y()) + now.y() - middle.y());
+    viewport()->update();
 }
 
 void CZoomView::ZoomModeButtonDown(QPoint client)

@@ -44,7 +44,8 @@ public:
     // says so, and the result is false.
     bool OnZoomToContent();
     static constexpr int ContentMargin = 20;
-    // The next stop of the zoom ladder above (direction > 0) or below the current zoom.
+    // The next stop of the zoom ladder above (direction > 0) or below the current zoom, about
+    // the middle of the window.
     void OnZoomStep(int direction);
     static int NextZoomStop(int percent, int direction);
 

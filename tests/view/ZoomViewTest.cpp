@@ -322,6 +322,18 @@ TEST_F(ZoomViewTest, ZoomStepsGoFromStopToStopWithinTheBounds)
         m_view.OnCommand(CZoomView::ID_VIEW_ZOOM_STEP_OUT);
         EXPECT_EQ(m_view.GetZoomPercent(), c.out) << "out from " << c.from;
     }
+    // A step keeps the point in the middle of the window where it is.
+    m_view.SetZoomPercent(100);
+    Scroll(200, 300);
+    const QPoint middle(m_view.GetClientSize().width() / 2, m_view.GetClientSize().height() / 2);
+    const Point fixed = m_view.DeviceToLogical(middle);
+    for (int id : {CZoomView::ID_VIEW_ZOOM_STEP_IN, CZoomView::ID_VIEW_ZOOM_STEP_IN, CZoomView::ID_VIEW_ZOOM_STEP_OUT}) {
+        m_view.OnCommand(id);
+        const Point shown = m_view.DeviceToLogical(middle);
+        EXPECT_NEAR(shown.x(), fixed.x(), 2) << m_view.GetZoomPercent();
+        EXPECT_NEAR(shown.y(), fixed.y(), 2) << m_view.GetZoomPercent();
+    }
+
     m_view.SetZoomPercent(10);
     EXPECT_FALSE(m_view.GetCommandState(CZoomView::ID_VIEW_ZOOM_STEP_OUT).enabled);
     EXPECT_TRUE(m_view.GetCommandState(CZoomView::ID_VIEW_ZOOM_STEP_IN).enabled);
