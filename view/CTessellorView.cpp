@@ -393,7 +393,7 @@ void CTessellorView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !IsBanding()) {
         OnCancel();
         event->accept();
         return;

@@ -1,6 +1,7 @@
 #include "view/CZoomView.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QStatusTipEvent>
@@ -216,9 +217,7 @@ void CZoomView::mousePressEvent(QMouseEvent* event)
     }
     if (m_banding && event->button() == Qt::RightButton) {
         // The right button cancels the band, as it cancels every drag.
-        m_banding = false;
-        if (m_band)
-            m_band->hide();
+        DropBand();
         event->accept();
         return;
     }
@@ -247,6 +246,23 @@ void CZoomView::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     COXZoomView::mouseReleaseEvent(event);
+}
+
+void CZoomView::DropBand()
+{
+    m_banding = false;
+    if (m_band)
+        m_band->hide();
+}
+
+void CZoomView::keyPressEvent(QKeyEvent* event)
+{
+    if (m_banding && event->key() == Qt::Key_Escape) {
+        DropBand();
+        event->accept();
+        return;
+    }
+    COXZoomView::keyPressEvent(event);
 }
 
 void CZoomView::wheelEvent(QWheelEvent* event)

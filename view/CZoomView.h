@@ -67,8 +67,11 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    // Esc drops a zoom-in band without zooming.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void DropBand();
     int m_zoomMode = ZoomModeNone;
     QCursor m_zoomInCursor;
     QCursor m_zoomOutCursor;

@@ -9,6 +9,7 @@
 #include <QRubberBand>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -307,6 +308,19 @@ TEST_F(ZoomViewTest, ZoomInBandEndsWhenItsReleaseIsLost)
         EXPECT_EQ(m_view.GetZoomPercent(), expected);
         m_view.OnCommand(CZoomView::ID_VIEW_ZOOMIN); // off again
     }
+}
+
+TEST_F(ZoomViewTest, EscDropsTheZoomInBand)
+{
+    m_view.OnCommand(CZoomView::ID_VIEW_ZOOMIN);
+    QWidget* viewport = m_view.viewport();
+    SendMouse(viewport, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(100, 50));
+    Move(viewport, QPoint(150, 80), Qt::LeftButton);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&m_view, &escape);
+    SendMouse(viewport, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(150, 80));
+    EXPECT_EQ(m_view.GetZoomPercent(), 100);
+    EXPECT_FALSE(viewport->findChild<QRubberBand*>()->isVisible());
 }
 
 TEST_F(ZoomViewTest, ZoomStepsGoFromStopToStopWithinTheBounds)
