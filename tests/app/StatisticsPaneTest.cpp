@@ -306,6 +306,7 @@ TEST(StatisticsDock, TheViewCommandShowsThePaneForTheActiveDocument)
     frame.Documents().NewDocument();
     EXPECT_EQ(pane->LastReplications(), nullptr);
     EXPECT_TRUE(names->categories().isEmpty());
+    EXPECT_EQ(chart->title(), QStringLiteral("No replications of this net yet"));
     for (int page = 0; page < CStatisticsPane::PageCount; ++page)
         for (QAbstractAxis* axis : pane->ChartView(page)->chart()->axes())
             EXPECT_FALSE(axis->isVisible()) << "page " << page;
