@@ -131,7 +131,7 @@ bool CZoomView::OnZoomToContent()
                       100 * qint64(full.height()) >= qint64(MinZoom) * content.height;
     if (!fits) {
         SetZoomPercent(MinZoom);
-        EnsureVisible(content);
+        CentreOn(content);
         QStatusTipEvent tip(tr("The net is too large to fit the window even at the smallest zoom (%1 %)").arg(MinZoom));
         QCoreApplication::sendEvent(this, &tip);
         return false;
@@ -139,7 +139,20 @@ bool CZoomView::OnZoomToContent()
     // Fitting works on client pixels: at 100 % first, so that the rectangle maps one to one.
     SetZoomPercent(100);
     ZoomToDeviceRect(QRect(LogicalToDevice(Point(content.x, content.y)), LogicalToDevice(Point(content.Right(), content.Bottom()))));
+    // The fit is tight along one axis only: along the other the net comes to the middle.
+    CentreOn(content);
     return true;
+}
+
+void CZoomView::CentreOn(const Rect& logical)
+{
+    const QSize client = GetClientSize();
+    const QPoint centre = LogicalToDevice(Point(int(logical.x + qint64(logical.width) / 2),
+                                                int(logical.y + qint64(logical.height) / 2)));
+    const QPoint scroll = GetScrollPosition();
+    ScrollToDevicePosition(qint64(scroll.x()) + centre.x() - client.width() / 2,
+                           qint64(scroll.y()) + centre.y() - client.height() / 2);
+    viewport()->update();
 }
 
 int CZoomView::NextZoomStop(int percent, int direction)

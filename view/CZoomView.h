@@ -72,6 +72,9 @@ protected:
 
 private:
     void DropBand();
+    // Scrolls, without zooming, so that the middle of the logical rectangle is in the middle of
+    // the window (as far as the sheet reaches).
+    void CentreOn(const Rect& logical);
     int m_zoomMode = ZoomModeNone;
     QCursor m_zoomInCursor;
     QCursor m_zoomOutCursor;

@@ -379,6 +379,13 @@ TEST(ZoomViewContent, FitToNetFitsOrSaysItCannotAtTheSmallestZoom)
     const int fit = std::min(100 * full.width() / 440, 100 * full.height() / 340);
     EXPECT_NEAR(view->GetZoomPercent(), fit, 1);
     EXPECT_TRUE(window.statusBar()->currentMessage().isEmpty());
+    const auto middleShown = [view] {
+        Point middle(view->GetClientSize().width() / 2, view->GetClientSize().height() / 2);
+        view->ClientToLogical(middle);
+        return middle;
+    };
+    EXPECT_NEAR(middleShown().x(), 1200, 3);
+    EXPECT_NEAR(middleShown().y(), 2150, 3);
 
     // Twenty times the window: even 10 % leaves it larger, so the view shows its middle.
     view->m_content = Rect(5000, 5000, 20 * full.width() * 10, 20 * full.height() * 10);
@@ -387,10 +394,8 @@ TEST(ZoomViewContent, FitToNetFitsOrSaysItCannotAtTheSmallestZoom)
     EXPECT_TRUE(window.statusBar()->currentMessage().contains(QStringLiteral("10 %")))
         << window.statusBar()->currentMessage().toStdString();
     const Rect& c = view->m_content;
-    Point centre(view->GetClientSize().width() / 2, view->GetClientSize().height() / 2);
-    view->ClientToLogical(centre);
-    EXPECT_NEAR(centre.x(), c.x + c.width / 2, 20);
-    EXPECT_NEAR(centre.y(), c.y + c.height / 2, 20);
+    EXPECT_NEAR(middleShown().x(), c.x + c.width / 2, 20);
+    EXPECT_NEAR(middleShown().y(), c.y + c.height / 2, 20);
 }
 
 TEST_F(ZoomViewTest, ZoomChangesKeepTheTopLeftPointOfHugeSheets)
