@@ -76,6 +76,10 @@ std::vector<Row> MakeRows()
          .picture = "select-all", .keys = {K(Qt::CTRL | Qt::Key_A)}},
         {.id = ID_CANCEL, .target = View, .text = "Cancel\tEsc", .actionPrompt = "Cancel the current gesture",
          .keys = {K(Qt::Key_Escape)}, .keysShownOnly = true},
+        // Insert alone (Ctrl+Insert copies, Shift+Insert pastes) reaches the focused view as a key.
+        {.id = ID_EDIT_INSERT_AT_CARET, .target = View, .text = "&Insert at Keyboard Position\tIns",
+         .actionPrompt = "Create an object of the current tool at the keyboard position, or an arc from the focused node",
+         .keys = {K(Qt::Key_Insert)}, .keysShownOnly = true},
 
         // ---- Tools
         {.id = ID_TOOL_SELECT, .target = View, .text = "&Select", .prompt = "Set to select mode", .title = "Select",
@@ -102,7 +106,14 @@ std::vector<Row> MakeRows()
         {.id = ID_VIEW_ZOOMOUT, .target = View, .text = "Zoom o&ut", .prompt = "Set zoom out mode",
          .title = "Zoom Out", .picture = "zoom-out", .checkable = true},
         {.id = ID_VIEW_ZOOMOFF, .target = View, .text = "Zoom o&ff", .prompt = "Set zoom ratio to 1.0",
-         .title = "Zoom 1.0", .picture = "zoom-off"},
+         .title = "Zoom 1.0", .picture = "zoom-off", .keys = {K(Qt::CTRL | Qt::Key_0)}},
+        // Ctrl with the keypad's plus or minus reaches these too: Qt matches a keypad key by its
+        // plain key when no shortcut names the keypad. Ctrl+= is Ctrl+plus without the Shift
+        // that plus needs on many layouts.
+        {.id = ID_VIEW_ZOOM_STEP_IN, .target = View, .text = "Zoom In One Step",
+         .actionPrompt = "Zoom in to the next step", .keys = {K(Qt::CTRL | Qt::Key_Plus), K(Qt::CTRL | Qt::Key_Equal)}},
+        {.id = ID_VIEW_ZOOM_STEP_OUT, .target = View, .text = "Zoom Out One Step",
+         .actionPrompt = "Zoom out to the next step", .keys = {K(Qt::CTRL | Qt::Key_Minus)}},
         {.id = ID_VIEW_ZOOMTOFIT, .target = View, .text = "&Fit to window",
          .actionPrompt = "Fit the sheet into the window", .picture = "zoom-fit"},
         {.id = ID_VIEW_ZOOMTONET, .target = View, .text = "Fit to &net",
@@ -124,7 +135,8 @@ std::vector<Row> MakeRows()
         // ---- Panes and windows
         {.id = ID_VIEW_STATUS_BAR, .target = Frame, .text = "&Status Bar", .actionPrompt = "Show or hide the status bar",
          .checkable = true},
-        {.id = ID_VIEW_OUTPUTWND, .target = Frame, .text = "&Output Window", .actionPrompt = "Show the output window"},
+        {.id = ID_VIEW_OUTPUTWND, .target = Frame, .text = "&Output Window", .actionPrompt = "Show or hide the output window",
+         .checkable = true},
         {.id = ID_VIEW_ANALYSISWND, .target = Frame, .text = "A&nalysis",
          .actionPrompt = "Show the analysis of the active net", .picture = "analysis",
          .keys = {K(Qt::ALT | Qt::SHIFT | Qt::Key_A)}},

@@ -433,6 +433,10 @@ void CMainFrame::OnActiveChildChanged(CChildFrame* child)
 {
     // The tool bars and the status pane show the active document's settings and state.
     SetAnalysisDocument(child ? child->GetDocument() : nullptr);
+    // The output pane shows the active document's reports.
+    if (child)
+        if (auto* tab = dynamic_cast<COutputWndTab*>(child->GetDocument()->GetOutputTab()))
+            m_outputPane->ActivateTab(tab);
     if (child) {
         child->GetDocument()->PushSettings();
         SetSimulationStatus(child->GetDocument()->Simulation().StatusText());
@@ -517,7 +521,10 @@ bool CMainFrame::OnCommand(int id, const CKPropertyValue& value)
         statusBar()->setVisible(!statusBar()->isVisible());
         break;
     case ID_VIEW_OUTPUTWND:
-        m_outputPane->ShowAndActivate();
+        if (m_outputPane->isHidden())
+            m_outputPane->ShowAndActivate();
+        else
+            m_outputPane->hide();
         break;
     case ID_VIEW_ANALYSISWND:
         m_analysisDock->show();
@@ -651,8 +658,11 @@ CommandState CMainFrame::CommandStateOf(int id) const
     case ID_VIEW_FULLSCREEN:
         state.checked = m_fullScreen;
         break;
+    case ID_VIEW_OUTPUTWND:
+        state.checked = !m_outputPane->isHidden();
+        break;
     default:
-        break; // always available; the output window command is never shown checked
+        break; // always available
     }
     return state;
 }

@@ -57,6 +57,15 @@ void FillRow(QTableWidget* table, int row, const QStringList& cells)
 }
 
 
+// A chart with nothing to show draws no axes: an axis of made-up numbers or of another net's
+// names would read as a result. It says instead what would fill it.
+void ShowAxes(QChart* chart, bool shown, const QString& whenEmpty)
+{
+    for (QAbstractAxis* axis : chart->axes())
+        axis->setVisible(shown);
+    chart->setTitle(shown ? QString() : whenEmpty);
+}
+
 // An axis from 0 to a little above the highest value, so that a flat line stays visible.
 void FitAxis(QValueAxis* axis, double highest)
 {
@@ -410,6 +419,8 @@ void CStatisticsPane::RefreshTokens()
     }
     FitAxis(x, highestX);
     FitAxis(y, highestY);
+    ShowAxes(chart, !m_samples.empty() && !chart->series().isEmpty(),
+             tr("Switch the token game on to follow the tokens of the chosen places"));
 
     QTableWidget* table = m_tables[TokensPage];
     QStringList header{tr("Step"), tr("Time (ms)")};
@@ -451,6 +462,7 @@ void CStatisticsPane::RefreshFirings()
     series->attachAxis(x);
     series->attachAxis(y);
     FitAxis(y, highest);
+    ShowAxes(chart, shown > 0, tr("Switch the token game on to count the firings"));
 
     QTableWidget* table = m_tables[FiringsPage];
     table->setRowCount(int(m_firings.size()));
@@ -551,7 +563,8 @@ void CStatisticsPane::RefreshReplications()
     QTableWidget* table = m_tables[ReplicationsPage];
     table->setRowCount(0);
     if (!m_result) {
-        x->setCategories({});
+        x->clear();
+        ShowAxes(chart, false, tr("No replications of this net yet"));
         return;
     }
 
@@ -607,6 +620,7 @@ void CStatisticsPane::RefreshReplications()
     y->setRange(lowest, highest > lowest ? highest * 1.05 : lowest + 1);
     y->applyNiceNumbers();
     y->setTitleText(m_measureBox->currentText());
+    ShowAxes(chart, !categories.isEmpty(), tr("No runs to show for this measure"));
 }
 
 // ---- Export --------------------------------------------------------------------------------------

@@ -12,6 +12,8 @@
 #include "view/CTessellorView.h"
 #include "view/ViewIds.h"
 
+#include <memory>
+
 namespace {
 
 Rect BoundsOf(CKDrawObject* object)
@@ -72,6 +74,54 @@ void CNetObjectTool::OnLButtonDown(int keyFlags, QPoint clientPoint)
     const int result = dynamic_cast<CKConnector*>(m_object) ? Track(keyFlags, m_pressPoint, false) : Aborted;
     if (result != Continue)
         FinishObject(result);
+}
+
+CKDrawObject* CNetObjectTool::CreateMemberAt(int toolId, Point point)
+{
+    if (m_view->IsSimulationOn() || IsTracking())
+        return nullptr;
+    CTessellorDoc* document = GetDocument();
+    CKEditScope edit(document,
+                     toolId == ViewIds::ID_TOOL_TRANSITION ? QStringLiteral("Create Transition")
+                                                           : QStringLiteral("Create Place"),
+                     DrawObjectList{}, m_view);
+    std::vector<CKDrawObject*> objects = CreateMember(toolId, point);
+    if (objects.empty())
+        return nullptr;
+    document->AddObjects(objects, GetSender());
+    CKDrawObject* member = objects.back();
+    m_view->GetSelectTool()->SelectList({member});
+    document->UpdateAllViews(nullptr, CTessellorDoc::HintRedrawObject, member);
+    return member;
+}
+
+CKConnector* CNetObjectTool::CreateArcBetween(CKNetMember* source, CKNetMember* target)
+{
+    CTessellorDoc* document = GetDocument();
+    if (m_view->IsSimulationOn() || IsTracking() || !source || !target || !document->Contains(source) ||
+        !document->Contains(target))
+        return nullptr;
+    // The connection rule asks the arc: it is tried from its source before it joins the net.
+    auto arc = std::make_unique<CKConnector>(source->m_center);
+    const int endHandle = 2 * static_cast<int>(arc->m_points.size()) - 1;
+    bool allowed = document->CanConnect(arc.get(), source, 1);
+    arc->SetSource(source, true);
+    allowed = allowed && document->CanConnect(arc.get(), target, endHandle);
+    if (!allowed) {
+        arc->SetSource(nullptr, true);
+        return nullptr;
+    }
+    CKEditScope edit(document, QStringLiteral("Create Arc"), DrawObjectList{}, m_view);
+    arc->m_name = document->NewArcName();
+    arc->SetTarget(target, true);
+    std::vector<CKDrawObject*> objects = WithLabels(arc.get(), arc.get(), false);
+    arc->SetDefaultGeometry();
+    arc->UpdateEnds();
+    CKConnector* added = arc.release();
+    document->AddObjects(objects, GetSender());
+    m_view->GetSelectTool()->SelectList({added});
+    document->UpdateAllViews(nullptr, CTessellorDoc::HintRedrawObject, added);
+    return added;
 }
 
 int CNetObjectTool::OnEndTrack(int result)

@@ -8,6 +8,7 @@
 
 class CKConnector;
 class CKDrawObject;
+class CKNetMember;
 
 class CNetObjectTool : public CTracker {
 public:
@@ -15,6 +16,13 @@ public:
 
     // A left-button press at a point in client pixels with the view's current tool.
     void OnLButtonDown(int keyFlags, QPoint clientPoint);
+
+    // Creation from the keyboard, each one undo step; the new object is selected and returned
+    // (null when nothing was made). A place or transition of the tool at a logical point
+    // (snapped like a press); an arc from one member to another with its default course (null
+    // when the connection rule refuses it).
+    CKDrawObject* CreateMemberAt(int toolId, Point point);
+    CKConnector* CreateArcBetween(CKNetMember* source, CKNetMember* target);
 
     // Forgets the arc as well: it may be deleted right after.
     void AbandonGesture() override;

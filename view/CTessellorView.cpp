@@ -25,6 +25,8 @@
 #include "view/ViewIds.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QStatusTipEvent>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QToolTip>
@@ -124,6 +126,7 @@ void CTessellorView::OnUpdate(CView* /*sender*/, int hint, CObject* object)
         m_netObjectTool->DropGesture();
         m_selectTool->ForgetObjects(); // runs SelectionChanged as well
         m_highlight.clear();
+        m_arcSource = nullptr;
         if (m_paintCache)
             m_paintCache->Clear();
         if (CKSheetAccessible* sheet = CKSheetAccessible::Of(this))
@@ -141,6 +144,8 @@ void CTessellorView::OnUpdate(CView* /*sender*/, int hint, CObject* object)
     }
     if (hint == HintHistoryChanged) {
         ClearPreviewStore();
+        if (m_arcSource && !m_document->Contains(m_arcSource))
+            m_arcSource = nullptr;
         if (!m_selectTool->DropRemovedObjects())
             m_selectTool->SelectionChanged();
         m_selectTool->UpdatePositionFields();
@@ -193,6 +198,11 @@ void CTessellorView::InvalidateClientArea(const QRect& area)
 
 void CTessellorView::SetCurrentTool(int id)
 {
+    if (id != m_currentTool) {
+        CancelKeyboardArc();
+        // The keyboard position is drawn only with some tools.
+        InvalidateClientArea(QRect());
+    }
     m_currentTool = id;
     UpdateCursor();
 }
@@ -228,6 +238,7 @@ void CTessellorView::paintEvent(QPaintEvent* event)
     options.feedback = [this](QPainter& painter) {
         DrawHighlight(painter);
         m_selectTool->DrawFeedback(painter);
+        DrawCaret(painter);
     };
     // While the token game is on the net holds still: the picture of it is kept, and a frame
     // of the animation copies it and draws the moving tokens over it.
@@ -392,11 +403,11 @@ void CTessellorView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void CTessellorView::keyPressEvent(QKeyEvent* event)
 {
-    if (OnNavigationKey(event)) {
+    if (OnCreationKey(event) || OnNavigationKey(event)) {
         event->accept();
         return;
     }
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !IsBanding()) {
         OnCancel();
         event->accept();
         return;
@@ -552,6 +563,8 @@ bool CTessellorView::OnNavigationKey(QKeyEvent* event)
     if (!next)
         return false;
     FocusNode(next);
+    if (m_arcSource)
+        InvalidateClientArea(QRect()); // the line to the arc's end follows the focus
     return true;
 }
 
@@ -587,6 +600,186 @@ void CTessellorView::FocusNode(CKDrawObject* object)
             QAccessible::updateAccessibility(&focus);
         }
     }
+}
+
+// ---- Creating by keyboard -------------------------------------------------------------------
+
+namespace {
+
+// A line for the status bar, which the main window shows; screen readers read it there.
+void ShowStatus(QWidget* view, const QString& text)
+{
+    QStatusTipEvent tip(text);
+    QCoreApplication::sendEvent(view, &tip);
+}
+
+} // namespace
+
+bool CTessellorView::OnCreationKey(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers != Qt::NoModifier || !m_document || GetZoomMode() != ZoomModeNone || IsSimulationOn())
+        return false;
+    if (!IsMemberTool() && m_currentTool != ID_TOOL_ARC)
+        return false;
+    const int key = event->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    // Enter creates only where it has no other use: with a selection it goes to the properties.
+    if (key == Qt::Key_Insert || (enter && (m_arcSource || (IsMemberTool() && !HasSelection())))) {
+        OnInsertAtCaret();
+        return true;
+    }
+    if (!IsMemberTool() || HasSelection())
+        return false;
+    switch (key) {
+    case Qt::Key_Left: MoveKeyboardPosition(-1, 0); return true;
+    case Qt::Key_Right: MoveKeyboardPosition(1, 0); return true;
+    case Qt::Key_Up: MoveKeyboardPosition(0, -1); return true;
+    case Qt::Key_Down: MoveKeyboardPosition(0, 1); return true;
+    default: return false;
+    }
+}
+
+Point CTessellorView::GetKeyboardPosition() const
+{
+    if (m_caret)
+        return *m_caret;
+    const QSize client = GetClientSize();
+    Point middle = DeviceToLogical(QPoint(client.width() / 2, client.height() / 2));
+    if (m_document)
+        m_document->SnapToGrid(middle);
+    const Rect sheet = GetSheetRect();
+    return Point(std::clamp(middle.x(), sheet.x, std::max(sheet.x, sheet.Right() - 1)),
+                 std::clamp(middle.y(), sheet.y, std::max(sheet.y, sheet.Bottom() - 1)));
+}
+
+void CTessellorView::SetKeyboardPosition(Point point)
+{
+    InvalidateLogicalRect(CaretArea(GetKeyboardPosition()));
+    m_caret = point;
+    InvalidateLogicalRect(CaretArea(point));
+}
+
+void CTessellorView::MoveKeyboardPosition(int dx, int dy)
+{
+    // One grid step, so that the objects made land where a snapped click would put them.
+    const int step = std::max(m_document->Settings().gridSpacing, 5);
+    const Point from = GetKeyboardPosition();
+    const Rect sheet = GetSheetRect();
+    const Point to(std::clamp(from.x() + dx * step, sheet.x, std::max(sheet.x, sheet.Right() - 1)),
+                   std::clamp(from.y() + dy * step, sheet.y, std::max(sheet.y, sheet.Bottom() - 1)));
+    SetKeyboardPosition(to);
+    EnsureVisible(CaretArea(to));
+    ShowStatus(this, tr("Keyboard position %1, %2").arg(to.x()).arg(to.y()));
+}
+
+Rect CTessellorView::CaretArea(Point at) const
+{
+    const int half = CaretSize * 100 / std::max(GetZoomPercent(), 1) + 2;
+    return Rect(at.x() - half, at.y() - half, 2 * half + 1, 2 * half + 1);
+}
+
+void CTessellorView::DrawCaret(QPainter& g) const
+{
+    if (IsSimulationOn())
+        return;
+    const QColor colour(0x1a, 0x5f, 0xb4);
+    g.save();
+    if (IsMemberTool()) {
+        const Point at = GetKeyboardPosition();
+        const double half = CaretSize * 100.0 / std::max(GetZoomPercent(), 1);
+        QPen pen(colour, 1.5);
+        pen.setCosmetic(true);
+        g.setPen(pen);
+        g.drawLine(QPointF(at.x() - half, at.y()), QPointF(at.x() + half, at.y()));
+        g.drawLine(QPointF(at.x(), at.y() - half), QPointF(at.x(), at.y() + half));
+    } else if (m_arcSource && m_document->Contains(m_arcSource)) {
+        // The arc to be: its source outlined, a dashed line to the node that has the focus.
+        QPen pen(colour, 2, Qt::DashLine);
+        pen.setCosmetic(true);
+        g.setPen(pen);
+        g.setBrush(Qt::NoBrush);
+        Rect bounds;
+        m_arcSource->GetBounds(bounds, false);
+        g.drawRect(bounds.Inflated(3, 3).ToQRectF());
+        const DrawObjectList& selection = m_selectTool->GetSelection();
+        if (selection.size() == 1 && selection.front() != m_arcSource)
+            if (auto* target = dynamic_cast<CKNetMember*>(selection.front()))
+                g.drawLine(QPointF(m_arcSource->m_center), QPointF(target->m_center));
+    }
+    g.restore();
+}
+
+void CTessellorView::OnInsertAtCaret()
+{
+    if (!m_document || IsSimulationOn())
+        return;
+    if (IsMemberTool()) {
+        CKDrawObject* created = m_netObjectTool->CreateMemberAt(m_currentTool, GetKeyboardPosition());
+        if (auto* member = dynamic_cast<CKNetMember*>(created))
+            Announce(created, (m_currentTool == ID_TOOL_TRANSITION ? tr("Transition %1 created") : tr("Place %1 created"))
+                                  .arg(member->m_name));
+        return;
+    }
+    if (m_currentTool != ID_TOOL_ARC)
+        return;
+    if (m_arcSource) {
+        FinishKeyboardArc();
+        return;
+    }
+    const DrawObjectList& selection = m_selectTool->GetSelection();
+    auto* source = selection.size() == 1 ? dynamic_cast<CKNetMember*>(selection.front()) : nullptr;
+    if (!source) {
+        ShowStatus(this, tr("Go to the place or transition the arc starts from with the arrow keys, then press Insert"));
+        return;
+    }
+    m_arcSource = source;
+    InvalidateClientArea(QRect());
+    ShowStatus(this, tr("Arc from %1: go to its end with the arrow keys, then press Insert or Enter (Esc gives up)")
+                         .arg(source->m_name));
+}
+
+void CTessellorView::FinishKeyboardArc()
+{
+    const DrawObjectList& selection = m_selectTool->GetSelection();
+    auto* target = selection.size() == 1 ? dynamic_cast<CKNetMember*>(selection.front()) : nullptr;
+    if (!target || target == m_arcSource) {
+        ShowStatus(this, tr("Go to the node the arc ends on with the arrow keys first"));
+        return;
+    }
+    CKNetMember* source = m_arcSource;
+    CKConnector* arc = m_netObjectTool->CreateArcBetween(source, target);
+    if (!arc) {
+        // The arc stays pending: another end may be chosen.
+        ShowStatus(this, tr("No arc can join %1 to %2 (two places or two transitions, or an arc there already)")
+                             .arg(source->m_name, target->m_name));
+        return;
+    }
+    m_arcSource = nullptr;
+    InvalidateClientArea(QRect());
+    Announce(arc, tr("Arc %1 from %2 to %3 created").arg(arc->m_name, source->m_name, target->m_name));
+}
+
+void CTessellorView::CancelKeyboardArc()
+{
+    if (!m_arcSource)
+        return;
+    m_arcSource = nullptr;
+    InvalidateClientArea(QRect());
+    ShowStatus(this, tr("Arc given up"));
+}
+
+void CTessellorView::Announce(CKDrawObject* created, const QString& message)
+{
+    ShowStatus(this, message);
+    if (CKSheetAccessible* sheet = CKSheetAccessible::Of(this)) {
+        if (QAccessibleInterface* child = sheet->ChildFor(created)) {
+            QAccessibleEvent added(child, QAccessible::ObjectCreated);
+            QAccessible::updateAccessibility(&added);
+        }
+    }
+    // The new node takes the focus: the reader names it, and the arrow keys walk on from there.
+    FocusNode(created);
 }
 
 // ---- Token game on the sheet ----------------------------------------------------------------
@@ -774,6 +967,8 @@ bool CTessellorView::OnCommand(int id, const CKPropertyValue& value)
         handler = [this] { OnSelectAll(); };
     else if (id == ID_CANCEL)
         handler = [this] { OnCancel(); };
+    else if (id == ID_EDIT_INSERT_AT_CARET)
+        handler = [this] { OnInsertAtCaret(); };
     if (!handler)
         return false;
     // A command reached by id does what its control would allow, and nothing when disabled.
@@ -797,6 +992,8 @@ CommandState CTessellorView::GetCommandState(int id) const
         state.enabled = editable && m_document && !m_document->GetObjectList().empty();
     } else if (id == ID_EDIT_PASTE) {
         state.enabled = editable && ClipboardHasNet();
+    } else if (id == ID_EDIT_INSERT_AT_CARET) {
+        state.enabled = editable && (IsMemberTool() || m_currentTool == ID_TOOL_ARC);
     } else if (id >= ID_PROP_VALUE_FIRST && id <= ID_PROP_VALUE_LAST) {
         state = PropertyState(id, false);
     } else if (id >= ID_PROP_TOGGLE_FIRST && id <= ID_PROP_TOGGLE_LAST) {
@@ -834,6 +1031,10 @@ bool CTessellorView::ClipboardHasNet() const
 
 void CTessellorView::OnCancel()
 {
+    if (m_arcSource) {
+        CancelKeyboardArc();
+        return;
+    }
     if (HasSelection()) {
         m_selectTool->ClearSelection(true);
         return;

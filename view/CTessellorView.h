@@ -17,6 +17,7 @@
 #include <QRectF>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CKArrangeTool;
@@ -29,6 +30,7 @@ class CSelectTool;
 class CShapeTool;
 class CTracker;
 class CKDrawObject;
+class CKNetMember;
 class CKTransition;
 class QKeyEvent;
 class QMouseEvent;
@@ -102,6 +104,18 @@ public:
     // tells screen readers (the keyboard walk through the net ends here).
     void FocusNode(CKDrawObject* object);
 
+    // Creation from the keyboard. The keyboard position (logical units) is where Insert puts a
+    // place or transition; the arrow keys move it by a grid step while nothing is selected. It
+    // starts in the middle of the window and is drawn as a small cross while a place or
+    // transition tool is chosen. With the arc tool the first Insert takes the focused node as
+    // the source, the arrow keys walk to the target and Insert or Enter connects them; Esc
+    // gives up. Each creation is one undo step and is announced to screen readers.
+    Point GetKeyboardPosition() const;
+    void SetKeyboardPosition(Point point);
+    void OnInsertAtCaret();
+    CKNetMember* GetPendingArcSource() const { return m_arcSource; }
+    static constexpr int CaretSize = 7; // half the cross, in client pixels
+
     // Whether the token game is painted from a kept picture of the net (on by default; off
     // paints everything at every frame, for comparison).
     void SetPaintCacheEnabled(bool enabled);
@@ -138,6 +152,15 @@ private:
     // Arrow keys walk from node to node, Enter fires (token game) or goes to the properties,
     // Shift+F10 opens the context menu; true when the key was one of them.
     bool OnNavigationKey(QKeyEvent* event);
+    // The keys of creation from the keyboard; true when the key was one of them.
+    bool OnCreationKey(QKeyEvent* event);
+    bool IsMemberTool() const { return m_currentTool == ID_TOOL_POSITION || m_currentTool == ID_TOOL_TRANSITION; }
+    void MoveKeyboardPosition(int dx, int dy);
+    void FinishKeyboardArc();
+    void CancelKeyboardArc();
+    void Announce(CKDrawObject* created, const QString& message);
+    void DrawCaret(QPainter& g) const;
+    Rect CaretArea(Point at) const;
     CKDrawObject* NextNode(int direction) const;
     QAction* AddMenuCommand(QMenu& menu, int id, const QString& text);
     void FillContextMenu(QMenu& menu, CKTransition* fireable);
@@ -175,4 +198,8 @@ private:
     std::unique_ptr<QMouseEvent> m_pendingDoubleClick;
     std::unique_ptr<CKSheetCache> m_paintCache;
     bool m_paintedCrowded = false; // the last paint drew the arcs as plain lines
+    // The keyboard position once it was placed or moved; until then the middle of the window.
+    std::optional<Point> m_caret;
+    // The source of an arc being made from the keyboard.
+    CKNetMember* m_arcSource = nullptr;
 };

@@ -39,9 +39,15 @@ public:
     void OnZoomOut();
     void OnZoomOff();
     void OnZoomToFit();
-    // Fits what lies on the sheet with a margin (the whole sheet when nothing does).
-    void OnZoomToContent();
+    // Fits what lies on the sheet with a margin (the whole sheet when nothing does). Content too
+    // large even for the smallest zoom is shown at that zoom around its centre, the status bar
+    // says so, and the result is false.
+    bool OnZoomToContent();
     static constexpr int ContentMargin = 20;
+    // The next stop of the zoom ladder above (direction > 0) or below the current zoom, about
+    // the middle of the window.
+    void OnZoomStep(int direction);
+    static int NextZoomStop(int percent, int direction);
 
     const QCursor& GetZoomInCursor() const { return m_zoomInCursor; }
     const QCursor& GetZoomOutCursor() const { return m_zoomOutCursor; }
@@ -61,8 +67,14 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    // Esc drops a zoom-in band without zooming.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void DropBand();
+    // Scrolls, without zooming, so that the middle of the logical rectangle is in the middle of
+    // the window (as far as the sheet reaches).
+    void CentreOn(const Rect& logical);
     int m_zoomMode = ZoomModeNone;
     QCursor m_zoomInCursor;
     QCursor m_zoomOutCursor;

@@ -48,6 +48,13 @@ enum Command : int {
     ID_VIEW_ZOOMOUT = 32798,
     ID_VIEW_ZOOMTOFIT = 478,
     ID_VIEW_ZOOMTONET = 33004, // fit the net's objects, not the sheet, with a margin
+    // One stop up or down the zoom ladder (the keys beside the zoom modes).
+    ID_VIEW_ZOOM_STEP_IN = 33040,
+    ID_VIEW_ZOOM_STEP_OUT = 33041,
+
+    // Creates an object of the current creation tool at the keyboard position (an arc from the
+    // focused node: the first use starts it, the second ends it on the node focused then).
+    ID_EDIT_INSERT_AT_CARET = 33042,
 };
 
 // Contextual categories of the ribbon, by context id.

@@ -25,10 +25,24 @@
 #include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
 
 namespace {
+
+// The accessibility events sent while a test runs, by kind, with the name of the object.
+std::vector<std::pair<QAccessible::Event, QString>>& SentEvents()
+{
+    static std::vector<std::pair<QAccessible::Event, QString>> events;
+    return events;
+}
+
+void RecordEvent(QAccessibleEvent* event)
+{
+    QAccessibleInterface* target = event->accessibleInterface();
+    SentEvents().emplace_back(event->type(), target ? target->text(QAccessible::Name) : QString());
+}
 
 class EditingWindowTest : public ::testing::Test {
 protected:
@@ -232,6 +246,73 @@ TEST_F(EditingWindowTest, TheNetIsAnAccessibleTreeWalkedByTheArrowKeys)
     m_frame->OnCommand(CKSimulation::ID_SIM_ONOFF);
     EXPECT_TRUE(sheet->ChildFor(Nth<CKTransition>(0))->text(QAccessible::Description).contains(QLatin1String("enabled")));
     m_frame->OnCommand(CKSimulation::ID_SIM_ONOFF);
+}
+
+TEST_F(EditingWindowTest, ZoomKeysStepResetAndFitToNetSaysWhenItCannot)
+{
+    m_view->setFocus();
+    const struct { Qt::Key key; Qt::KeyboardModifiers modifiers; int zoom; } keys[] = {
+        {Qt::Key_Plus, Qt::ControlModifier, 125},
+        {Qt::Key_Equal, Qt::ControlModifier, 150},
+        {Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier, 200},
+        {Qt::Key_Minus, Qt::ControlModifier, 150},
+        {Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier, 125},
+        {Qt::Key_0, Qt::ControlModifier, 100},
+    };
+    for (const auto& k : keys) {
+        QTest::keyClick(m_view, k.key, k.modifiers);
+        EXPECT_EQ(m_view->GetZoomPercent(), k.zoom) << QKeySequence(k.key | k.modifiers).toString().toStdString();
+    }
+    EXPECT_TRUE(CKCommandStrings::ToolTip(CTessellorView::ID_VIEW_ZOOMOFF, QString()).contains(QLatin1String("Ctrl+0")));
+
+    // A net far wider than the window at 10 %: Fit to net stays at 10 % and says why.
+    CKDocumentSettings settings = m_doc->Settings();
+    settings.sheetWidth = 400000;
+    m_doc->SetSettings(settings);
+    auto* far = new CKPosition;
+    far->m_center = Point(390000, 100);
+    m_doc->AddObjects({far});
+    m_frame->statusBar()->clearMessage();
+    m_frame->OnCommand(CTessellorView::ID_VIEW_ZOOMTONET);
+    EXPECT_EQ(m_view->GetZoomPercent(), CTessellorView::MinZoom);
+    EXPECT_TRUE(m_frame->statusBar()->currentMessage().contains(QLatin1String("smallest zoom")));
+}
+
+TEST_F(EditingWindowTest, InsertCreatesAtTheKeyboardPositionAndTellsTheScreenReader)
+{
+    QAccessible::installUpdateHandler(RecordEvent);
+    SentEvents().clear();
+    m_frame->OnCommand(CTessellorView::ID_TOOL_TRANSITION);
+    m_view->setFocus();
+    m_view->GetSelectTool()->ClearSelection(true);
+    QTest::keyClick(m_view, Qt::Key_Down);
+    const Point at = m_view->GetKeyboardPosition();
+    const size_t count = m_doc->GetObjectList().size();
+    QTest::keyClick(m_view, Qt::Key_Insert);
+    QAccessible::installUpdateHandler(nullptr);
+    ASSERT_EQ(m_doc->GetObjectList().size(), count + 3);
+    auto* created = dynamic_cast<CKTransition*>(m_doc->GetObjectList().back());
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->m_center, at);
+    EXPECT_EQ(m_frame->statusBar()->currentMessage(), QStringLiteral("Transition %1 created").arg(created->m_name));
+    const auto sent = [&](QAccessible::Event kind) {
+        return std::count(SentEvents().begin(), SentEvents().end(), std::make_pair(kind, created->m_name)) == 1;
+    };
+    // The sheet's focused child is the new node; where the platform has a screen reader bridge
+    // the creation and the focus were also sent as events.
+    CKSheetAccessible* sheet = CKSheetAccessible::Of(m_view);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->focusChild(), sheet->ChildFor(created));
+    EXPECT_EQ(sheet->focusChild()->text(QAccessible::Name), created->m_name);
+    if (QAccessible::isActive()) {
+        EXPECT_TRUE(sent(QAccessible::ObjectCreated));
+        EXPECT_TRUE(sent(QAccessible::Focus));
+    }
+    // The window's undo names the step, and takes it back whole.
+    m_frame->UpdateCommandStates();
+    EXPECT_EQ(m_doc->UndoText(), QStringLiteral("Undo Create Transition"));
+    m_frame->OnCommand(ID_EDIT_UNDO);
+    EXPECT_EQ(m_doc->GetObjectList().size(), count);
 }
 
 } // namespace

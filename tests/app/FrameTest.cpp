@@ -118,6 +118,13 @@ TEST_F(FrameTest, DocumentsGetTabsAndOutputTabsThatFollowTheirTitles)
     EXPECT_TRUE(frame.windowTitle().startsWith(QLatin1String("renamed.tlr")));
     EXPECT_EQ(frame.GetOutputPane()->GetTab(1)->accessibleName(), "Output of renamed.tlr");
 
+    // The output pane shows the active document's tab, whichever way it became active.
+    EXPECT_EQ(frame.GetOutputPane()->GetCurrentTab(), second->GetOutputTab());
+    frame.GetTabArea()->SetActiveChild(frame.GetChildFrames().front());
+    EXPECT_EQ(frame.GetOutputPane()->GetCurrentTab(), frame.GetOutputPane()->GetTab(0));
+    frame.GetTabArea()->SetActiveChild(frame.GetChildFrames().back());
+    EXPECT_EQ(frame.GetOutputPane()->GetCurrentTab(), second->GetOutputTab());
+
     // Closing one document takes exactly its output tab; the other's text stays.
     frame.GetOutputPane()->GetTab(1)->ShowText(QStringLiteral("kept\r\n"));
     frame.GetTabArea()->SetActiveChild(frame.GetChildFrames().front());
@@ -503,11 +510,22 @@ TEST_F(FrameTest, OutputTabErasesWithDeleteAndHasNoMenu)
     QApplication::sendEvent(tab, &menu);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 
-    // Hidden, the pane comes back with its command; Delete then erases the focused tab.
-    frame.GetOutputPane()->hide();
-    frame.GetCommand(AppId::ID_VIEW_OUTPUTWND)->trigger();
+    // The command is checked while the pane is shown and toggles it, however it was hidden;
+    // Delete then erases the focused tab.
+    QAction* command = frame.GetCommand(AppId::ID_VIEW_OUTPUTWND);
+    ASSERT_TRUE(command->isCheckable());
+    EXPECT_TRUE(command->isChecked());
+    command->trigger();
+    EXPECT_FALSE(frame.GetOutputPane()->isVisible());
+    EXPECT_FALSE(command->isChecked());
+    command->trigger();
     EXPECT_TRUE(frame.GetOutputPane()->isVisible());
-    EXPECT_FALSE(frame.GetCommand(AppId::ID_VIEW_OUTPUTWND)->isChecked());
+    EXPECT_TRUE(command->isChecked());
+    frame.GetOutputPane()->close(); // the pane's own close button
+    frame.UpdateCommandStates();
+    EXPECT_FALSE(command->isChecked());
+    command->trigger();
+    EXPECT_TRUE(frame.GetOutputPane()->isVisible());
     tab->setFocus();
     QTest::keyClick(tab, Qt::Key_Delete);
     EXPECT_TRUE(tab->GetText().isEmpty());

@@ -11,6 +11,7 @@
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QBarCategoryAxis>
 #include <QBoxPlotSeries>
 #include <QChart>
 #include <QChartView>
@@ -295,9 +296,20 @@ TEST(StatisticsDock, TheViewCommandShowsThePaneForTheActiveDocument)
     ASSERT_TRUE(pane->StartReplications(3, 5, 1));
     ASSERT_TRUE(ProcessUntil([pane] { return !pane->IsReplicating() && pane->LastReplications(); }));
     EXPECT_EQ(pane->LastReplications()->places.size(), 3u);
-    // Another document drops the answers of the last.
+    QChart* chart = pane->ChartView(CStatisticsPane::ReplicationsPage)->chart();
+    auto* names = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(names->categories().size(), 3);
+    EXPECT_TRUE(names->isVisible());
+    // Another document drops the answers of the last: no chart keeps the other net's names, and
+    // an empty chart draws no axis at all.
     frame.Documents().NewDocument();
     EXPECT_EQ(pane->LastReplications(), nullptr);
+    EXPECT_TRUE(names->categories().isEmpty());
+    EXPECT_EQ(chart->title(), QStringLiteral("No replications of this net yet"));
+    for (int page = 0; page < CStatisticsPane::PageCount; ++page)
+        for (QAbstractAxis* axis : pane->ChartView(page)->chart()->axes())
+            EXPECT_FALSE(axis->isVisible()) << "page " << page;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "model/CKText.h"
 #include "support/FakeRibbonValues.h"
 
+#include <iterator>
 #include <set>
 
 namespace {
@@ -160,9 +161,145 @@ TEST_F(CreationToolTest, NothingIsCreatedWhileTheSimulationRuns)
                      CTessellorView::ID_TOOL_ARC}) {
         UseTool(tool);
         Drag(QPoint(100, 100), QPoint(200, 200));
+        QTest::keyClick(m_view.get(), Qt::Key_Insert);
     }
     EXPECT_TRUE(m_doc.GetObjectList().empty());
     EXPECT_EQ(m_doc.Settings().placeCounter, 0);
+}
+
+struct KeyCreationCase {
+    int tool;
+    Qt::Key key;
+    bool transition;
+};
+
+TEST_F(CreationToolTest, InsertOrEnterCreatesAtTheKeyboardPositionThatTheArrowsMove)
+{
+    const Point start = m_view->GetKeyboardPosition();
+    // It starts in the middle of the window, on the grid.
+    EXPECT_EQ(start.x() % 10, 0);
+    EXPECT_EQ(start.y() % 10, 0);
+    EXPECT_NEAR(start.x(), m_view->GetClientSize().width() / 2, 10);
+    EXPECT_NEAR(start.y(), m_view->GetClientSize().height() / 2, 10);
+
+    const KeyCreationCase cases[] = {
+        {CTessellorView::ID_TOOL_POSITION, Qt::Key_Insert, false},
+        {CTessellorView::ID_TOOL_TRANSITION, Qt::Key_Insert, true},
+        {CTessellorView::ID_TOOL_POSITION, Qt::Key_Return, false},
+        {CTessellorView::ID_TOOL_TRANSITION, Qt::Key_Enter, true},
+    };
+    Point expected = start;
+    for (const KeyCreationCase& c : cases) {
+        SCOPED_TRACE(c.key);
+        UseTool(c.tool);
+        Select().ClearSelection(true);
+        // Right twice and down once: one grid step each.
+        for (Qt::Key arrow : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Down})
+            QTest::keyClick(m_view.get(), arrow);
+        expected += Point(20, 10);
+        EXPECT_EQ(m_view->GetKeyboardPosition(), expected);
+        const size_t before = m_doc.GetObjectList().size();
+        QTest::keyClick(m_view.get(), c.key);
+        ASSERT_EQ(m_doc.GetObjectList().size(), before + 3); // the member and its two labels
+        auto* member = dynamic_cast<CKNetMember*>(Last());
+        ASSERT_NE(member, nullptr);
+        EXPECT_EQ(dynamic_cast<CKTransition*>(member) != nullptr, c.transition);
+        EXPECT_EQ(member->m_center, expected);
+        EXPECT_EQ(Selection(), DrawObjectList{member});
+        EXPECT_EQ(m_doc.UndoText(), c.transition ? QStringLiteral("Undo Create Transition") : QStringLiteral("Undo Create Place"));
+    }
+    // One step each: undo takes the last one away whole.
+    const size_t count = m_doc.GetObjectList().size();
+    ASSERT_TRUE(m_doc.Undo());
+    EXPECT_EQ(m_doc.GetObjectList().size(), count - 3);
+
+    // With a selection the arrows walk the net and Enter goes to the properties; Insert still
+    // creates at the keyboard position.
+    UseTool(CTessellorView::ID_TOOL_POSITION);
+    CKDrawObject* selected = *std::next(m_doc.GetObjectList().begin(), 2); // the first place
+    ASSERT_NE(selected, nullptr);
+    m_view->FocusNode(selected);
+    const Point caret = m_view->GetKeyboardPosition();
+    QTest::keyClick(m_view.get(), Qt::Key_Right);
+    EXPECT_EQ(m_view->GetKeyboardPosition(), caret);
+    EXPECT_NE(Selection(), DrawObjectList{selected});
+    const size_t withSelection = m_doc.GetObjectList().size();
+    QTest::keyClick(m_view.get(), Qt::Key_Return);
+    EXPECT_EQ(m_doc.GetObjectList().size(), withSelection);
+    QTest::keyClick(m_view.get(), Qt::Key_Insert);
+    EXPECT_EQ(m_doc.GetObjectList().size(), withSelection + 3);
+
+    // The select tool keeps the arrows for the walk and Insert does nothing.
+    UseTool(CTessellorView::ID_TOOL_SELECT);
+    Select().ClearSelection(true);
+    QTest::keyClick(m_view.get(), Qt::Key_Insert);
+    EXPECT_EQ(m_doc.GetObjectList().size(), withSelection + 3);
+    QTest::keyClick(m_view.get(), Qt::Key_Right);
+    EXPECT_EQ(Selection().size(), 1u);
+    EXPECT_FALSE(m_view->GetCommandState(CTessellorView::ID_EDIT_INSERT_AT_CARET).enabled);
+}
+
+TEST_F(CreationToolTest, AnArcByKeyboardRunsFromTheFocusedNodeToTheNextOneChosen)
+{
+    CKPosition* place = AddPlace(Point(100, 100), QStringLiteral("P1"));
+    CKTransition* transition = AddTransition(Point(300, 100), QStringLiteral("T1"));
+    AddPlace(Point(100, 300), QStringLiteral("P2"));
+    UseTool(CTessellorView::ID_TOOL_ARC);
+    const size_t count = m_doc.GetObjectList().size();
+
+    // Nothing focused: Insert only says what to do.
+    QTest::keyClick(m_view.get(), Qt::Key_Insert);
+    EXPECT_EQ(m_view->GetPendingArcSource(), nullptr);
+
+    m_view->FocusNode(place);
+    QTest::keyClick(m_view.get(), Qt::Key_Insert);
+    EXPECT_EQ(m_view->GetPendingArcSource(), place);
+    QTest::keyClick(m_view.get(), Qt::Key_Right); // walks on to T1
+    EXPECT_EQ(Selection(), DrawObjectList{transition});
+    QTest::keyClick(m_view.get(), Qt::Key_Insert);
+    ASSERT_EQ(m_doc.GetObjectList().size(), count + 3);
+    auto* arc = dynamic_cast<CKConnector*>(Last());
+    ASSERT_NE(arc, nullptr);
+    EXPECT_EQ(arc->m_source, place);
+    EXPECT_EQ(arc->m_target, transition);
+    EXPECT_EQ(arc->m_name, QStringLiteral("A1"));
+    EXPECT_EQ(m_view->GetPendingArcSource(), nullptr);
+    EXPECT_EQ(m_doc.UndoText(), QStringLiteral("Undo Create Arc"));
+
+    // A place to a place is refused: nothing is made and the arc waits for another end; Esc
+    // gives it up.
+    m_view->FocusNode(place);
+    QTest::keyClick(m_view.get(), Qt::Key_Insert);
+    QTest::keyClick(m_view.get(), Qt::Key_Right);
+    QTest::keyClick(m_view.get(), Qt::Key_Right); // past T1 to P2
+    ASSERT_TRUE(dynamic_cast<CKPosition*>(Selection().front()));
+    QTest::keyClick(m_view.get(), Qt::Key_Return);
+    EXPECT_EQ(m_doc.GetObjectList().size(), count + 3);
+    EXPECT_EQ(m_view->GetPendingArcSource(), place);
+    QTest::keyClick(m_view.get(), Qt::Key_Escape);
+    EXPECT_EQ(m_view->GetPendingArcSource(), nullptr);
+    EXPECT_EQ(Selection().size(), 1u); // Esc gave up the arc only
+
+    // The arc is one step: undo takes it with its labels and frees its ends.
+    ASSERT_TRUE(m_doc.Undo());
+    EXPECT_EQ(m_doc.GetObjectList().size(), count);
+    EXPECT_TRUE(place->m_outputArcs.empty());
+    EXPECT_TRUE(transition->m_inputArcs.empty());
+}
+
+TEST_F(CreationToolTest, TheKeyboardPositionIsDrawnWithThePlaceAndTransitionTools)
+{
+    m_view->SetKeyboardPosition(Point(200, 200));
+    const QPoint at = m_view->LogicalToDevice(Point(200, 200)) + QPoint(4, 0); // on the cross's arm
+    auto bluish = [&] {
+        const QColor c = m_view->viewport()->grab().toImage().pixelColor(at * m_view->devicePixelRatioF());
+        return c.blue() > c.red() + 60;
+    };
+    EXPECT_FALSE(bluish());
+    UseTool(CTessellorView::ID_TOOL_TRANSITION);
+    EXPECT_TRUE(bluish());
+    UseTool(CTessellorView::ID_TOOL_ARC);
+    EXPECT_FALSE(bluish());
 }
 
 TEST_F(CreationToolTest, NewObjectsBringTheirContextCategoryForward)

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QRubberBand>
 #include <QScrollBar>
+#include <QStatusBar>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -29,10 +33,18 @@ void Click(QWidget* target, QPoint at)
     SendMouse(target, QEvent::MouseButtonRelease, Qt::LeftButton, at);
 }
 
+// A move with the buttons held.
+void Move(QWidget* target, QPoint at, Qt::MouseButtons held)
+{
+    QMouseEvent event(QEvent::MouseMove, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::NoButton, held,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
 void Drag(QWidget* target, QPoint from, QPoint to)
 {
     SendMouse(target, QEvent::MouseButtonPress, Qt::LeftButton, from);
-    SendMouse(target, QEvent::MouseMove, Qt::NoButton, to);
+    Move(target, to, Qt::LeftButton);
     SendMouse(target, QEvent::MouseButtonRelease, Qt::LeftButton, to);
 }
 
@@ -269,6 +281,121 @@ TEST_F(ZoomViewTest, ZoomInBandOutsideTheSheetChangesNothing)
     EXPECT_EQ(m_view.GetZoomPercent(), 10);
     m_view.ZoomToDeviceRect(QRect(200, 100, 0, 0));
     EXPECT_EQ(m_view.GetZoomPercent(), 10);
+}
+
+TEST_F(ZoomViewTest, ZoomInBandEndsWhenItsReleaseIsLost)
+{
+    // A release that went elsewhere: the next move without the button, or the next press, ends
+    // the band where the pointer is, and the band leaves the screen.
+    const QSize full = m_view.GetFullClientSize();
+    const int expected = std::min(100 * full.width() / 50, 100 * full.height() / 30);
+    for (const bool byPress : {false, true}) {
+        SCOPED_TRACE(byPress ? "press" : "move");
+        m_view.SetZoomPercent(100);
+        m_view.OnCommand(CZoomView::ID_VIEW_ZOOMIN);
+        QWidget* viewport = m_view.viewport();
+        SendMouse(viewport, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(100, 50));
+        Move(viewport, QPoint(130, 70), Qt::LeftButton);
+        QRubberBand* band = viewport->findChild<QRubberBand*>();
+        ASSERT_NE(band, nullptr);
+        EXPECT_TRUE(band->isVisible());
+        EXPECT_TRUE(band->testAttribute(Qt::WA_TransparentForMouseEvents));
+        if (byPress)
+            SendMouse(viewport, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(150, 80));
+        else
+            Move(viewport, QPoint(150, 80), Qt::NoButton);
+        EXPECT_FALSE(band->isVisible());
+        EXPECT_EQ(m_view.GetZoomPercent(), expected);
+        m_view.OnCommand(CZoomView::ID_VIEW_ZOOMIN); // off again
+    }
+}
+
+TEST_F(ZoomViewTest, EscDropsTheZoomInBand)
+{
+    m_view.OnCommand(CZoomView::ID_VIEW_ZOOMIN);
+    QWidget* viewport = m_view.viewport();
+    SendMouse(viewport, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(100, 50));
+    Move(viewport, QPoint(150, 80), Qt::LeftButton);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&m_view, &escape);
+    SendMouse(viewport, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(150, 80));
+    EXPECT_EQ(m_view.GetZoomPercent(), 100);
+    EXPECT_FALSE(viewport->findChild<QRubberBand*>()->isVisible());
+}
+
+TEST_F(ZoomViewTest, ZoomStepsGoFromStopToStopWithinTheBounds)
+{
+    const struct { int from; int in; int out; } cases[] = {
+        {100, 125, 75}, {10, 15, 10}, {12, 15, 10}, {1000, 1000, 800}, {790, 800, 600}, {33, 50, 25},
+    };
+    for (const auto& c : cases) {
+        m_view.SetZoomPercent(c.from);
+        m_view.OnCommand(CZoomView::ID_VIEW_ZOOM_STEP_IN);
+        EXPECT_EQ(m_view.GetZoomPercent(), c.in) << "in from " << c.from;
+        m_view.SetZoomPercent(c.from);
+        m_view.OnCommand(CZoomView::ID_VIEW_ZOOM_STEP_OUT);
+        EXPECT_EQ(m_view.GetZoomPercent(), c.out) << "out from " << c.from;
+    }
+    // A step keeps the point in the middle of the window where it is.
+    m_view.SetZoomPercent(100);
+    Scroll(200, 300);
+    const QPoint middle(m_view.GetClientSize().width() / 2, m_view.GetClientSize().height() / 2);
+    const Point fixed = m_view.DeviceToLogical(middle);
+    for (int id : {CZoomView::ID_VIEW_ZOOM_STEP_IN, CZoomView::ID_VIEW_ZOOM_STEP_IN, CZoomView::ID_VIEW_ZOOM_STEP_OUT}) {
+        m_view.OnCommand(id);
+        const Point shown = m_view.DeviceToLogical(middle);
+        EXPECT_NEAR(shown.x(), fixed.x(), 2) << m_view.GetZoomPercent();
+        EXPECT_NEAR(shown.y(), fixed.y(), 2) << m_view.GetZoomPercent();
+    }
+
+    m_view.SetZoomPercent(10);
+    EXPECT_FALSE(m_view.GetCommandState(CZoomView::ID_VIEW_ZOOM_STEP_OUT).enabled);
+    EXPECT_TRUE(m_view.GetCommandState(CZoomView::ID_VIEW_ZOOM_STEP_IN).enabled);
+    m_view.SetZoomPercent(1000);
+    EXPECT_FALSE(m_view.GetCommandState(CZoomView::ID_VIEW_ZOOM_STEP_IN).enabled);
+}
+
+// A view whose content is a given rectangle, in a main window that shows its messages.
+class ContentView : public CZoomView {
+public:
+    Rect m_content;
+
+protected:
+    Rect ContentBounds() const override { return m_content; }
+};
+
+TEST(ZoomViewContent, FitToNetFitsOrSaysItCannotAtTheSmallestZoom)
+{
+    QMainWindow window;
+    auto* view = new ContentView;
+    window.setCentralWidget(view);
+    window.resize(500, 400);
+    window.show();
+    view->SetSheetSize(200000, 200000);
+    const QSize full = view->GetFullClientSize();
+
+    view->m_content = Rect(1000, 2000, 400, 300);
+    EXPECT_TRUE(view->OnZoomToContent());
+    const int fit = std::min(100 * full.width() / 440, 100 * full.height() / 340);
+    EXPECT_NEAR(view->GetZoomPercent(), fit, 1);
+    EXPECT_TRUE(window.statusBar()->currentMessage().isEmpty());
+    const auto middleShown = [view] {
+        Point middle(view->GetClientSize().width() / 2, view->GetClientSize().height() / 2);
+        view->ClientToLogical(middle);
+        return middle;
+    };
+    EXPECT_NEAR(middleShown().x(), 1200, 3);
+    EXPECT_NEAR(middleShown().y(), 2150, 3);
+
+    // Twenty times the window: even 10 % leaves it larger, so the view shows its middle.
+    view->m_content = Rect(5000, 5000, 20 * full.width() * 10, 20 * full.height() * 10);
+    EXPECT_FALSE(view->OnZoomToContent());
+    EXPECT_EQ(view->GetZoomPercent(), CZoomView::MinZoom);
+    EXPECT_TRUE(window.statusBar()->currentMessage().contains(QStringLiteral("10 %")))
+        << window.statusBar()->currentMessage().toStdString();
+    const Rect& c = view->m_content;
+    EXPECT_NEAR(middleShown().x(), c.x + c.width / 2, 20);
+    EXPECT_NEAR(middleShown().y(), c.y + c.height / 2, 20);
 }
 
 TEST_F(ZoomViewTest, ZoomChangesKeepTheTopLeftPointOfHugeSheets)
