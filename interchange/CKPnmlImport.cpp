@@ -9,6 +9,7 @@
 #include "model/CKPosition.h"
 #include "model/CKTransition.h"
 #include "platform/CArchive.h"
+#include "platform/CKRegularFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -751,10 +752,12 @@ bool CKPnmlImport::FromFile(const QString& path, CTessellorDoc& document, QStrin
 bool CKPnmlImport::FromFile(const QString& path, CTessellorDoc& document, QStringList& warnings, QString& error,
                             const Options& options)
 {
+    // A FIFO or a device would block the open or never end; the reader streams a regular file.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!CKRegularFile::IsRegular(path, error) || !file.open(QIODevice::ReadOnly)) {
         warnings.clear();
-        error = file.errorString();
+        if (error.isEmpty())
+            error = file.errorString();
         return false;
     }
     return FromDevice(file, document, warnings, error, options);

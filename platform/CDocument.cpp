@@ -1,6 +1,7 @@
 #include "platform/CDocument.h"
 
 #include "platform/CArchive.h"
+#include "platform/CKRegularFile.h"
 #include "platform/CSafeFileWriter.h"
 #include "platform/CView.h"
 
@@ -90,61 +91,6 @@ QByteArray CDocument::SaveToBytes()
     return ar.Data();
 }
 
-namespace {
-
-// Reads the whole regular file at the path, or says why not. The file is opened without
-// blocking (a FIFO would otherwise wait for a writer), then its kind and size are taken from the
-// open file itself, so that a file replaced in between is judged by what is actually read.
-bool ReadWholeFile(const QString& path, QByteArray& bytes, QString& error)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = qt_error_string(errno);
-        return false;
-    }
-    const auto closer = qScopeGuard([fd] { ::close(fd); });
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        error = qt_error_string(errno);
-        return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        error = QStringLiteral("not a regular file");
-        return false;
-    }
-    const QString tooLarge = QStringLiteral("larger than %1 GiB, more than a net file can hold")
-                                 .arg(CDocument::MaxFileBytes >> 30);
-    if (info.st_size > CDocument::MaxFileBytes) {
-        error = tooLarge;
-        return false;
-    }
-    // The file may still grow while it is read; the limit holds for what is read.
-    constexpr qsizetype kChunk = qsizetype(1) << 20;
-    bytes.clear();
-    bytes.reserve(qsizetype(info.st_size));
-    for (;;) {
-        const qsizetype have = bytes.size();
-        if (have > CDocument::MaxFileBytes) {
-            error = tooLarge;
-            return false;
-        }
-        bytes.resize(have + kChunk);
-        const ssize_t got = ::read(fd, bytes.data() + have, size_t(kChunk));
-        if (got < 0 && errno == EINTR) {
-            bytes.resize(have);
-            continue;
-        }
-        if (got < 0) {
-            error = qt_error_string(errno);
-            return false;
-        }
-        bytes.resize(have + qsizetype(got));
-        if (got == 0)
-            return true;
-    }
-}
-
-} // namespace
 
 bool CDocument::OnOpenDocument(const QString& path)
 {
@@ -152,7 +98,10 @@ bool CDocument::OnOpenDocument(const QString& path)
     QString error;
     bool read = false;
     try {
-        read = ReadWholeFile(path, bytes, error);
+        read = CKRegularFile::Read(path, MaxFileBytes,
+                                   QStringLiteral("larger than %1 GiB, more than a net file can hold")
+                                       .arg(MaxFileBytes >> 30),
+                                   bytes, error);
     } catch (const std::bad_alloc&) {
         error = QStringLiteral("not enough memory");
     }

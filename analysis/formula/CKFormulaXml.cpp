@@ -1,6 +1,7 @@
 #include "analysis/formula/CKFormulaXml.h"
 
 #include "analysis/formula/CKFormulaNames.h"
+#include "platform/CKRegularFile.h"
 
 #include <QFile>
 #include <QSet>
@@ -825,23 +826,14 @@ bool CKFormulaXml::ReadFile(const QString& path, const CKFormulaNames& names,
                             std::vector<CKProperty>& properties, QString* error)
 {
     properties.clear();
-    QFile file(path);
-    const auto fail = [&](const QString& message) {
+    QByteArray bytes;
+    QString message;
+    const QString tooLarge = QStringLiteral("the file is larger than %1 MB").arg(MaxFileBytes / (1024 * 1024));
+    if (!CKRegularFile::Read(path, MaxFileBytes, tooLarge, bytes, message)) {
         if (error)
             *error = message;
         return false;
-    };
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
-    // A regular file's size is known before reading; anything else is read one byte past the
-    // limit to find out.
-    if (!file.isSequential() && file.size() > MaxFileBytes)
-        return fail(QStringLiteral("the file is larger than %1 MB").arg(MaxFileBytes / (1024 * 1024)));
-    const QByteArray bytes = file.read(MaxFileBytes + 1);
-    if (bytes.size() > MaxFileBytes)
-        return fail(QStringLiteral("the file is larger than %1 MB").arg(MaxFileBytes / (1024 * 1024)));
-    if (file.error() != QFileDevice::NoError)
-        return fail(file.errorString());
+    }
     return Read(bytes, names, properties, error);
 }
 

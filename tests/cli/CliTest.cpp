@@ -16,6 +16,8 @@
 #include <limits>
 #include <string_view>
 
+#include <sys/stat.h>
+
 namespace {
 
 using Cli = CliFiles;
@@ -241,6 +243,11 @@ TEST_F(Cli, RefusedNetFilesNameTheirCauseAndNothingIsWritten)
     for (const QString& path : {Folder(), QStringLiteral("/dev/zero")})
         if (QFileInfo::exists(path))
             expectRefused({"analyse", path}, path, QStringLiteral("not a regular file"));
+    // Nor by import, where a FIFO would block the open itself.
+    const QString fifo = Path("fifo.pnml");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero")})
+        expectRefused({"import", path, Path("out.tlr")}, path, QStringLiteral("not a regular file"));
 }
 
 TEST_F(Cli, ALooseArcEndStaysLooseThroughConvert)

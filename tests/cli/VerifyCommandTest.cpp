@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <sys/stat.h>
+
 namespace {
 
 using Verify = CliFiles;
@@ -180,7 +182,12 @@ TEST_F(Verify, BadArgumentsAndUnreadableFiles)
         {"verify", Path("buffer.pnml"), "--examination", "UpperBounds", "--formulas", Path("broken.xml")},
         {"verify", Path("buffer.pnml"), "--examination", "UpperBounds", "--formulas", Path("missing.xml")},
         {"verify", Folder(), "--examination", "UpperBounds"}, // a folder without model.pnml
+        // A FIFO would block the open and a device never ends: neither is read.
+        {"verify", Path("fifo.pnml"), "--examination", "OneSafe"},
+        {"verify", Path("buffer.pnml"), "--examination", "UpperBounds", "--formulas", Path("fifo.pnml")},
+        {"verify", Path("buffer.pnml"), "--examination", "UpperBounds", "--formulas", "/dev/zero"},
     };
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path("fifo.pnml")).constData(), 0600), 0);
     for (const QStringList& args : unreadable) {
         const CliRun run = RunCli(args);
         EXPECT_EQ(run.status, 1) << args.join(' ').toStdString();
