@@ -49,10 +49,6 @@ CKAnalysis::Result CKAnalysis::Run(const CKAnalysisNet& net, const Options& opti
         probe.maxNodes = options.probeCoverabilityNodes;
         probe.maxMilliseconds = options.maxCoverabilityMilliseconds;
         probe.cancel = options.stateSpace.cancel;
-        // Unbounded only past what the search may store (and never below the usual limit, so
-        // that a low --max-states does not make a net held by its capacities unbounded): a net
-        // whose capacities hold it within the search's limit is explored in full.
-        probe.markingsBeyond = std::max(probe.markingsBeyond, space.maxStates);
         const CKCoverability::Result early = CKCoverability::Check(net, probe, {});
         if (early.bounded == false) {
             result.bounded = false;
@@ -89,7 +85,6 @@ CKAnalysis::Result CKAnalysis::Run(const CKAnalysisNet& net, const Options& opti
         if (options.stateSpace.maxMemory > 0)
             coverability.maxMemory = std::min(coverability.maxMemory, options.stateSpace.maxMemory);
         coverability.cancel = options.stateSpace.cancel;
-        coverability.markingsBeyond = std::max(coverability.markingsBeyond, options.stateSpace.maxStates);
         const CKCoverability::Result answer =
             CKCoverability::Check(net, coverability, result.coveredByPlaceInvariants);
         result.bounded = answer.bounded;

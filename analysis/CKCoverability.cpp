@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct Node {
 };
 
 constexpr uint32_t kNone = UINT32_MAX;
+constexpr int64_t kNoLimit = std::numeric_limits<int>::max();
 
 std::vector<int64_t> Fire(const CKAnalysisNet& net, int t, std::vector<int64_t> m)
 {
@@ -62,6 +64,10 @@ uint64_t Rounds(const CKAnalysisNet& net, const std::vector<const std::vector<in
         for (int i = net.m_outputBegin[t]; i < net.m_outputBegin[t + 1]; ++i) {
             const CKAnalysisNet::Arc& arc = net.m_outputs[i];
             const int64_t capacity = net.m_capacity[size_t(arc.place)];
+            // The largest capacity is the one a net without capacities gets (PNML): it stands
+            // for no limit, so a place that only it stops is a counter.
+            if (capacity == kNoLimit)
+                continue;
             // Blocks when the room below the capacity is short of the weight; an inhibitor arc
             // out of the transition when the place is over its capacity by the weight.
             atMost(arc.place, m[size_t(arc.place)],
@@ -183,7 +189,7 @@ CKCoverability::Result CKCoverability::Check(const CKAnalysisNet& net, const Lim
                         if (larger < 0 && next[size_t(p)] > ancestor[size_t(p)])
                             larger = p;
                     }
-                    if (covers && larger >= 0 && Repeats(index, next) > limits.markingsBeyond) {
+                    if (covers && larger >= 0 && Repeats(index, next) == UINT64_MAX) {
                         result.bounded = false;
                         result.unboundedPlace = larger;
                         return result;

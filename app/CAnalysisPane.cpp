@@ -83,9 +83,8 @@ std::vector<int> AtCapacity(const CKAnalysisNet& net, const CKStateSpace::Result
 }
 
 // Whether the net is bounded, and why: a bounded net names the places that reach their capacity, an
-// unbounded one the place that rises, and an open answer says that the search ended first. A
-// place of the largest capacity grows without limit as far as any run can tell; a smaller
-// capacity still stops it, but only after more markings than the search can hold.
+// unbounded one the place that rises, and an open answer says that the search ended first. Only
+// a place of the largest capacity (the one that stands for no limit) is ever found unbounded.
 QString BoundText(const CKAnalysisNet& net, const CKAnalysis::Result& result)
 {
     if (!result.bounded)
@@ -94,13 +93,7 @@ QString BoundText(const CKAnalysisNet& net, const CKAnalysis::Result& result)
         const int p = result.unboundedPlace;
         if (p < 0 || p >= net.PlaceCount())
             return CAnalysisPane::tr("no");
-        const QString& name = net.m_placeNames[p];
-        const int64_t capacity = net.m_capacity[size_t(p)];
-        if (capacity >= std::numeric_limits<int>::max())
-            return CAnalysisPane::tr("no (%1 grows without limit)").arg(name);
-        return CAnalysisPane::tr("no (%1 rises to its capacity %2 through more markings than the search can hold)")
-            .arg(name)
-            .arg(capacity);
+        return CAnalysisPane::tr("no (%1 grows without limit)").arg(net.m_placeNames[p]);
     }
     const std::vector<int> stopped = AtCapacity(net, result.space);
     if (stopped.empty())

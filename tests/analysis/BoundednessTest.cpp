@@ -70,8 +70,16 @@ TEST(Boundedness, CapacitiesInhibitorsAndCountersGiveConsistentAnswers)
         // Only the largest capacity holds P: a real counter, explored to the smaller budget.
         {"source without a capacity", [](AnalysisTestNet& n) { Source(n, INT_MAX); }, 0, 1'000'000, false, false,
          "P", null},
-        {"capacity beyond what the search may hold", [](AnalysisTestNet& n) { Source(n, 20'000'000); }, 0,
-         1'000'000, false, false, "P", null},
+        // A real capacity, however large, is no counter: bounded, though the search cannot
+        // finish and the answer stays open.
+        {"capacity beyond what the search may hold", [](AnalysisTestNet& n) { Source(n, 20'000'000); }, 1000,
+         1000, false, null, null, null},
+        {"inhibitor arc far above the search", [](AnalysisTestNet& n) {
+             auto* p = n.Place("P", 0, INT_MAX);
+             auto* t = n.Fire("T", {}, {p});
+             n.Arc(p, t, 20'000'000, CKConnector::Inhibitor);
+         },
+         1000, 1000, false, null, null, null},
         // The inhibitor arc stops the source at 10 tokens, whatever the capacity.
         {"inhibitor arc on the counter",
          [](AnalysisTestNet& n) {

@@ -226,7 +226,6 @@ TEST_F(AnalysisPane, TheBoundSaysWhatHoldsOrLetsGrowEachPlace)
     const Case cases[] = {
         {5, "yes (P reaches its capacity 5)"},
         {INT_MAX, "no (P grows without limit)"},
-        {20'000'000, "no (P rises to its capacity 20000000 through more markings than the search can hold)"},
     };
     for (const Case& c : cases) {
         CTessellorDoc net;
