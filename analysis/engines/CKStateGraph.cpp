@@ -78,7 +78,7 @@ int CKStateGraph::Intern(const int32_t* marking)
             return m_table[slot];
     }
     const int state = StateCount();
-    if (state == std::numeric_limits<int32_t>::max() || Bytes() > m_maxBytes) {
+    if (state == std::numeric_limits<int32_t>::max() || BytesAfterGrowth(m_places, 0) > m_maxBytes) {
         m_overflowed = true;
         return -1;
     }
@@ -112,7 +112,9 @@ std::span<const CKStateGraph::Edge> CKStateGraph::Successors(int state)
                 m_scratch[size_t(delta.place)] = static_cast<int32_t>(count);
             }
             const int target = fits ? Intern(m_scratch.data()) : -1;
-            if (target < 0) {
+            if (target >= 0 && m_edges.size() == m_edges.capacity() && BytesAfterGrowth(0, 1) > m_maxBytes)
+                m_overflowed = true;
+            if (target < 0 || m_overflowed) {
                 m_overflowed = true;
                 m_edges.resize(size_t(begin));
                 return {};
@@ -130,6 +132,31 @@ uint64_t CKStateGraph::Bytes() const
     return m_markings.capacity() * sizeof(int32_t) + m_edgeBegin.capacity() * sizeof(int64_t) +
            m_edgeCount.capacity() * sizeof(int32_t) + m_edges.capacity() * sizeof(Edge) +
            m_table.capacity() * sizeof(int32_t);
+}
+
+namespace {
+
+// The bytes a vector holds while it grows to take `more` elements: its old block and, when it is
+// full, the new one of twice the size (both are alive while the elements move).
+template <class T>
+uint64_t WhileGrowing(const std::vector<T>& vector, size_t more)
+{
+    const size_t capacity = vector.capacity();
+    if (vector.size() + more <= capacity)
+        return capacity * sizeof(T);
+    return (capacity + std::max(capacity * 2, vector.size() + more)) * sizeof(T);
+}
+
+} // namespace
+
+uint64_t CKStateGraph::BytesAfterGrowth(size_t counts, size_t edges) const
+{
+    const size_t states = counts > 0 ? 1 : 0;
+    // The table doubles once it is half full; the old one is alive while the new one fills.
+    const bool tableGrows = states > 0 && (size_t(StateCount()) + 1) * 2 > m_table.size();
+    const uint64_t table = m_table.capacity() * sizeof(int32_t) * (tableGrows ? 3 : 1);
+    return WhileGrowing(m_markings, counts) + WhileGrowing(m_edgeBegin, states) + WhileGrowing(m_edgeCount, states) +
+           WhileGrowing(m_edges, edges) + table;
 }
 
 std::vector<int> CKStateGraph::PathTo(int state) const

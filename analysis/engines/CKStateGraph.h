@@ -37,6 +37,9 @@ public:
     bool Expanded(int state) const { return m_edgeBegin[size_t(state)] >= 0; }
     bool Overflowed() const { return m_overflowed; }
     uint64_t Bytes() const;
+    // The bytes held at the peak of adding that many counts (one state's worth, or none) and
+    // edges: a vector that must grow holds its old block and the new one at once.
+    uint64_t BytesAfterGrowth(size_t counts, size_t edges) const;
 
     // The shortest firing sequence from the initial marking to the state, over the edges
     // expanded so far (breadth first from state 0 along the kept edges).
