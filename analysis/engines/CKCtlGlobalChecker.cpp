@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr uint64_t kStepsPerLook = 4096;
+constexpr uint64_t kStepsPerLook = 256;
 
 } // namespace
 

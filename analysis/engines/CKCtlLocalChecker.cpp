@@ -12,7 +12,7 @@ constexpr int32_t kFalse = -2;
 // A state on the running path of a search that needs no depth-first numbers.
 constexpr int32_t kOnPath = 1;
 // The budget is looked at once every this many search steps.
-constexpr uint64_t kStepsPerLook = 4096;
+constexpr uint64_t kStepsPerLook = 256;
 
 CKTri Of(bool value)
 {
