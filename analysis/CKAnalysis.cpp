@@ -49,6 +49,10 @@ CKAnalysis::Result CKAnalysis::Run(const CKAnalysisNet& net, const Options& opti
         probe.maxNodes = options.probeCoverabilityNodes;
         probe.maxMilliseconds = options.maxCoverabilityMilliseconds;
         probe.cancel = options.stateSpace.cancel;
+        // Unbounded only past what the search may store (and never below the usual limit, so
+        // that a low --max-states does not make a net held by its capacities unbounded): a net
+        // whose capacities hold it within the search's limit is explored in full.
+        probe.markingsBeyond = std::max(probe.markingsBeyond, space.maxStates);
         const CKCoverability::Result early = CKCoverability::Check(net, probe, {});
         if (early.bounded == false) {
             result.bounded = false;
@@ -57,15 +61,25 @@ CKAnalysis::Result CKAnalysis::Run(const CKAnalysisNet& net, const Options& opti
         }
     }
     result.space = CKStateSpace::Explore(net, space);
+    // The invariants run after the search has let go of its markings. Each kind keeps to its
+    // own cap; under a memory limit for the analysis, both kinds together keep to that limit
+    // as well (the P-invariants are held while the T-invariants are sought).
     CKInvariants::Limits limits = options.invariants;
     if (!limits.cancel)
         limits.cancel = options.stateSpace.cancel;
+    const uint64_t memory = options.stateSpace.maxMemory;
+    if (memory > 0)
+        limits.maxBytes = size_t(std::min<uint64_t>(limits.maxBytes, memory));
     result.placeInvariants = CKInvariants::PlaceInvariants(net, limits);
+    if (memory > 0)
+        limits.maxBytes -= std::min(limits.maxBytes, CKInvariants::Bytes(result.placeInvariants));
     result.transitionInvariants = CKInvariants::TransitionInvariants(net, limits);
     result.coveredByPlaceInvariants = CKInvariants::Covered(result.placeInvariants, net.PlaceCount());
     if (result.space.complete) {
-        // Every reachable marking was stored, so there are finitely many.
+        // Every reachable marking was stored, so there are finitely many, whatever an earlier
+        // probe said.
         result.bounded = true;
+        result.unboundedPlace = -1;
     } else if (!result.bounded.has_value() && !(options.stateSpace.cancel && options.stateSpace.cancel->load())) {
         // The invariants found so far tell the coverability search which places cannot grow.
         CKCoverability::Limits coverability;
@@ -75,6 +89,7 @@ CKAnalysis::Result CKAnalysis::Run(const CKAnalysisNet& net, const Options& opti
         if (options.stateSpace.maxMemory > 0)
             coverability.maxMemory = std::min(coverability.maxMemory, options.stateSpace.maxMemory);
         coverability.cancel = options.stateSpace.cancel;
+        coverability.markingsBeyond = std::max(coverability.markingsBeyond, options.stateSpace.maxStates);
         const CKCoverability::Result answer =
             CKCoverability::Check(net, coverability, result.coveredByPlaceInvariants);
         result.bounded = answer.bounded;

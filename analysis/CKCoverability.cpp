@@ -1,11 +1,13 @@
 // The coverability tree, built depth first over the distinct markings, stopping at the first
 // place found unbounded. No marking ever holds "many" tokens: the search ends at the first
-// acceleration.
+// repetition long enough to count as unbounded.
 #include "analysis/CKCoverability.h"
 
 #include "analysis/CKMarkingStore.h"
+#include "model/CKConnector.h"
 #include "simulation/CKFiringRule.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <new>
@@ -29,6 +31,44 @@ std::vector<int64_t> Fire(const CKAnalysisNet& net, int t, std::vector<int64_t> 
         m[delta.place] += delta.weight;
     }
     return m;
+}
+
+// How many rounds of the firings that led from `from` to `to` can be fired from `from`, the
+// round that led to `to` included, under the firing rule: `path` holds the markings the firings
+// start from, `fired` the transitions. Every round raises the counts by delta = to - from >= 0,
+// so inputs that were enough stay enough; what ends the rounds is a count that rises to an
+// upper limit: the room below a capacity, or an inhibitor arc's weight.
+uint64_t Rounds(const CKAnalysisNet& net, const std::vector<const std::vector<int64_t>*>& path,
+                const std::vector<int>& fired, const std::vector<int64_t>& from, const std::vector<int64_t>& to)
+{
+    uint64_t rounds = UINT64_MAX;
+    // The count of `place` at the start of the firing may not pass `limit`.
+    auto atMost = [&](int place, int64_t held, int64_t limit) {
+        const int64_t delta = to[size_t(place)] - from[size_t(place)];
+        if (delta <= 0)
+            return;
+        // held + (r - 1) * delta <= limit for rounds 1 .. r; the first round fired, so r >= 1.
+        const int64_t more = held > limit ? 0 : (limit - held) / delta;
+        rounds = std::min(rounds, uint64_t(more) + 1);
+    };
+    for (size_t k = 0; k < fired.size(); ++k) {
+        const std::vector<int64_t>& m = *path[k];
+        const int t = fired[k];
+        for (int i = net.m_inputBegin[t]; i < net.m_inputBegin[t + 1]; ++i) {
+            const CKAnalysisNet::Arc& arc = net.m_inputs[i];
+            if (arc.kind == CKConnector::Inhibitor) // blocks at held >= weight
+                atMost(arc.place, m[size_t(arc.place)], arc.weight - 1);
+        }
+        for (int i = net.m_outputBegin[t]; i < net.m_outputBegin[t + 1]; ++i) {
+            const CKAnalysisNet::Arc& arc = net.m_outputs[i];
+            const int64_t capacity = net.m_capacity[size_t(arc.place)];
+            // Blocks when the room below the capacity is short of the weight; an inhibitor arc
+            // out of the transition when the place is over its capacity by the weight.
+            atMost(arc.place, m[size_t(arc.place)],
+                   arc.kind == CKConnector::Inhibitor ? capacity + arc.weight - 1 : capacity - arc.weight);
+        }
+    }
+    return rounds;
 }
 
 } // namespace
@@ -96,6 +136,20 @@ CKCoverability::Result CKCoverability::Check(const CKAnalysisNet& net, const Lim
             top.push_back(kNone);
             return uint32_t(top.size() - 1);
         };
+        // The distinct markings that repeating the firings from path[index] to `next` gives:
+        // one more than the rounds.
+        std::vector<const std::vector<int64_t>*> starts;
+        std::vector<int> fired;
+        auto Repeats = [&](uint32_t index, const std::vector<int64_t>& next) {
+            starts.clear();
+            fired.clear();
+            for (size_t k = index; k < path.size(); ++k) {
+                starts.push_back(&path[k].marking);
+                fired.push_back(path[k].nextTransition - 1);
+            }
+            const uint64_t rounds = Rounds(net, starts, fired, path[index].marking, next);
+            return rounds == UINT64_MAX ? rounds : rounds + 1;
+        };
         const uint32_t rootKey = numberOf(keyOf(net.m_initial), true);
         path.push_back({net.m_initial, rootKey, kNone, 0});
         top[rootKey] = 0;
@@ -129,7 +183,7 @@ CKCoverability::Result CKCoverability::Check(const CKAnalysisNet& net, const Lim
                         if (larger < 0 && next[size_t(p)] > ancestor[size_t(p)])
                             larger = p;
                     }
-                    if (covers && larger >= 0) {
+                    if (covers && larger >= 0 && Repeats(index, next) > limits.markingsBeyond) {
                         result.bounded = false;
                         result.unboundedPlace = larger;
                         return result;

@@ -1,39 +1,42 @@
-// The rank test by row echelon form modulo a prime.
+// The rank test by row echelon form modulo a prime, over the done columns the rows touch.
 #include "analysis/CKRowRankTest.h"
 
 #include "analysis/CKPrimeField.h"
 
-#include <bit>
+#include <algorithm>
 #include <utility>
 
 using namespace CKPrimeField;
 
-bool CKRowRankTest::Minimal(const std::vector<uint64_t>& support, int size)
+std::optional<bool> CKRowRankTest::Minimal(const std::vector<int>& rows, size_t maxCells)
 {
-    m_rows.clear();
-    for (size_t w = 0; w < support.size(); ++w)
-        for (uint64_t bits = support[w]; bits; bits &= bits - 1)
-            m_rows.push_back(int(w * 64 + size_t(std::countr_zero(bits))));
     // The done columns these rows touch.
-    ++m_round;
+    if (++m_round == 0) {
+        std::fill(m_stamp.begin(), m_stamp.end(), 0);
+        m_round = 1;
+    }
     m_columns.clear();
-    for (int r : m_rows)
-        for (int c : m_touches[size_t(r)])
+    for (int r : rows)
+        for (const auto& [c, value] : m_matrix.Row(size_t(r)))
             if (m_done[size_t(c)] && m_stamp[size_t(c)] != m_round) {
                 m_stamp[size_t(c)] = m_round;
+                m_position[size_t(c)] = uint32_t(m_columns.size());
                 m_columns.push_back(c);
             }
-    const int target = size - 1;
+    const int target = int(rows.size()) - 1;
     if (int(m_columns.size()) < target)
         return false;
     const size_t width = m_columns.size();
-    m_cells.assign(m_rows.size() * width, 0);
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        for (size_t k = 0; k < width; ++k)
-            m_cells[i * width + k] = ToMod(m_matrix[size_t(m_rows[i])][size_t(m_columns[k])]);
+    const size_t height = rows.size();
+    if (height * width > maxCells)
+        return std::nullopt;
+    m_cells.assign(height * width, 0);
+    for (size_t i = 0; i < height; ++i)
+        for (const auto& [c, value] : m_matrix.Row(size_t(rows[i])))
+            if (m_stamp[size_t(c)] == m_round)
+                m_cells[i * width + m_position[size_t(c)]] = ToMod(value);
     // Row echelon form, column by column; the rows above `rank` are done.
     int rank = 0;
-    const size_t height = m_rows.size();
     for (size_t k = 0; k < width && rank < target; ++k) {
         size_t pivot = size_t(rank);
         while (pivot < height && m_cells[pivot * width + k] == 0)

@@ -2,61 +2,76 @@
 #include "analysis/CKSupportWitnesses.h"
 
 #include <algorithm>
-#include <bit>
 #include <numeric>
 
-void CKSupportWitnesses::Collect(const std::vector<uint64_t>& supports, size_t words, size_t a, int room)
+uint32_t CKSupportWitnesses::Mark(std::vector<uint32_t>& marks, uint32_t& round, std::span<const int> indexes)
 {
-    m_words = words;
-    const size_t count = supports.size() / words;
-    const uint64_t* own = &supports[a * words];
-    m_beyond.clear();
-    m_rows.clear();
-    m_sizes.clear();
-    for (size_t r = 0; r < count; ++r) {
+    if (++round == 0) {
+        std::fill(marks.begin(), marks.end(), 0);
+        round = 1;
+    }
+    for (int i : indexes)
+        marks[size_t(i)] = round;
+    return round;
+}
+
+void CKSupportWitnesses::Collect(const std::vector<int>& indexes, const std::vector<size_t>& begin,
+                                 size_t universe, size_t a, int room)
+{
+    m_inA.resize(universe, 0);
+    m_inB.resize(universe, 0);
+    auto support = [&](size_t r) {
+        return std::span<const int>(indexes.data() + begin[r], indexes.data() + begin[r + 1]);
+    };
+    const uint32_t own = Mark(m_inA, m_roundA, support(a));
+    std::vector<size_t> rows;
+    std::vector<int> sizes;
+    for (size_t r = 0; r + 1 < begin.size() && room >= 0; ++r) {
         if (r == a)
             continue;
-        const uint64_t* other = &supports[r * words];
         int size = 0;
-        for (size_t w = 0; w < words; ++w)
-            size += std::popcount(other[w] & ~own[w]);
+        for (int i : support(r))
+            if (m_inA[size_t(i)] != own && ++size > room)
+                break;
         if (size > room)
             continue;
-        m_sizes.push_back(size);
-        m_rows.push_back(r);
+        sizes.push_back(size);
+        rows.push_back(r);
     }
     // Ordered by size, by a counting sort.
     std::vector<size_t> start(size_t(std::max(room, 0)) + 2, 0);
-    for (int size : m_sizes)
+    for (int size : sizes)
         ++start[size_t(size) + 1];
     std::partial_sum(start.begin(), start.end(), start.begin());
-    std::vector<size_t> order(m_rows.size());
-    for (size_t k = 0; k < m_rows.size(); ++k)
-        order[start[size_t(m_sizes[k])]++] = m_rows[k];
-    m_rows = std::move(order);
-    m_beyond.resize(m_rows.size() * words);
-    for (size_t k = 0; k < m_rows.size(); ++k)
-        for (size_t w = 0; w < words; ++w)
-            m_beyond[k * words + w] = supports[m_rows[k] * words + w] & ~own[w];
+    m_rows.assign(rows.size(), 0);
+    for (size_t k = 0; k < rows.size(); ++k)
+        m_rows[start[size_t(sizes[k])]++] = rows[k];
+    m_beyond.clear();
+    m_start.assign(1, 0);
+    for (size_t r : m_rows) {
+        for (int i : support(r))
+            if (m_inA[size_t(i)] != own)
+                m_beyond.push_back(i);
+        m_start.push_back(m_beyond.size());
+    }
 }
 
-bool CKSupportWitnesses::AnyWithin(const uint64_t* b, size_t row) const
+bool CKSupportWitnesses::AnyWithin(std::span<const int> b, size_t row)
 {
-    const size_t count = m_rows.size();
-    if (m_words == 1) {
-        const uint64_t outside = ~b[0];
-        for (size_t k = 0; k < count; ++k)
-            if ((m_beyond[k] & outside) == 0 && m_rows[k] != row)
-                return true;
-        return false;
-    }
-    for (size_t k = 0; k < count; ++k) {
-        const uint64_t* beyond = &m_beyond[k * m_words];
+    const uint32_t inB = Mark(m_inB, m_roundB, b);
+    for (size_t k = 0; k < m_rows.size(); ++k) {
+        if (m_rows[k] == row)
+            continue;
         bool inside = true;
-        for (size_t w = 0; w < m_words && inside; ++w)
-            inside = (beyond[w] & ~b[w]) == 0;
-        if (inside && m_rows[k] != row)
+        for (size_t x = m_start[k]; x < m_start[k + 1] && inside; ++x)
+            inside = m_inB[size_t(m_beyond[x])] == inB;
+        if (inside)
             return true;
     }
     return false;
+}
+
+size_t CKSupportWitnesses::Bytes() const
+{
+    return m_beyond.capacity() * sizeof(int) + (m_start.capacity() + m_rows.capacity()) * sizeof(size_t);
 }

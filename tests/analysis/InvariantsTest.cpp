@@ -37,7 +37,7 @@ TEST(Invariants, CapEndsTheSearchWithValidInvariants)
         wide.Arc(t, wide.Place(QStringLiteral("out%1").arg(i), 0));
     }
     const CKAnalysisNet wideNet = wide.Net();
-    const auto wideIncidence = CKInvariants::Incidence(wideNet);
+    const auto wideIncidence = CKInvariants::Incidence(wideNet).ToDense();
     const CKInvariants::Result all36 = CKInvariants::PlaceInvariants(wideNet, {});
     EXPECT_TRUE(all36.complete);
     EXPECT_EQ(all36.invariants.size(), 36u);
@@ -55,7 +55,7 @@ TEST(Invariants, OverflowIsDroppedAndReported)
 {
     // Weights near 2^62 make the combination of the two rows overflow 64 bits.
     const std::vector<std::vector<int64_t>> matrix = {{int64_t(1) << 62}, {-((int64_t(1) << 62) - 1)}};
-    const CKInvariants::Result result = CKInvariants::Solve(matrix, 1, {});
+    const CKInvariants::Result result = CKInvariants::Solve(CKSparseMatrix::FromDense(matrix, 1), {});
     EXPECT_FALSE(result.complete);
     EXPECT_TRUE(result.invariants.empty());
 }
@@ -147,7 +147,7 @@ TEST(Invariants, SameAsThePlainAlgorithm)
         if (round % 7 == 0)
             std::fill(matrix[1].begin(), matrix[1].end(), 0);
         SCOPED_TRACE(round);
-        const CKInvariants::Result result = CKInvariants::Solve(matrix, columns, {});
+        const CKInvariants::Result result = CKInvariants::Solve(CKSparseMatrix::FromDense(matrix, columns), {});
         EXPECT_TRUE(result.complete);
         EXPECT_EQ(std::set<CKInvariants::Invariant>(result.invariants.begin(), result.invariants.end()),
                   PlainFarkas(matrix, columns));
@@ -267,7 +267,7 @@ TEST(Invariants, SmallMatrices)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const CKInvariants::Result result = CKInvariants::Solve(c.matrix, c.matrix[0].size(), {});
+        const CKInvariants::Result result = CKInvariants::Solve(CKSparseMatrix::FromDense(c.matrix, c.matrix[0].size()), {});
         EXPECT_TRUE(result.complete);
         EXPECT_EQ(result.invariants, c.expected);
     }
@@ -277,7 +277,7 @@ TEST(Invariants, EverySimpleCycleOfACompleteGraph)
 {
     for (const auto& [places, cycles] : {std::pair{4, 20u}, {5, 84u}, {6, 409u}}) {
         const Matrix matrix = CompleteGraph(places);
-        const CKInvariants::Result result = CKInvariants::Solve(matrix, size_t(places), {});
+        const CKInvariants::Result result = CKInvariants::Solve(CKSparseMatrix::FromDense(matrix, size_t(places)), {});
         EXPECT_TRUE(result.complete);
         EXPECT_EQ(result.invariants.size(), cycles);
         ExpectValidAndMinimal(result, matrix);
@@ -288,7 +288,7 @@ TEST(Invariants, EverySimpleCycleOfACompleteGraph)
 TEST(Invariants, EveryChoiceOfAWideRing)
 {
     const Matrix matrix = ChoiceRing(2, 40);
-    const CKInvariants::Result result = CKInvariants::Solve(matrix, matrix[0].size(), {});
+    const CKInvariants::Result result = CKInvariants::Solve(CKSparseMatrix::FromDense(matrix, matrix[0].size()), {});
     EXPECT_TRUE(result.complete);
     EXPECT_EQ(result.invariants.size(), 1600u);
     for (const CKInvariants::Invariant& invariant : result.invariants)
@@ -317,9 +317,10 @@ TEST(Invariants, EveryCapEndsTheSearchIncomplete)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const CKInvariants::Result result = CKInvariants::Solve(c.matrix, c.matrix[0].size(), c.limits);
+        const CKInvariants::Result result = CKInvariants::Solve(CKSparseMatrix::FromDense(c.matrix, c.matrix[0].size()), c.limits);
         EXPECT_FALSE(result.complete);
         EXPECT_LE(result.invariants.size(), c.limits.maxRows);
+        EXPECT_LE(result.peakBytes, c.limits.maxBytes);
         ExpectValidAndMinimal(result, c.matrix);
     }
 }
@@ -338,7 +339,7 @@ TEST(Invariants, MemoryCapLeavesTheMatrixAsGiven)
     }
     CKInvariants::Limits limits;
     limits.maxBytes = 64 << 10;
-    const CKInvariants::Result result = CKInvariants::Solve(matrix, size_t(places), limits);
+    const CKInvariants::Result result = CKInvariants::Solve(CKSparseMatrix::FromDense(matrix, size_t(places)), limits);
     EXPECT_TRUE(result.complete);
     ASSERT_EQ(result.invariants.size(), 1u);
     EXPECT_EQ(result.invariants[0].size(), size_t(places));
@@ -361,7 +362,7 @@ TEST(Invariants, BlocksMeetTheCapApart)
 
     CKInvariants::Limits limits;
     limits.maxRows = 40;
-    const CKInvariants::Result result = CKInvariants::Solve(matrix, columns, limits);
+    const CKInvariants::Result result = CKInvariants::Solve(CKSparseMatrix::FromDense(matrix, columns), limits);
     EXPECT_FALSE(result.complete);
     const CKInvariants::Invariant smallOne{{small, 1}, {small + 1, 1}};
     EXPECT_NE(std::find(result.invariants.begin(), result.invariants.end(), smallOne), result.invariants.end());
@@ -380,8 +381,75 @@ TEST(Invariants, OverflowLeavesOnlyMinimalInvariants)
         row.push_back(0);
     matrix.push_back({-1, 1, 0, 0, 0, huge});
     matrix.push_back({1, -1, 0, 0, 0, -(huge - 1)});
-    const CKInvariants::Result result = CKInvariants::Solve(matrix, 6, {});
+    const CKInvariants::Result result = CKInvariants::Solve(CKSparseMatrix::FromDense(matrix, 6), {});
     EXPECT_FALSE(result.complete);
     EXPECT_EQ(result.invariants.size(), 84u);
     ExpectValidAndMinimal(result, matrix);
+}
+
+// Rings as large as a net may be: the incidence matrix is built from the arcs and the search keeps
+// to a small memory cap on its own count. The ring of 10 000 places is solved within it; the ring
+// of 62 500 ends, complete or at the time cap, with nothing but the one invariant of the whole
+// ring. A dense matrix of the larger ring alone would take 31 GB.
+TEST(Invariants, LargeRingsKeepToTheMemoryCap)
+{
+    const struct {
+        int places;
+        bool mustComplete;
+        int64_t milliseconds;
+    } cases[] = {{10000, true, 5000}, {62500, false, 500}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.places);
+        AnalysisTestNet ring;
+        std::vector<CKPosition*> places;
+        for (int i = 0; i < c.places; ++i)
+            places.push_back(ring.Place(QStringLiteral("p%1").arg(i), i == 0 ? 1 : 0));
+        for (int i = 0; i < c.places; ++i)
+            ring.Fire(QStringLiteral("t%1").arg(i), {places[size_t(i)]}, {places[size_t((i + 1) % c.places)]});
+        const CKAnalysisNet net = ring.Net();
+        EXPECT_EQ(CKInvariants::Incidence(net).Entries(), size_t(2 * c.places));
+
+        CKInvariants::Limits limits;
+        limits.maxBytes = 1 << 20;
+        limits.maxMilliseconds = c.milliseconds;
+        for (const CKInvariants::Result& result :
+             {CKInvariants::PlaceInvariants(net, limits), CKInvariants::TransitionInvariants(net, limits)}) {
+            EXPECT_LE(result.peakBytes, limits.maxBytes);
+            EXPECT_TRUE(result.complete || !c.mustComplete);
+            EXPECT_EQ(result.invariants.size(), result.complete ? 1u : result.invariants.size());
+            for (const CKInvariants::Invariant& invariant : result.invariants) {
+                ASSERT_EQ(invariant.size(), size_t(c.places));
+                EXPECT_TRUE(std::all_of(invariant.begin(), invariant.end(), [](const auto& e) { return e.second == 1; }));
+            }
+        }
+    }
+}
+
+// The analysis's memory limit holds the invariants too, both kinds together: here the 3^8
+// T-invariants of a ring of choices do not fit, and the search stops within the limit.
+TEST(Invariants, AnalysisMemoryLimitHoldsTheInvariants)
+{
+    AnalysisTestNet net;
+    const int stages = 8;
+    std::vector<CKPosition*> stage;
+    for (int s = 0; s < stages; ++s)
+        stage.push_back(net.Place(QStringLiteral("s%1").arg(s), s == 0 ? 1 : 0));
+    for (int s = 0; s < stages; ++s)
+        for (int r = 0; r < 3; ++r) {
+            CKPosition* route = net.Place(QStringLiteral("r%1_%2").arg(s).arg(r), 0);
+            net.Fire(QStringLiteral("in%1_%2").arg(s).arg(r), {stage[size_t(s)]}, {route});
+            net.Fire(QStringLiteral("out%1_%2").arg(s).arg(r), {route}, {stage[size_t((s + 1) % stages)]});
+        }
+    const CKAnalysisNet analysisNet = net.Net();
+    CKAnalysis::Options options;
+    const CKAnalysis::Result free = CKAnalysis::Run(analysisNet, options);
+    EXPECT_TRUE(free.transitionInvariants.complete);
+    EXPECT_EQ(free.transitionInvariants.invariants.size(), 6561u);
+
+    options.stateSpace.maxMemory = 256 << 10;
+    const CKAnalysis::Result held = CKAnalysis::Run(analysisNet, options);
+    EXPECT_TRUE(held.placeInvariants.complete);
+    EXPECT_FALSE(held.transitionInvariants.complete);
+    EXPECT_LE(CKInvariants::Bytes(held.placeInvariants) + held.transitionInvariants.peakBytes,
+              options.stateSpace.maxMemory);
 }

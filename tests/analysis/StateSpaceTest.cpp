@@ -372,7 +372,7 @@ TEST(StateSpace, WrittenJsonIsTheIndentedDocument)
     odd.Fire(QStringLiteral("t\n1"), {quote}, {other});
     odd.Fire(QStringLiteral("t2"), {other}, {quote});
     AnalysisTestNet counter;
-    counter.Fire("grow", {}, {counter.Place("C", 0)});
+    counter.Fire("grow", {}, {counter.Place("C", 0, INT_MAX)});
     for (AnalysisTestNet* n : {&cycles, &odd, &counter}) {
         const CKAnalysisNet net = n->Net();
         CKAnalysis::Options options;
@@ -416,7 +416,8 @@ TEST(StateSpace, AnUnboundedNetIsExploredOnlyToItsSmallerBudget)
 {
     AnalysisTestNet unbounded;
     for (int i = 0; i < 3; ++i)
-        unbounded.Fire(QStringLiteral("grow%1").arg(i), {}, {unbounded.Place(QStringLiteral("C%1").arg(i), 0)});
+        unbounded.Fire(QStringLiteral("grow%1").arg(i), {},
+                       {unbounded.Place(QStringLiteral("C%1").arg(i), 0, INT_MAX)});
     CKAnalysis::Options options;
     options.maxStatesWhenUnbounded = 500;
     const CKAnalysis::Result grown = CKAnalysis::Run(unbounded.Net(), options);
