@@ -1,13 +1,16 @@
 #include "analysis/engines/CKVerifier.h"
 
 #include "analysis/CKInvariants.h"
+#include "analysis/CKStateEquation.h"
 #include "analysis/CKStateSpace.h"
 #include "analysis/engines/CKCtlEngine.h"
 #include "analysis/engines/CKGoalSearch.h"
+#include "analysis/engines/CKLinearGoals.h"
 #include "analysis/engines/CKLtlEngine.h"
 #include "analysis/engines/CKStateGraph.h"
 #include "analysis/engines/CKSearchGoals.h"
 #include "analysis/engines/CKWitness.h"
+#include "analysis/formula/CKFormulaSimplifier.h"
 
 #include <algorithm>
 #include <array>
@@ -28,6 +31,7 @@ constexpr const char* kStubborn = "STUBBORN_SETS";
 constexpr const char* kRandomWalk = "RANDOM_WALK";
 constexpr const char* kStructural = "STRUCTURAL";
 constexpr const char* kInitial = "INITIAL_STATE";
+constexpr const char* kStateEquation = "STATE_EQUATION";
 
 const std::array<const char*, 13> kExaminationNames = {
     "ReachabilityCardinality", "ReachabilityFireability", "UpperBounds",   "CTLCardinality", "CTLFireability",
@@ -42,6 +46,8 @@ constexpr double kWalkSecondsAtMost = 2.0;
 constexpr double kSharedSearchShare = 0.25;
 constexpr double kInvariantShare = 0.05;
 constexpr int64_t kInvariantMillisecondsAtMost = 2000;
+// The state equation's share of the time left, for all the formulas of a run together.
+constexpr double kLinearShare = 0.2;
 
 CKBudget Until(Clock::time_point deadline, uint64_t bytes)
 {
@@ -171,23 +177,44 @@ std::vector<std::string> Techniques(const CKGoalSearch::Stats& stats)
     return words;
 }
 
+// Per-place bounds for the simplifier: the fewest tokens a place can hold, and its ceiling.
+CKFormulaSimplifier::Bounds SimplifierBounds(const CKAnalysisNet& net,
+                                             const std::vector<std::optional<int64_t>>& ceilings)
+{
+    CKFormulaSimplifier::Bounds bounds;
+    for (int p = 0; p < net.PlaceCount(); ++p) {
+        bounds.lower.push_back(net.LowestTokens(p));
+        const auto& ceiling = p < int(ceilings.size()) ? ceilings[size_t(p)] : std::nullopt;
+        bounds.upper.push_back(ceiling ? *ceiling : CKFormulaSimplifier::Unbounded);
+    }
+    return bounds;
+}
+
+double SecondsTo(Clock::time_point deadline)
+{
+    return std::max(0.0, std::chrono::duration<double>(deadline - Clock::now()).count());
+}
+
 // The formulas of one run, their answers so far, and the time they share.
 class Run {
 public:
     Run(const CKAnalysisNet& net, const std::vector<CKProperty>& properties, const CKVerifier::Options& options)
-        : m_net(net), m_properties(properties), m_options(options),
-          m_deadline(CKBudget::For(options.seconds).deadline), m_bytes(CKVerifier::BytesFor(options)),
-          m_verdicts(properties.size()), m_searches(properties.size())
+        : m_net(net), m_options(options), m_deadline(CKBudget::For(options.seconds).deadline),
+          m_bytes(CKVerifier::BytesFor(options)), m_equation(net), m_verdicts(properties.size()),
+          m_searches(properties.size()), m_boundCeilings(properties.size()), m_ceilingWords(properties.size())
     {
+        for (const CKProperty& property : properties)
+            m_formulas.push_back(property.formula);
     }
 
     std::vector<CKVerdict> Answer()
     {
+        Simplify();
         Sort();
-        Bounds();
-        // A short look first answers everything on a small state space, before walks spend time
-        // looking for witnesses that are not there.
+        // A short look first answers everything on a small state space, before the state
+        // equation and walks spend time on what the search settles at once.
         Shared(ShareOf(m_deadline, kFirstLookShare, kFirstLookSecondsAtMost));
+        Linear();
         Walk();
         Shared(ShareOf(m_deadline, kSharedSearchShare));
         OneByOne();
@@ -213,13 +240,27 @@ private:
             m_options.answered(int(i), m_verdicts[i]);
     }
 
+    // Every formula simplified with the places' bounds from the P-invariants; the ceilings
+    // also close bound formulas once a search reaches them.
+    void Simplify()
+    {
+        m_ceilings = PlaceCeilings(m_net, ShareOf(m_deadline, kInvariantShare));
+        const CKFormulaSimplifier::Bounds bounds = SimplifierBounds(m_net, m_ceilings);
+        for (CKFormula& formula : m_formulas) {
+            const bool predicate = formula.IsStatePredicate();
+            formula = CKFormulaSimplifier::Simplify(formula, &bounds);
+            m_decided.push_back(!predicate && (formula.op == Op::True || formula.op == Op::False));
+        }
+    }
+
     // Each formula goes to the engine its shape asks for; state predicates are answered at once.
     void Sort()
     {
-        for (size_t i = 0; i < m_properties.size(); ++i) {
-            const CKFormula& formula = m_properties[i].formula;
+        for (size_t i = 0; i < m_formulas.size(); ++i) {
+            const CKFormula& formula = m_formulas[i];
             if (const CKFormula* predicate = InitialPredicate(formula)) {
-                Settle(i, CKVerdict::Of(predicate->Holds(m_net, m_net.m_initial.data()), kInitial));
+                const bool holds = predicate->Holds(m_net, m_net.m_initial.data());
+                Settle(i, CKVerdict::Of(holds, m_decided[i] ? kStructural : kInitial));
             } else if (formula.op == Op::Bound) {
                 m_bounds.push_back(i);
             } else if (auto search = AsSearch(formula)) {
@@ -228,25 +269,71 @@ private:
             } else {
                 m_temporal.push_back(i);
             }
-            // Here a structural or linear-programming engine (the state equation) may answer
-            // first, before any search: Settle(i, its verdict) when it is sure.
         }
     }
 
-    // Ceilings of the bound formulas from the P-invariants; a search closes a bound once it
-    // reaches its ceiling.
-    void Bounds()
+    // The state equation, within its share of the time: refutes the goals of reachability
+    // formulas and bounds the sums of bound formulas.
+    void Linear()
     {
-        if (m_bounds.empty())
+        std::vector<size_t> open;
+        for (size_t i : m_reachability)
+            if (Open(i))
+                open.push_back(i);
+        for (size_t i : m_bounds)
+            if (Open(i))
+                open.push_back(i);
+        if (open.empty() || !CKLinearGoals::Applies(m_net))
             return;
-        m_ceilings = PlaceCeilings(m_net, ShareOf(m_deadline, kInvariantShare));
+        const Clock::time_point deadline = ShareOf(m_deadline, kLinearShare);
+        for (size_t k = 0; k < open.size(); ++k) {
+            const size_t i = open[k];
+            const Clock::time_point until = ShareOf(deadline, 1.0 / double(open.size() - k));
+            if (m_searches[i])
+                Refute(i, until);
+            else
+                Ceiling(i, until);
+        }
+    }
+
+    void Refute(size_t i, Clock::time_point until)
+    {
+        const Search& search = *m_searches[i];
+        if (CKLinearGoals::Unreachable(m_equation, m_net, search.goal, until))
+            Settle(i, CKVerdict::Of(!search.trueWhenFound, kStateEquation));
+    }
+
+    // The least of the invariants' and the state equation's bounds of the sum.
+    void Ceiling(size_t i, Clock::time_point until)
+    {
+        const std::vector<int>& places = m_formulas[i].lhs.places;
+        std::optional<int64_t> ceiling = m_ceilings.empty() ? std::nullopt : SumCeiling(m_ceilings, places);
+        const char* word = kStructural;
+        if (const auto linear = m_equation.UpperBound(places, SecondsTo(until)); linear && (!ceiling || *linear < *ceiling)) {
+            ceiling = linear;
+            word = kStateEquation;
+        }
+        std::lock_guard lock(m_mutex);
+        m_boundCeilings[i] = ceiling;
+        m_ceilingWords[i] = word;
     }
 
     std::optional<int64_t> CeilingOf(size_t i) const
     {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_boundCeilings[i])
+                return m_boundCeilings[i];
+        }
         if (m_ceilings.empty())
             return std::nullopt;
-        return SumCeiling(m_ceilings, m_properties[i].formula.lhs.places);
+        return SumCeiling(m_ceilings, m_formulas[i].lhs.places);
+    }
+
+    const char* CeilingWord(size_t i) const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_ceilingWords[i] ? m_ceilingWords[i] : kStructural;
     }
 
     // Adds the open formulas among `which` to the goals; entry k answers formula index[k].
@@ -255,10 +342,10 @@ private:
         for (size_t i : which) {
             if (!Open(i))
                 continue;
-            if (m_properties[i].formula.op == Op::Bound) {
+            if (m_formulas[i].op == Op::Bound) {
                 if (!bounds)
                     continue;
-                goals.AddBound(m_properties[i].formula.lhs.places, CeilingOf(i));
+                goals.AddBound(m_formulas[i].lhs.places, CeilingOf(i));
             } else {
                 goals.AddPredicate(m_searches[i]->goal);
             }
@@ -278,7 +365,7 @@ private:
                 !CKWitness::ReachesSum(m_net, entry.trace, entry.places, entry.best))
                 return {};
             if (closed && !complete)
-                verdict.techniques.emplace_back(kStructural);
+                verdict.techniques.emplace_back(CeilingWord(i));
             verdict.value = CKVerdict::Value::Number;
             verdict.number = entry.best;
         } else if (entry.found) {
@@ -345,7 +432,7 @@ private:
     void OneByOne()
     {
         std::vector<size_t> queue;
-        for (size_t i = 0; i < m_properties.size(); ++i)
+        for (size_t i = 0; i < m_formulas.size(); ++i)
             if (Open(i))
                 queue.push_back(i);
         if (queue.empty())
@@ -381,7 +468,7 @@ private:
     {
         if (!Open(i))
             return;
-        if (m_searches[i] || m_properties[i].formula.op == Op::Bound) {
+        if (m_searches[i] || m_formulas[i].op == Op::Bound) {
             CKSearchGoals goals(m_net);
             std::vector<size_t> index;
             Fill(goals, index, {i}, true);
@@ -390,7 +477,7 @@ private:
             SettleAll(goals, index, end == CKGoalSearch::End::Complete, Techniques(stats));
             return;
         }
-        Settle(i, Temporal(m_properties[i].formula, budget));
+        Settle(i, Temporal(m_formulas[i], budget));
     }
 
     // CTL and LTL formulas, each on a reachability graph of its own built as far as its engine
@@ -415,35 +502,40 @@ private:
     }
 
     const CKAnalysisNet& m_net;
-    const std::vector<CKProperty>& m_properties;
     const CKVerifier::Options& m_options;
     Clock::time_point m_deadline;
     uint64_t m_bytes;
+    CKStateEquation m_equation;
+    std::vector<CKFormula> m_formulas; // simplified, one per property
+    std::vector<char> m_decided;       // simplified to a constant that was not a state predicate
     mutable std::mutex m_mutex;
     std::vector<CKVerdict> m_verdicts;
     std::vector<std::optional<Search>> m_searches; // per formula of reachability shape
     std::vector<size_t> m_reachability;
     std::vector<size_t> m_bounds;
     std::vector<size_t> m_temporal;
-    std::vector<std::optional<int64_t>> m_ceilings;
+    std::vector<std::optional<int64_t>> m_ceilings; // per place, from the P-invariants
+    std::vector<std::optional<int64_t>> m_boundCeilings; // per bound formula, the least known
+    std::vector<const char*> m_ceilingWords;             // and how it was found
 };
 
-// Searches the goals: random walks first when asked, then the explicit search.
+// Searches the goals: a short look first, then `between` (the state equation, which may settle
+// the question itself and then returns true), random walks, and the explicit search.
 CKGoalSearch::End Seek(const CKAnalysisNet& net, CKSearchGoals& goals, Clock::time_point deadline, uint64_t bytes,
-                       bool walk, CKGoalSearch::Stats& stats, bool& walked)
+                       CKGoalSearch::Stats& stats, bool& walked, const std::function<bool()>& between = {})
 {
     walked = false;
-    if (walk) {
+    try {
         const auto end = CKGoalSearch::Explore(
             net, goals, Until(ShareOf(deadline, kFirstLookShare, kFirstLookSecondsAtMost), bytes), true, &stats);
         if (end == CKGoalSearch::End::Complete || end == CKGoalSearch::End::GoalsDone)
             return end;
+        if (between && between())
+            return CKGoalSearch::End::GoalsDone;
         CKGoalSearch::Walk(net, goals, Until(ShareOf(deadline, kWalkShare, kWalkSecondsAtMost), bytes), 1);
         walked = goals.Done();
         if (walked)
             return CKGoalSearch::End::GoalsDone;
-    }
-    try {
         return CKGoalSearch::Explore(net, goals, Until(deadline, bytes), true, &stats);
     } catch (const std::bad_alloc&) {
         return CKGoalSearch::End::OutOfMemory;
@@ -458,14 +550,20 @@ CKVerdict WithTrace(CKVerdict verdict, const CKSearchGoals::Entry& entry)
 }
 
 // Is a marking satisfying the goal reachable? True with a replayed witness, false when the
-// search was complete.
+// search was complete or the state equation refutes the goal.
 CKVerdict Reachable(const CKAnalysisNet& net, const CKFormula& goal, Clock::time_point deadline, uint64_t bytes)
 {
     CKSearchGoals goals(net);
     goals.AddPredicate(goal);
     CKGoalSearch::Stats stats;
     bool walked = false;
-    const auto end = Seek(net, goals, deadline, bytes, true, stats, walked);
+    bool refuted = false;
+    const auto end = Seek(net, goals, deadline, bytes, stats, walked, [&] {
+        refuted = CKLinearGoals::Unreachable(CKStateEquation(net), net, goal, ShareOf(deadline, kLinearShare));
+        return refuted;
+    });
+    if (refuted)
+        return CKVerdict::Of(false, kStateEquation);
     const CKSearchGoals::Entry& entry = goals.At(0);
     if (entry.found) {
         if (!entry.hasTrace || !CKWitness::Reaches(net, entry.trace, goal))
@@ -506,6 +604,26 @@ CKFormula MoreThanOne(const CKAnalysisNet& net)
     return CKFormula::Nary(Op::Or, std::move(over));
 }
 
+// Places the invariants do not hold to one token, each bounded by the state equation in its
+// share of the time to the deadline: whether every one stays at one token or below.
+bool LinearOneSafe(const CKAnalysisNet& net, const std::vector<std::optional<int64_t>>& ceilings,
+                   Clock::time_point deadline)
+{
+    if (!CKLinearGoals::Applies(net))
+        return false;
+    std::vector<int> open;
+    for (int p = 0; p < net.PlaceCount(); ++p)
+        if (!(ceilings[size_t(p)] && *ceilings[size_t(p)] <= 1))
+            open.push_back(p);
+    const CKStateEquation equation(net);
+    for (size_t k = 0; k < open.size(); ++k) {
+        const auto bound = equation.UpperBound({open[k]}, SecondsTo(ShareOf(deadline, 1.0 / double(open.size() - k))));
+        if (!bound || *bound > 1)
+            return false;
+    }
+    return true;
+}
+
 CKVerdict OneSafe(const CKAnalysisNet& net, Clock::time_point deadline, uint64_t bytes)
 {
     const auto ceilings = PlaceCeilings(net, ShareOf(deadline, kInvariantShare));
@@ -514,16 +632,59 @@ CKVerdict OneSafe(const CKAnalysisNet& net, Clock::time_point deadline, uint64_t
         covered = covered && ceilings[size_t(p)] && *ceilings[size_t(p)] <= 1;
     if (covered)
         return CKVerdict::Of(true, kStructural);
-    return Negated(Reachable(net, MoreThanOne(net), deadline, bytes));
+    CKSearchGoals goals(net);
+    const CKFormula over = MoreThanOne(net);
+    goals.AddPredicate(over);
+    CKGoalSearch::Stats stats;
+    bool walked = false;
+    bool safe = false;
+    const auto end = Seek(net, goals, deadline, bytes, stats, walked, [&] {
+        safe = LinearOneSafe(net, ceilings, ShareOf(deadline, kLinearShare));
+        return safe;
+    });
+    if (safe)
+        return CKVerdict::Of(true, kStateEquation);
+    const CKSearchGoals::Entry& entry = goals.At(0);
+    if (entry.found) {
+        if (!entry.hasTrace || !CKWitness::Reaches(net, entry.trace, over))
+            return {};
+        return WithTrace(CKVerdict::Of(false, walked ? kRandomWalk : kExplicit), entry);
+    }
+    if (end != CKGoalSearch::End::Complete)
+        return {};
+    CKVerdict verdict;
+    verdict.value = CKVerdict::Value::True;
+    verdict.techniques = Techniques(stats);
+    return verdict;
 }
 
-// Every goal found (each replayed) or the search complete.
+// Every goal found (each replayed), the search complete, or some goal refuted by the state
+// equation.
 struct Sweep {
     bool allFound = true;
     bool complete = false;
+    bool refuted = false;
     bool sound = true;
     std::vector<std::string> techniques;
 };
+
+// The open goals, one at a time, each in its share of the time to the deadline: whether the
+// state equation refutes one of them.
+bool RefutesOne(const CKAnalysisNet& net, const CKSearchGoals& goals, Clock::time_point deadline)
+{
+    if (!CKLinearGoals::Applies(net))
+        return false;
+    std::vector<int> open;
+    for (int k = 0; k < goals.Count(); ++k)
+        if (!goals.At(k).found)
+            open.push_back(k);
+    const CKStateEquation equation(net);
+    for (size_t k = 0; k < open.size(); ++k)
+        if (CKLinearGoals::Unreachable(equation, net, goals.At(open[k]).goal,
+                                       ShareOf(deadline, 1.0 / double(open.size() - k))))
+            return true;
+    return false;
+}
 
 Sweep SeekEach(const CKAnalysisNet& net, const std::vector<CKFormula>& goalList, Clock::time_point deadline,
                uint64_t bytes)
@@ -533,8 +694,16 @@ Sweep SeekEach(const CKAnalysisNet& net, const std::vector<CKFormula>& goalList,
         goals.AddPredicate(goal);
     CKGoalSearch::Stats stats;
     bool walked = false;
-    const auto end = Seek(net, goals, deadline, bytes, true, stats, walked);
     Sweep sweep;
+    const auto end = Seek(net, goals, deadline, bytes, stats, walked, [&] {
+        sweep.refuted = RefutesOne(net, goals, ShareOf(deadline, kLinearShare));
+        return sweep.refuted;
+    });
+    if (sweep.refuted) {
+        sweep.allFound = false;
+        sweep.techniques = {kStateEquation};
+        return sweep;
+    }
     sweep.complete = end == CKGoalSearch::End::Complete;
     sweep.techniques = walked ? std::vector<std::string>{kRandomWalk} : Techniques(stats);
     for (int k = 0; k < goals.Count(); ++k) {
@@ -546,14 +715,19 @@ Sweep SeekEach(const CKAnalysisNet& net, const std::vector<CKFormula>& goalList,
     return sweep;
 }
 
-CKVerdict QuasiLive(const CKAnalysisNet& net, Clock::time_point deadline, uint64_t bytes)
+std::vector<CKFormula> EachFireable(const CKAnalysisNet& net)
 {
     std::vector<CKFormula> goals;
     for (int t = 0; t < net.TransitionCount(); ++t)
         goals.push_back(CKFormula::MakeFireable({t}));
-    const Sweep sweep = SeekEach(net, goals, deadline, bytes);
+    return goals;
+}
+
+CKVerdict QuasiLive(const CKAnalysisNet& net, Clock::time_point deadline, uint64_t bytes)
+{
+    const Sweep sweep = SeekEach(net, EachFireable(net), deadline, bytes);
     CKVerdict verdict;
-    if (!sweep.sound || !(sweep.allFound || sweep.complete))
+    if (!sweep.sound || !(sweep.allFound || sweep.complete || sweep.refuted))
         return verdict;
     verdict.value = sweep.allFound ? CKVerdict::Value::True : CKVerdict::Value::False;
     verdict.techniques = sweep.techniques;
@@ -582,9 +756,10 @@ CKVerdict StableMarking(const CKAnalysisNet& net, Clock::time_point deadline, ui
                                                CKIntExpr{{}, net.m_initial[size_t(p)]}));
     const Sweep sweep = SeekEach(net, goals, deadline, bytes);
     CKVerdict verdict;
-    if (!sweep.sound || !(sweep.allFound || sweep.complete))
+    if (!sweep.sound || !(sweep.allFound || sweep.complete || sweep.refuted))
         return verdict;
-    // Every place changes somewhere: none is stable.
+    // Every place changes somewhere: none is stable. A place whose change the state equation
+    // refutes keeps its count.
     verdict.value = sweep.allFound ? CKVerdict::Value::False : CKVerdict::Value::True;
     verdict.techniques = sweep.techniques;
     return verdict;
@@ -603,6 +778,16 @@ CKStateSpace::Result FullSpace(const CKAnalysisNet& net, Clock::time_point deadl
     return CKStateSpace::Explore(net, options);
 }
 
+// Whether the state equation shows some transition never fireable, each in its share of the
+// time to the deadline.
+bool SomeTransitionDead(const CKAnalysisNet& net, Clock::time_point deadline)
+{
+    CKSearchGoals goals(net);
+    for (CKFormula& goal : EachFireable(net))
+        goals.AddPredicate(std::move(goal));
+    return RefutesOne(net, goals, deadline);
+}
+
 CKVerdict Live(const CKAnalysisNet& net, Clock::time_point deadline, uint64_t bytes, int threads)
 {
     if (net.TransitionCount() == 0)
@@ -611,6 +796,9 @@ CKVerdict Live(const CKAnalysisNet& net, Clock::time_point deadline, uint64_t by
     CKVerdict deadlock = Reachable(net, CKFormula::MakeDeadlock(), ShareOf(deadline, kSharedSearchShare), bytes);
     if (deadlock.value == CKVerdict::Value::True)
         return Negated(deadlock);
+    // A transition that never fires is not live.
+    if (SomeTransitionDead(net, ShareOf(deadline, kLinearShare)))
+        return CKVerdict::Of(false, kStateEquation);
     CKStateSpace::Result space = FullSpace(net, deadline, bytes, threads);
     if (!space.complete || !space.live)
         return {};
