@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <new>
+#include <set>
 #include <stop_token>
 #include <thread>
 #include <unistd.h>
@@ -177,6 +178,55 @@ std::vector<std::string> Techniques(const CKGoalSearch::Stats& stats)
     return words;
 }
 
+// A boolean combination (not, and, or) of state predicates and reachability formulas: collects
+// the reachability formulas, each of which a search or the state equation may answer alone.
+bool Combination(const CKFormula& formula, std::vector<const CKFormula*>& parts)
+{
+    if (formula.IsStatePredicate())
+        return true;
+    if (AsSearch(formula)) {
+        parts.push_back(&formula);
+        return true;
+    }
+    if (formula.op != Op::Not && formula.op != Op::And && formula.op != Op::Or)
+        return false;
+    for (const CKFormula& child : formula.children)
+        if (!Combination(child, parts))
+            return false;
+    return true;
+}
+
+// The combination's value from its parts' answers (in the order Combination collected them),
+// in three values: and is false with one false operand, true with all true, unknown otherwise.
+std::optional<bool> Combined(const CKAnalysisNet& net, const CKFormula& formula, const std::vector<const CKFormula*>& parts,
+                             const std::vector<CKVerdict>& answers)
+{
+    if (formula.IsStatePredicate())
+        return formula.Holds(net, net.m_initial.data());
+    for (size_t k = 0; k < parts.size(); ++k)
+        if (parts[k] == &formula) {
+            if (!answers[k].Known())
+                return std::nullopt;
+            return answers[k].value == CKVerdict::Value::True;
+        }
+    if (formula.op == Op::Not) {
+        const auto value = Combined(net, formula.children.front(), parts, answers);
+        return value ? std::optional<bool>(!*value) : std::nullopt;
+    }
+    const bool conjunction = formula.op == Op::And;
+    bool open = false;
+    for (const CKFormula& child : formula.children) {
+        const auto value = Combined(net, child, parts, answers);
+        if (!value)
+            open = true;
+        else if (*value != conjunction)
+            return !conjunction;
+    }
+    if (open)
+        return std::nullopt;
+    return conjunction;
+}
+
 // Per-place bounds for the simplifier: the fewest tokens a place can hold, and its ceiling.
 CKFormulaSimplifier::Bounds SimplifierBounds(const CKAnalysisNet& net,
                                              const std::vector<std::optional<int64_t>>& ceilings)
@@ -267,6 +317,9 @@ private:
                 m_searches[i] = std::move(*search);
                 m_reachability.push_back(i);
             } else {
+                std::vector<const CKFormula*> parts;
+                if (Combination(formula, parts) && !parts.empty())
+                    m_combinations.insert(i);
                 m_temporal.push_back(i);
             }
         }
@@ -477,7 +530,39 @@ private:
             SettleAll(goals, index, end == CKGoalSearch::End::Complete, Techniques(stats));
             return;
         }
+        if (m_combinations.count(i)) {
+            // The parts first, in half of the time; the formula's own engine gets what is left.
+            CKBudget half = budget;
+            half.deadline = ShareOf(budget.deadline, 0.5);
+            Settle(i, FromParts(m_formulas[i], half));
+            if (!Open(i))
+                return;
+        }
         Settle(i, Temporal(m_formulas[i], budget));
+    }
+
+    // A combination of reachability formulas, its parts answered by a run of their own.
+    CKVerdict FromParts(const CKFormula& formula, const CKBudget& budget) const
+    {
+        std::vector<const CKFormula*> parts;
+        Combination(formula, parts);
+        std::vector<CKProperty> properties;
+        for (const CKFormula* part : parts)
+            properties.push_back({std::string(), *part});
+        CKVerifier::Options options;
+        options.seconds = std::max(0.001, budget.SecondsLeft());
+        options.maxBytes = budget.maxBytes;
+        const std::vector<CKVerdict> answers = CKVerifier::CheckProperties(m_net, properties, options);
+        const std::optional<bool> value = Combined(m_net, formula, parts, answers);
+        if (!value)
+            return {};
+        CKVerdict verdict = CKVerdict::Of(*value, kExplicit);
+        verdict.techniques.clear();
+        for (const CKVerdict& answer : answers)
+            for (const std::string& word : answer.techniques)
+                if (std::find(verdict.techniques.begin(), verdict.techniques.end(), word) == verdict.techniques.end())
+                    verdict.techniques.push_back(word);
+        return verdict;
     }
 
     // CTL and LTL formulas, each on a reachability graph of its own built as far as its engine
@@ -514,6 +599,7 @@ private:
     std::vector<size_t> m_reachability;
     std::vector<size_t> m_bounds;
     std::vector<size_t> m_temporal;
+    std::set<size_t> m_combinations; // temporal formulas that combine reachability formulas
     std::vector<std::optional<int64_t>> m_ceilings; // per place, from the P-invariants
     std::vector<std::optional<int64_t>> m_boundCeilings; // per bound formula, the least known
     std::vector<const char*> m_ceilingWords;             // and how it was found
