@@ -50,12 +50,8 @@ Conjunction Enabled(const CKAnalysisNet& net, int t)
 Disjunction Disabled(const CKAnalysisNet& net, int t)
 {
     Disjunction blocks;
-    for (const Constraint& need : Enabled(net, t)) {
-        Constraint blocked = need;
-        blocked.sense = need.sense == Constraint::LessEqual ? Constraint::GreaterEqual : Constraint::LessEqual;
-        blocked.bound = need.sense == Constraint::LessEqual ? need.bound + 1 : need.bound - 1;
-        blocks.push_back({blocked});
-    }
+    for (Constraint& blocked : CKLinearGoals::Blocking(net, t))
+        blocks.push_back({std::move(blocked)});
     return blocks;
 }
 
@@ -197,6 +193,18 @@ CKLinearGoals::Disjunction CKLinearGoals::Of(const CKAnalysisNet& net, const CKF
     if (predicate.DeeperThan(CKFormula::MaxDepth))
         return Always();
     return Widening(net, maxConjunctions).Of(predicate, false);
+}
+
+std::vector<Constraint> CKLinearGoals::Blocking(const CKAnalysisNet& net, int t)
+{
+    std::vector<Constraint> blocks;
+    for (const Constraint& need : Enabled(net, t)) {
+        Constraint blocked = need;
+        blocked.sense = need.sense == Constraint::LessEqual ? Constraint::GreaterEqual : Constraint::LessEqual;
+        blocked.bound = need.sense == Constraint::LessEqual ? need.bound + 1 : need.bound - 1;
+        blocks.push_back(std::move(blocked));
+    }
+    return blocks;
 }
 
 bool CKLinearGoals::Applies(const CKAnalysisNet& net)

@@ -35,6 +35,10 @@ public:
     static bool Unreachable(const CKStateEquation& equation, const CKAnalysisNet& net, const CKFormula& predicate,
                             CKBudget::Clock::time_point deadline, size_t maxConjunctions = kMaxConjunctions);
 
+    // The ways transition t can be disabled, one constraint on one place each: an input or test
+    // arc lacks its tokens, an inhibitor arc sees too many, an output finds no room.
+    static std::vector<CKStateEquation::Constraint> Blocking(const CKAnalysisNet& net, int t);
+
     // Whether the state equation's argument holds for the net: every count stays at zero or
     // above (a place with two input arcs to one transition may fall below).
     static bool Applies(const CKAnalysisNet& net);

@@ -4,6 +4,7 @@
 #include "analysis/CKStateEquation.h"
 #include "analysis/CKStateSpace.h"
 #include "analysis/engines/CKCtlEngine.h"
+#include "analysis/engines/CKDeadlockProgram.h"
 #include "analysis/engines/CKGoalSearch.h"
 #include "analysis/engines/CKLinearGoals.h"
 #include "analysis/engines/CKLtlEngine.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <condition_variable>
 #include <mutex>
 #include <new>
@@ -49,6 +51,9 @@ constexpr double kInvariantShare = 0.05;
 constexpr int64_t kInvariantMillisecondsAtMost = 2000;
 // The state equation's share of the time left, for all the formulas of a run together.
 constexpr double kLinearShare = 0.2;
+// Of the state equation's time for deadlocks: the places' bounds, then the program.
+constexpr double kDeadlockBoundShare = 0.3;
+constexpr double kDeadlockProgramShare = 0.7;
 
 CKBudget Until(Clock::time_point deadline, uint64_t bytes)
 {
@@ -637,7 +642,10 @@ CKVerdict WithTrace(CKVerdict verdict, const CKSearchGoals::Entry& entry)
 
 // Is a marking satisfying the goal reachable? True with a replayed witness, false when the
 // search was complete or the state equation refutes the goal.
-CKVerdict Reachable(const CKAnalysisNet& net, const CKFormula& goal, Clock::time_point deadline, uint64_t bytes)
+// refute, when given, replaces the state equation's refutation of the goal (it is given the
+// deadline of its share of the time).
+CKVerdict Reachable(const CKAnalysisNet& net, const CKFormula& goal, Clock::time_point deadline, uint64_t bytes,
+                    const std::function<bool(Clock::time_point)>& refute = {})
 {
     CKSearchGoals goals(net);
     goals.AddPredicate(goal);
@@ -645,7 +653,8 @@ CKVerdict Reachable(const CKAnalysisNet& net, const CKFormula& goal, Clock::time
     bool walked = false;
     bool refuted = false;
     const auto end = Seek(net, goals, deadline, bytes, stats, walked, [&] {
-        refuted = CKLinearGoals::Unreachable(CKStateEquation(net), net, goal, ShareOf(deadline, kLinearShare));
+        const Clock::time_point until = ShareOf(deadline, kLinearShare);
+        refuted = refute ? refute(until) : CKLinearGoals::Unreachable(CKStateEquation(net), net, goal, until);
         return refuted;
     });
     if (refuted)
@@ -667,6 +676,36 @@ CKVerdict Reachable(const CKAnalysisNet& net, const CKFormula& goal, Clock::time
     verdict.value = CKVerdict::Value::False;
     verdict.techniques = Techniques(stats);
     return verdict;
+}
+
+// Whether the state equation rules out every deadlock: the program with a choice of blocking
+// arc per transition, on the places' bounds from the invariants, the capacities and the state
+// equation itself; then, in what time is left, the predicate's own disjunction.
+bool DeadlockFree(const CKAnalysisNet& net, Clock::time_point deadline)
+{
+    if (!CKLinearGoals::Applies(net))
+        return false;
+    std::vector<std::optional<int64_t>> ceilings = PlaceCeilings(net, ShareOf(deadline, kInvariantShare));
+    const CKStateEquation equation(net);
+    const Clock::time_point boundsUntil = ShareOf(deadline, kDeadlockBoundShare);
+    std::vector<int> open;
+    for (int p = 0; p < net.PlaceCount(); ++p) {
+        const int64_t capacity = net.m_capacity[size_t(p)];
+        if (capacity < INT_MAX) {
+            const int64_t most = std::max(capacity, net.m_initial[size_t(p)]);
+            auto& ceiling = ceilings[size_t(p)];
+            ceiling = ceiling ? std::min(*ceiling, most) : most;
+        }
+        if (!ceilings[size_t(p)])
+            open.push_back(p);
+    }
+    for (size_t k = 0; k < open.size() && Clock::now() < boundsUntil; ++k)
+        ceilings[size_t(open[k])] =
+            equation.UpperBound({open[k]}, SecondsTo(ShareOf(boundsUntil, 1.0 / double(open.size() - k))));
+    const double seconds = SecondsTo(ShareOf(deadline, kDeadlockProgramShare));
+    if (CKDeadlockProgram(net, std::move(ceilings)).Check(seconds) == CKDeadlockProgram::Answer::Infeasible)
+        return true;
+    return CKLinearGoals::Unreachable(equation, net, CKFormula::MakeDeadlock(), deadline);
 }
 
 CKVerdict Negated(CKVerdict verdict)
@@ -879,7 +918,9 @@ CKVerdict Live(const CKAnalysisNet& net, Clock::time_point deadline, uint64_t by
     if (net.TransitionCount() == 0)
         return CKVerdict::Of(true, kStructural);
     // A reachable deadlock leaves every transition dead there.
-    CKVerdict deadlock = Reachable(net, CKFormula::MakeDeadlock(), ShareOf(deadline, kSharedSearchShare), bytes);
+    // (No deadlock says nothing about liveness: the state equation is not asked.)
+    CKVerdict deadlock = Reachable(net, CKFormula::MakeDeadlock(), ShareOf(deadline, kSharedSearchShare), bytes,
+                                   [](Clock::time_point) { return false; });
     if (deadlock.value == CKVerdict::Value::True)
         return Negated(deadlock);
     // A transition that never fires is not live.
@@ -936,7 +977,8 @@ CKVerdict CKVerifier::CheckNet(const CKAnalysisNet& net, Examination examination
     try {
         switch (examination) {
         case Examination::ReachabilityDeadlock:
-            verdict = Reachable(net, CKFormula::MakeDeadlock(), deadline, bytes);
+            verdict = Reachable(net, CKFormula::MakeDeadlock(), deadline, bytes,
+                                [&net](Clock::time_point until) { return DeadlockFree(net, until); });
             break;
         case Examination::OneSafe: verdict = OneSafe(net, deadline, bytes); break;
         case Examination::QuasiLiveness: verdict = QuasiLive(net, deadline, bytes); break;
