@@ -47,13 +47,21 @@ constexpr double kFirstLookSecondsAtMost = 1.0;
 constexpr double kWalkShare = 0.05;
 constexpr double kWalkSecondsAtMost = 2.0;
 constexpr double kSharedSearchShare = 0.25;
+// The one-answer examinations' walks: their searches rarely end on a large net, a walk may.
+constexpr double kSeekWalkShare = 0.15;
+constexpr double kSeekWalkSecondsAtMost = 10.0;
 constexpr double kInvariantShare = 0.05;
 constexpr int64_t kInvariantMillisecondsAtMost = 2000;
 // The state equation's share of the time left, for all the formulas of a run together.
 constexpr double kLinearShare = 0.2;
-// Of the state equation's time for deadlocks: the places' bounds, then the program.
+// Of the state equation's time for deadlocks: the invariants' bounds of the places, the state
+// equation's bounds of the others, the program, and the disjunction of blocking conditions in
+// what is left. A deadlock search rarely proves absence on a large net, so the state equation
+// takes a larger share there.
+constexpr double kDeadlockInvariantShare = 0.1;
 constexpr double kDeadlockBoundShare = 0.3;
-constexpr double kDeadlockProgramShare = 0.7;
+constexpr double kDeadlockProgramShare = 0.8;
+constexpr double kDeadlockLinearShare = 0.5;
 
 CKBudget Until(Clock::time_point deadline, uint64_t bytes)
 {
@@ -623,7 +631,7 @@ CKGoalSearch::End Seek(const CKAnalysisNet& net, CKSearchGoals& goals, Clock::ti
             return end;
         if (between && between())
             return CKGoalSearch::End::GoalsDone;
-        CKGoalSearch::Walk(net, goals, Until(ShareOf(deadline, kWalkShare, kWalkSecondsAtMost), bytes), 1);
+        CKGoalSearch::Walk(net, goals, Until(ShareOf(deadline, kSeekWalkShare, kSeekWalkSecondsAtMost), bytes), 1);
         walked = goals.Done();
         if (walked)
             return CKGoalSearch::End::GoalsDone;
@@ -645,7 +653,7 @@ CKVerdict WithTrace(CKVerdict verdict, const CKSearchGoals::Entry& entry)
 // refute, when given, replaces the state equation's refutation of the goal (it is given the
 // deadline of its share of the time).
 CKVerdict Reachable(const CKAnalysisNet& net, const CKFormula& goal, Clock::time_point deadline, uint64_t bytes,
-                    const std::function<bool(Clock::time_point)>& refute = {})
+                    const std::function<bool(Clock::time_point)>& refute = {}, double refuteShare = kLinearShare)
 {
     CKSearchGoals goals(net);
     goals.AddPredicate(goal);
@@ -653,7 +661,7 @@ CKVerdict Reachable(const CKAnalysisNet& net, const CKFormula& goal, Clock::time
     bool walked = false;
     bool refuted = false;
     const auto end = Seek(net, goals, deadline, bytes, stats, walked, [&] {
-        const Clock::time_point until = ShareOf(deadline, kLinearShare);
+        const Clock::time_point until = ShareOf(deadline, refuteShare);
         refuted = refute ? refute(until) : CKLinearGoals::Unreachable(CKStateEquation(net), net, goal, until);
         return refuted;
     });
@@ -685,9 +693,8 @@ bool DeadlockFree(const CKAnalysisNet& net, Clock::time_point deadline)
 {
     if (!CKLinearGoals::Applies(net))
         return false;
-    std::vector<std::optional<int64_t>> ceilings = PlaceCeilings(net, ShareOf(deadline, kInvariantShare));
+    std::vector<std::optional<int64_t>> ceilings = PlaceCeilings(net, ShareOf(deadline, kDeadlockInvariantShare));
     const CKStateEquation equation(net);
-    const Clock::time_point boundsUntil = ShareOf(deadline, kDeadlockBoundShare);
     std::vector<int> open;
     for (int p = 0; p < net.PlaceCount(); ++p) {
         const int64_t capacity = net.m_capacity[size_t(p)];
@@ -699,6 +706,7 @@ bool DeadlockFree(const CKAnalysisNet& net, Clock::time_point deadline)
         if (!ceilings[size_t(p)])
             open.push_back(p);
     }
+    const Clock::time_point boundsUntil = ShareOf(deadline, kDeadlockBoundShare);
     for (size_t k = 0; k < open.size() && Clock::now() < boundsUntil; ++k)
         ceilings[size_t(open[k])] =
             equation.UpperBound({open[k]}, SecondsTo(ShareOf(boundsUntil, 1.0 / double(open.size() - k))));
@@ -978,7 +986,8 @@ CKVerdict CKVerifier::CheckNet(const CKAnalysisNet& net, Examination examination
         switch (examination) {
         case Examination::ReachabilityDeadlock:
             verdict = Reachable(net, CKFormula::MakeDeadlock(), deadline, bytes,
-                                [&net](Clock::time_point until) { return DeadlockFree(net, until); });
+                                [&net](Clock::time_point until) { return DeadlockFree(net, until); },
+                                kDeadlockLinearShare);
             break;
         case Examination::OneSafe: verdict = OneSafe(net, deadline, bytes); break;
         case Examination::QuasiLiveness: verdict = QuasiLive(net, deadline, bytes); break;
