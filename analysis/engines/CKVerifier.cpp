@@ -911,13 +911,21 @@ CKStateSpace::Result FullSpace(const CKAnalysisNet& net, Clock::time_point deadl
     return CKStateSpace::Explore(net, options);
 }
 
-// Whether the state equation shows some transition never fireable, each in its share of the
-// time to the deadline.
-bool SomeTransitionDead(const CKAnalysisNet& net, Clock::time_point deadline)
+// Whether some transition never fires: a short look marks the ones that do, then the state
+// equation is asked about the others, each in its share of the time to the deadline.
+bool SomeTransitionDead(const CKAnalysisNet& net, Clock::time_point deadline, uint64_t bytes)
 {
     CKSearchGoals goals(net);
     for (CKFormula& goal : EachFireable(net))
         goals.AddPredicate(std::move(goal));
+    try {
+        const auto end = CKGoalSearch::Explore(
+            net, goals, Until(ShareOf(deadline, kFirstLookShare * 2, kFirstLookSecondsAtMost), bytes), true);
+        if (end == CKGoalSearch::End::GoalsDone)
+            return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     return RefutesOne(net, goals, deadline);
 }
 
@@ -926,14 +934,14 @@ CKVerdict Live(const CKAnalysisNet& net, Clock::time_point deadline, uint64_t by
     if (net.TransitionCount() == 0)
         return CKVerdict::Of(true, kStructural);
     // A reachable deadlock leaves every transition dead there.
+    // A transition that never fires is not live.
+    if (SomeTransitionDead(net, ShareOf(deadline, kLinearShare), bytes))
+        return CKVerdict::Of(false, kStateEquation);
     // (No deadlock says nothing about liveness: the state equation is not asked.)
     CKVerdict deadlock = Reachable(net, CKFormula::MakeDeadlock(), ShareOf(deadline, kSharedSearchShare), bytes,
                                    [](Clock::time_point) { return false; });
     if (deadlock.value == CKVerdict::Value::True)
         return Negated(deadlock);
-    // A transition that never fires is not live.
-    if (SomeTransitionDead(net, ShareOf(deadline, kLinearShare)))
-        return CKVerdict::Of(false, kStateEquation);
     CKStateSpace::Result space = FullSpace(net, deadline, bytes, threads);
     if (!space.complete || !space.live)
         return {};
