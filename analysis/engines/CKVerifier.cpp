@@ -456,16 +456,24 @@ private:
             Settle(index[k], VerdictOf(index[k], goals.At(int(k)), complete, techniques));
     }
 
-    // Random walks look for the witnesses and counterexamples that lie deep.
+    // Random walks look for the witnesses and counterexamples that lie deep; climbing walks for
+    // the largest sums of the bounds, which close at their ceilings.
     void Walk()
     {
         CKSearchGoals goals(m_net);
         std::vector<size_t> index;
         Fill(goals, index, m_reachability, false);
-        if (index.empty())
+        if (!index.empty()) {
+            CKGoalSearch::Walk(m_net, goals, Until(ShareOf(m_deadline, kWalkShare, kWalkSecondsAtMost), m_bytes), 1);
+            SettleAll(goals, index, false, {kRandomWalk});
+        }
+        CKSearchGoals bounds(m_net);
+        std::vector<size_t> boundIndex;
+        Fill(bounds, boundIndex, m_bounds, true);
+        if (boundIndex.empty())
             return;
-        CKGoalSearch::Walk(m_net, goals, Until(ShareOf(m_deadline, kWalkShare, kWalkSecondsAtMost), m_bytes), 1);
-        SettleAll(goals, index, false, {kRandomWalk});
+        CKGoalSearch::Climb(m_net, bounds, Until(ShareOf(m_deadline, kWalkShare, kWalkSecondsAtMost), m_bytes), 1);
+        SettleAll(bounds, boundIndex, false, {kRandomWalk});
     }
 
     // One search for every open reachability and bound formula: a small state space answers

@@ -209,7 +209,10 @@ TEST(VerifierTest, TimeLimitLeavesUnprovenFormulasUnknown)
     EXPECT_FALSE(verdicts[0].Known());
     // The witness of the second is four firings away and found all the same.
     EXPECT_EQ(verdicts[1].value, Value::True);
-    EXPECT_FALSE(verdicts[2].Known());
+    // The bound's largest sum (every cycle turned) is where a climbing walk goes, and the
+    // invariants' ceiling closes it there.
+    ASSERT_EQ(verdicts[2].value, Value::Number);
+    EXPECT_EQ(verdicts[2].number, 40);
 }
 
 namespace {
@@ -382,4 +385,27 @@ TEST(VerifierTest, StateEquationAnswersWhatNoSearchCan)
         const CKVerdict verdict = CKVerifier::CheckNet(*net, examination, options);
         EXPECT_EQ(verdict.value, expected) << CKVerifier::NameOf(examination);
     }
+}
+
+// Climbing walks meet a largest sum that lies hundreds of firings deep among forty cycles, and
+// its sequence replays to it; a bound formula closes there at the invariants' ceiling.
+TEST(VerifierTest, ClimbingWalksReachDeepBounds)
+{
+    AnalysisTestNet test;
+    CKPosition* pile = test.Place("pile", 500, std::numeric_limits<int>::max());
+    CKPosition* box = test.Place("box", 0, std::numeric_limits<int>::max());
+    test.Fire("load", {pile}, {box});
+    test.Fire("unload", {box}, {pile});
+    test.TwoPlaceCycles(40);
+    const CKAnalysisNet net = test.Net();
+    CKSearchGoals goals(net);
+    goals.AddBound({1}, 500);
+    CKGoalSearch::Climb(net, goals, CKBudget::For(10, uint64_t(64) << 20), 7);
+    ASSERT_TRUE(goals.At(0).hasTrace);
+    EXPECT_EQ(goals.At(0).best, 500);
+    EXPECT_TRUE(CKWitness::ReachesSum(net, goals.At(0).trace, {1}, 500));
+
+    const std::vector<CKVerdict> verdicts = Check(net, {CKFormula::MakeBound({1})}, 1, 10);
+    ASSERT_EQ(verdicts[0].value, Value::Number);
+    EXPECT_EQ(verdicts[0].number, 500);
 }
