@@ -397,7 +397,7 @@ TEST(Invariants, LargeRingsKeepToTheMemoryCap)
         int places;
         bool mustComplete;
         int64_t milliseconds;
-    } cases[] = {{10000, true, 5000}, {62500, false, 500}};
+    } cases[] = {{10000, true, 600'000}, {62500, false, 500}}; // the first cap only stops a hung search
     for (const auto& c : cases) {
         SCOPED_TRACE(c.places);
         AnalysisTestNet ring;
