@@ -5,8 +5,8 @@
 #include <utility>
 
 CKFormulaNames::CKFormulaNames(QStringList places, QStringList transitions)
-    : m_places(std::move(places)), m_transitions(std::move(transitions)),
-      m_placeIndex(Index(m_places)), m_transitionIndex(Index(m_transitions))
+    : m_places(std::move(places)), m_transitions(std::move(transitions)), m_placeIndex(Index(m_places)),
+      m_transitionIndex(Index(m_transitions))
 {
 }
 
@@ -31,10 +31,22 @@ int CKFormulaNames::Find(const QHash<QString, int>& index, const QString& name)
     return index.value(name, Unknown);
 }
 
-int CKFormulaNames::Place(const QString& name) const { return Find(m_placeIndex, name); }
+int CKFormulaNames::Place(const QString& name) const
+{
+    return Find(m_placeIndex, name);
+}
 
-int CKFormulaNames::Transition(const QString& name) const { return Find(m_transitionIndex, name); }
+int CKFormulaNames::Transition(const QString& name) const
+{
+    return Find(m_transitionIndex, name);
+}
 
-QString CKFormulaNames::PlaceName(int place) const { return m_places.value(place); }
+QString CKFormulaNames::PlaceName(int place) const
+{
+    return m_places.value(place);
+}
 
-QString CKFormulaNames::TransitionName(int transition) const { return m_transitions.value(transition); }
+QString CKFormulaNames::TransitionName(int transition) const
+{
+    return m_transitions.value(transition);
+}

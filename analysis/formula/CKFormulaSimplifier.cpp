@@ -16,12 +16,18 @@ using Wide = __int128;
 CKCompare Negated(CKCompare compare)
 {
     switch (compare) {
-    case CKCompare::Less: return CKCompare::GreaterEqual;
-    case CKCompare::LessEqual: return CKCompare::Greater;
-    case CKCompare::Equal: return CKCompare::NotEqual;
-    case CKCompare::NotEqual: return CKCompare::Equal;
-    case CKCompare::GreaterEqual: return CKCompare::Less;
-    case CKCompare::Greater: return CKCompare::LessEqual;
+    case CKCompare::Less:
+        return CKCompare::GreaterEqual;
+    case CKCompare::LessEqual:
+        return CKCompare::Greater;
+    case CKCompare::Equal:
+        return CKCompare::NotEqual;
+    case CKCompare::NotEqual:
+        return CKCompare::Equal;
+    case CKCompare::GreaterEqual:
+        return CKCompare::Less;
+    case CKCompare::Greater:
+        return CKCompare::LessEqual;
     }
     return compare;
 }
@@ -30,15 +36,23 @@ CKCompare Negated(CKCompare compare)
 CKCompare Mirrored(CKCompare compare)
 {
     switch (compare) {
-    case CKCompare::Less: return CKCompare::Greater;
-    case CKCompare::LessEqual: return CKCompare::GreaterEqual;
-    case CKCompare::GreaterEqual: return CKCompare::LessEqual;
-    case CKCompare::Greater: return CKCompare::Less;
-    default: return compare;
+    case CKCompare::Less:
+        return CKCompare::Greater;
+    case CKCompare::LessEqual:
+        return CKCompare::GreaterEqual;
+    case CKCompare::GreaterEqual:
+        return CKCompare::LessEqual;
+    case CKCompare::Greater:
+        return CKCompare::Less;
+    default:
+        return compare;
     }
 }
 
-bool IsConstant(const CKFormula& formula) { return formula.op == Op::True || formula.op == Op::False; }
+bool IsConstant(const CKFormula& formula)
+{
+    return formula.op == Op::True || formula.op == Op::False;
+}
 
 // No temporal operator outside a quantifier: the formula has one value in each state, so a
 // quantifier above it changes nothing.
@@ -79,6 +93,11 @@ public:
     CKFormula Run(const CKFormula& formula, bool negate);
 
 private:
+    // The cases of Run.
+    [[gnu::noinline]] CKFormula Fireable(const CKFormula& formula, bool negate);
+    [[gnu::noinline]] CKFormula Junction(const CKFormula& formula, bool negate);
+    [[gnu::noinline]] CKFormula Temporal(const CKFormula& formula, bool negate);
+    [[gnu::noinline]] CKFormula Quantified(const CKFormula& formula, bool negate);
     static CKFormula Negate(CKFormula formula);
     // The negation of a simplified formula, itself simplified: folding may have left an atom
     // or an F where an X or U stood, and the negation then goes inwards too.
@@ -99,61 +118,82 @@ private:
 
 CKFormula Simplifier::Run(const CKFormula& formula, bool negate)
 {
+    // Only dispatch here: Run recurses once a level, and the cases' locals live in frames of
+    // their own (kept out of line), so the deepest formulas fit the stack in every build.
     switch (formula.op) {
     case Op::True:
-    case Op::False: return CKFormula::Constant((formula.op == Op::True) != negate);
-    case Op::Not: return Run(formula.children.front(), !negate);
+    case Op::False:
+        return CKFormula::Constant((formula.op == Op::True) != negate);
+    case Op::Not:
+        return Run(formula.children.front(), !negate);
     case Op::Compare:
         return Comparison(formula.lhs, negate ? Negated(formula.compare) : formula.compare, formula.rhs);
-    case Op::Fireable: {
-        std::vector<int> transitions = formula.transitions;
-        std::sort(transitions.begin(), transitions.end());
-        transitions.erase(std::unique(transitions.begin(), transitions.end()), transitions.end());
-        if (transitions.empty())
-            return CKFormula::Constant(negate);
-        CKFormula fireable = CKFormula::MakeFireable(std::move(transitions));
-        return negate ? Negate(std::move(fireable)) : fireable;
-    }
+    case Op::Fireable:
+        return Fireable(formula, negate);
     case Op::And:
-    case Op::Or: {
-        // De Morgan: a negated and is an or of the negated operands.
-        const Op op = (formula.op == Op::And) != negate ? Op::And : Op::Or;
-        std::vector<CKFormula> operands;
-        operands.reserve(formula.children.size());
-        for (const CKFormula& child : formula.children)
-            operands.push_back(Run(child, negate));
-        return Junction(op, std::move(operands));
-    }
+    case Op::Or:
+        return Junction(formula, negate);
     case Op::Finally:
-    case Op::Globally: {
-        // On any path, not F p is G not p: the operator turns into its dual over the negation.
-        const Op op = negate ? (formula.op == Op::Finally ? Op::Globally : Op::Finally) : formula.op;
-        std::vector<CKFormula> operands;
-        operands.push_back(Run(formula.children.front(), negate));
-        return Temporal(op, std::move(operands));
-    }
+    case Op::Globally:
     case Op::Next:
-    case Op::Until: {
-        std::vector<CKFormula> operands;
-        for (const CKFormula& child : formula.children)
-            operands.push_back(Run(child, false));
-        CKFormula temporal = Temporal(formula.op, std::move(operands));
-        return negate ? NegateSimplified(std::move(temporal)) : temporal;
-    }
+    case Op::Until:
+        return Temporal(formula, negate);
     case Op::All:
-    case Op::Exists: {
-        const CKFormula& path = formula.children.front();
-        // Not A φ is E not φ; the negation goes into φ only where it passes F or G, so that
-        // a CTL formula stays one (E not X p is no CTL formula).
-        const bool through = negate && (path.op == Op::Finally || path.op == Op::Globally);
-        const Op quantifier = through ? (formula.op == Op::All ? Op::Exists : Op::All) : formula.op;
-        CKFormula quantified = Quantify(quantifier, Run(path, through));
-        return negate && !through ? NegateSimplified(std::move(quantified)) : quantified;
-    }
+    case Op::Exists:
+        return Quantified(formula, negate);
     case Op::Deadlock:
     case Op::Bound:
-    default: return negate ? Negate(formula) : formula;
+    default:
+        return negate ? Negate(formula) : formula;
     }
+}
+
+CKFormula Simplifier::Fireable(const CKFormula& formula, bool negate)
+{
+    std::vector<int> transitions = formula.transitions;
+    std::sort(transitions.begin(), transitions.end());
+    transitions.erase(std::unique(transitions.begin(), transitions.end()), transitions.end());
+    if (transitions.empty())
+        return CKFormula::Constant(negate);
+    CKFormula fireable = CKFormula::MakeFireable(std::move(transitions));
+    return negate ? Negate(std::move(fireable)) : fireable;
+}
+
+CKFormula Simplifier::Junction(const CKFormula& formula, bool negate)
+{
+    // De Morgan: a negated and is an or of the negated operands.
+    const Op op = (formula.op == Op::And) != negate ? Op::And : Op::Or;
+    std::vector<CKFormula> operands;
+    operands.reserve(formula.children.size());
+    for (const CKFormula& child : formula.children)
+        operands.push_back(Run(child, negate));
+    return Junction(op, std::move(operands));
+}
+
+CKFormula Simplifier::Temporal(const CKFormula& formula, bool negate)
+{
+    std::vector<CKFormula> operands;
+    if (formula.op == Op::Finally || formula.op == Op::Globally) {
+        // On any path, not F p is G not p: the operator turns into its dual over the negation.
+        const Op dual = formula.op == Op::Finally ? Op::Globally : Op::Finally;
+        operands.push_back(Run(formula.children.front(), negate));
+        return Temporal(negate ? dual : formula.op, std::move(operands));
+    }
+    for (const CKFormula& child : formula.children)
+        operands.push_back(Run(child, false));
+    CKFormula temporal = Temporal(formula.op, std::move(operands));
+    return negate ? NegateSimplified(std::move(temporal)) : temporal;
+}
+
+CKFormula Simplifier::Quantified(const CKFormula& formula, bool negate)
+{
+    const CKFormula& path = formula.children.front();
+    // Not A φ is E not φ; the negation goes into φ only where it passes F or G, so that a CTL
+    // formula stays one (E not X p is no CTL formula).
+    const bool through = negate && (path.op == Op::Finally || path.op == Op::Globally);
+    const Op quantifier = through ? (formula.op == Op::All ? Op::Exists : Op::All) : formula.op;
+    CKFormula quantified = Quantify(quantifier, Run(path, through));
+    return negate && !through ? NegateSimplified(std::move(quantified)) : quantified;
 }
 
 CKFormula Simplifier::Negate(CKFormula formula)
@@ -215,7 +255,8 @@ std::optional<Wide> Simplifier::Lowest(const std::vector<int>& places) const
 {
     Wide sum = 0;
     for (int place : places) {
-        if (!m_bounds || size_t(place) >= m_bounds->lower.size() || m_bounds->lower[size_t(place)] == CKFormulaSimplifier::NoLower)
+        if (!m_bounds || size_t(place) >= m_bounds->lower.size() ||
+            m_bounds->lower[size_t(place)] == CKFormulaSimplifier::NoLower)
             return std::nullopt;
         sum += m_bounds->lower[size_t(place)];
     }
@@ -252,20 +293,28 @@ std::optional<bool> Simplifier::Decide(const CKIntExpr& lhs, CKCompare compare, 
     // Ranges are intervals: a test true at both ends of a one-sided test holds throughout.
     switch (compare) {
     case CKCompare::LessEqual:
-        if (high && *high <= 0) return true;
-        if (low && *low > 0) return false;
+        if (high && *high <= 0)
+            return true;
+        if (low && *low > 0)
+            return false;
         break;
     case CKCompare::Less:
-        if (high && *high < 0) return true;
-        if (low && *low >= 0) return false;
+        if (high && *high < 0)
+            return true;
+        if (low && *low >= 0)
+            return false;
         break;
     case CKCompare::GreaterEqual:
-        if (low && *low >= 0) return true;
-        if (high && *high < 0) return false;
+        if (low && *low >= 0)
+            return true;
+        if (high && *high < 0)
+            return false;
         break;
     case CKCompare::Greater:
-        if (low && *low > 0) return true;
-        if (high && *high <= 0) return false;
+        if (low && *low > 0)
+            return true;
+        if (high && *high <= 0)
+            return false;
         break;
     case CKCompare::Equal:
     case CKCompare::NotEqual: {

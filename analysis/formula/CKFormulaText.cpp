@@ -3,7 +3,6 @@
 #include "analysis/formula/CKFormulaNames.h"
 
 #include <QSet>
-
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -16,11 +15,13 @@ using Op = CKFormula::Op;
 const QSet<QString>& Keywords()
 {
     static const QSet<QString> words{
-        QStringLiteral("not"),  QStringLiteral("and"),      QStringLiteral("or"),       QStringLiteral("true"),
-        QStringLiteral("false"), QStringLiteral("deadlock"), QStringLiteral("fireable"), QStringLiteral("bound"),
-        QStringLiteral("A"),    QStringLiteral("E"),        QStringLiteral("X"),        QStringLiteral("F"),
-        QStringLiteral("G"),    QStringLiteral("U"),        QStringLiteral("AG"),       QStringLiteral("AF"),
-        QStringLiteral("AX"),   QStringLiteral("EG"),       QStringLiteral("EF"),       QStringLiteral("EX")};
+        QStringLiteral("not"),      QStringLiteral("and"),   QStringLiteral("or"),
+        QStringLiteral("true"),     QStringLiteral("false"), QStringLiteral("deadlock"),
+        QStringLiteral("fireable"), QStringLiteral("bound"), QStringLiteral("A"),
+        QStringLiteral("E"),        QStringLiteral("X"),     QStringLiteral("F"),
+        QStringLiteral("G"),        QStringLiteral("U"),     QStringLiteral("AG"),
+        QStringLiteral("AF"),       QStringLiteral("AX"),    QStringLiteral("EG"),
+        QStringLiteral("EF"),       QStringLiteral("EX")};
     return words;
 }
 
@@ -31,23 +32,35 @@ struct Prefix {
     std::optional<Op> second;
 };
 constexpr Prefix Prefixes[] = {
-    {"not", Op::Not, {}},           {"!", Op::Not, {}},
-    {"A", Op::All, {}},             {"E", Op::Exists, {}},
-    {"X", Op::Next, {}},            {"F", Op::Finally, {}},
-    {"G", Op::Globally, {}},        {"AG", Op::All, Op::Globally},
-    {"AF", Op::All, Op::Finally},   {"AX", Op::All, Op::Next},
-    {"EG", Op::Exists, Op::Globally}, {"EF", Op::Exists, Op::Finally},
+    {"not", Op::Not, {}},
+    {"!", Op::Not, {}},
+    {"A", Op::All, {}},
+    {"E", Op::Exists, {}},
+    {"X", Op::Next, {}},
+    {"F", Op::Finally, {}},
+    {"G", Op::Globally, {}},
+    {"AG", Op::All, Op::Globally},
+    {"AF", Op::All, Op::Finally},
+    {"AX", Op::All, Op::Next},
+    {"EG", Op::Exists, Op::Globally},
+    {"EF", Op::Exists, Op::Finally},
     {"EX", Op::Exists, Op::Next},
 };
 
 constexpr std::pair<const char*, CKCompare> Compares[] = {
-    {"<", CKCompare::Less},          {"<=", CKCompare::LessEqual}, {"=", CKCompare::Equal},
-    {"==", CKCompare::Equal},        {"!=", CKCompare::NotEqual},  {">=", CKCompare::GreaterEqual},
+    {"<", CKCompare::Less},    {"<=", CKCompare::LessEqual}, {"=", CKCompare::Equal},
+    {"==", CKCompare::Equal},  {"!=", CKCompare::NotEqual},  {">=", CKCompare::GreaterEqual},
     {">", CKCompare::Greater},
 };
 
-bool IsIdentifierStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
-bool IsIdentifierPart(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.'); }
+bool IsIdentifierStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_');
+}
+bool IsIdentifierPart(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.');
+}
 
 // A name as the syntax writes it: bare when it reads back as the same name, else quoted.
 QString NameText(const QString& name)
@@ -81,7 +94,10 @@ struct Token {
     int line = 1;
     int column = 1;
 
-    bool Is(const char* symbol) const { return (kind == Symbol || kind == Word) && text == QLatin1String(symbol); }
+    bool Is(const char* symbol) const
+    {
+        return (kind == Symbol || kind == Word) && text == QLatin1String(symbol);
+    }
 };
 
 // Splits the text into tokens one at a time.
@@ -151,8 +167,8 @@ Token Lexer::Next()
         token.kind = Token::Quoted;
     } else {
         // The longest symbol that starts here.
-        static const char* const symbols[] = {"->", "<=", ">=", "==", "!=", "&&", "||", "(", ")", ",", "+",
-                                              "-",  "<",  ">",  "=",  "!",  "&",  "|"};
+        static const char* const symbols[] = {"->", "<=", ">=", "==", "!=", "&&", "||", "(", ")",
+                                              ",",  "+",  "-",  "<",  ">",  "=",  "!",  "&", "|"};
         for (const char* symbol : symbols)
             if (QStringView(m_text).mid(m_at).startsWith(QLatin1String(symbol))) {
                 token.kind = Token::Symbol;
@@ -171,14 +187,32 @@ Token Lexer::Next()
     return token;
 }
 
+// Where a token starts, for messages.
+struct Where {
+    int line = 1;
+    int column = 1;
+};
+
 // A formula being built with its depth, so that too deep a formula is refused as it grows.
 struct Node {
     CKFormula formula;
     int depth = 1;
 };
 
-// Recursive descent over the grammar in the header. Runs of operators of one level (and, or,
-// ->, prefixes) are read in loops; only parentheses recurse, and they are counted.
+// One level of parentheses being read (the outermost is the whole text): the operands met so
+// far at each binding strength.
+struct Level {
+    Where open;
+    std::vector<Node> sides; // of implications
+    std::vector<Where> starts;
+    std::vector<Node> disjuncts;
+    std::vector<Node> conjuncts;
+    Where first;                                           // of the conjunction being read
+    std::vector<std::pair<const Prefix*, Where>> prefixes; // before the operand being read
+    std::optional<Node> before;                            // the left side of an until
+};
+
+// Reads the grammar in the header without recursion (see Formula).
 class Parser {
 public:
     Parser(const QString& text, const CKFormulaNames& names) : m_lexer(text), m_names(names) { Advance(); }
@@ -190,16 +224,26 @@ private:
     void Advance();
     bool Accept(const char* symbol);
     bool AcceptAny(std::initializer_list<const char*> symbols);
+    // The prefix operator the current token spells, if any.
+    const Prefix* CurrentPrefix() const;
     // Fails at the current token: "expected what after 'previous'".
-    std::nullopt_t Expected(const QString& what);
-    std::nullopt_t FailAt(const Token& token, const QString& message);
+    std::nullopt_t Expected(const char* what);
+    std::nullopt_t TooDeep(Where where, const char* what);
+    std::nullopt_t FailAt(const Token& token, const QString& message) { return FailAt(At(token), message); }
+    std::nullopt_t FailAt(Where where, const QString& message);
+    static Where At(const Token& token) { return Where{token.line, token.column}; }
     // A node of op over the operands, refused when it would nest too deep.
-    std::optional<Node> Make(Op op, std::vector<Node> operands, const Token& at);
+    std::optional<Node> Make(Op op, std::vector<Node> operands, Where at);
 
     std::optional<Node> Formula();
-    std::optional<Node> Unary();
-    std::optional<Node> Primary();
-    std::optional<Node> Parenthesised();
+    // Moves the operands, as one node of op (or the one operand itself), to the end of into.
+    bool Combine(Op op, std::vector<Node>& operands, Where at, std::vector<Node>& into);
+    // a -> b -> c as not a or (not b or c).
+    std::optional<Node> Implications(std::vector<Node>& sides, const std::vector<Where>& at);
+    std::optional<Node> Prefixed(std::optional<Node> node,
+                                 const std::vector<std::pair<const Prefix*, Where>>& prefixes);
+    std::optional<Node> Until(Node before, Node reach, Where open);
+    std::optional<Node> Atom();
     std::optional<Node> Names(bool places);
     std::optional<Node> Comparison();
     std::optional<CKIntExpr> Sum();
@@ -214,7 +258,6 @@ private:
     Token m_token;
     Token m_previous;
     bool m_hasPrevious = false;
-    int m_parentheses = 0;
     QString m_error;
 };
 
@@ -240,8 +283,15 @@ bool Parser::AcceptAny(std::initializer_list<const char*> symbols)
     return std::any_of(symbols.begin(), symbols.end(), [this](const char* symbol) { return Accept(symbol); });
 }
 
-std::nullopt_t Parser::Expected(const QString& what)
+std::nullopt_t Parser::TooDeep(Where where, const char* what)
 {
+    return FailAt(
+        where, QStringLiteral("%1 deeper than %2 levels").arg(QLatin1String(what)).arg(CKFormula::MaxDepth));
+}
+
+std::nullopt_t Parser::Expected(const char* text)
+{
+    const QString what = QLatin1String(text);
     if (m_token.kind == Token::Bad)
         return FailAt(m_token, m_token.text);
     if (!m_hasPrevious)
@@ -249,20 +299,20 @@ std::nullopt_t Parser::Expected(const QString& what)
     return FailAt(m_token, QStringLiteral("expected %1 after %2").arg(what, Shown(m_previous.source)));
 }
 
-std::nullopt_t Parser::FailAt(const Token& token, const QString& message)
+std::nullopt_t Parser::FailAt(Where where, const QString& message)
 {
     if (m_error.isEmpty())
-        m_error = QStringLiteral("%1:%2: %3").arg(token.line).arg(token.column).arg(message);
+        m_error = QStringLiteral("%1:%2: %3").arg(where.line).arg(where.column).arg(message);
     return std::nullopt;
 }
 
-std::optional<Node> Parser::Make(Op op, std::vector<Node> operands, const Token& at)
+std::optional<Node> Parser::Make(Op op, std::vector<Node> operands, Where at)
 {
     int depth = 0;
     for (const Node& operand : operands)
         depth = std::max(depth, operand.depth);
     if (depth + 1 > CKFormula::MaxDepth)
-        return FailAt(at, QStringLiteral("the formula nests deeper than %1 levels").arg(CKFormula::MaxDepth));
+        return TooDeep(at, "the formula nests");
     std::vector<CKFormula> children;
     children.reserve(operands.size());
     for (Node& operand : operands)
@@ -278,55 +328,114 @@ std::optional<CKFormula> Parser::Parse()
     if (m_token.Is("U"))
         return FailAt(m_token, QStringLiteral("until is written in parentheses: (p U q)"));
     if (m_token.kind != Token::End)
-        return m_token.kind == Token::Bad ? FailAt(m_token, m_token.text)
-                                          : FailAt(m_token, QStringLiteral("unexpected %1 after %2")
-                                                                .arg(Shown(m_token.source), Shown(m_previous.source)));
+        return m_token.kind == Token::Bad
+                   ? FailAt(m_token, m_token.text)
+                   : FailAt(m_token, QStringLiteral("unexpected %1 after %2")
+                                         .arg(Shown(m_token.source), Shown(m_previous.source)));
     return std::move(node->formula);
 }
 
 std::optional<Node> Parser::Formula()
 {
-    // Implications a -> b -> c, each side a disjunction of conjunctions; folded from the right.
-    std::vector<std::pair<Node, Token>> sides;
+    // Implications a -> b -> c of disjunctions of conjunctions of prefixed operands, read in
+    // one loop: an opening parenthesis starts a level of its own, and its closing one hands
+    // the level's formula as an operand to the level around it. No call recurses, so nesting
+    // costs heap, not stack.
+    std::vector<Level> levels(1);
     while (true) {
-        std::vector<Node> disjuncts;
-        const Token start = m_token;
-        while (true) {
-            std::vector<Node> conjuncts;
-            const Token first = m_token;
-            do {
-                std::optional<Node> operand = Unary();
-                if (!operand)
-                    return std::nullopt;
-                conjuncts.push_back(std::move(*operand));
-            } while (AcceptAny({"and", "&&", "&"}));
-            std::optional<Node> conjunction =
-                conjuncts.size() == 1 ? std::move(conjuncts.front()) : Make(Op::And, std::move(conjuncts), first);
-            if (!conjunction)
-                return std::nullopt;
-            disjuncts.push_back(std::move(*conjunction));
-            if (!AcceptAny({"or", "||", "|"}))
-                break;
+        // At the start of an operand.
+        Level& level = levels.back();
+        if (level.conjuncts.empty()) {
+            level.first = At(m_token);
+            if (level.disjuncts.empty())
+                level.starts.push_back(At(m_token));
         }
-        std::optional<Node> disjunction =
-            disjuncts.size() == 1 ? std::move(disjuncts.front()) : Make(Op::Or, std::move(disjuncts), start);
-        if (!disjunction)
+        while (const Prefix* prefix = CurrentPrefix()) {
+            if (level.prefixes.size() >= size_t(CKFormula::MaxDepth))
+                return TooDeep(At(m_token), "the formula nests");
+            level.prefixes.emplace_back(prefix, At(m_token));
+            Advance();
+        }
+        if (m_token.Is("(")) {
+            const Where open = At(m_token);
+            if (levels.size() > size_t(CKFormula::MaxDepth))
+                return TooDeep(open, "parentheses nest");
+            Advance();
+            levels.emplace_back().open = open;
+            continue;
+        }
+        std::optional<Node> node = Atom();
+        // The operand is read: end what it ends, up to the next operand.
+        while (node) {
+            Level& current = levels.back();
+            node = Prefixed(std::move(node), current.prefixes);
+            current.prefixes.clear();
+            if (!node)
+                return std::nullopt;
+            current.conjuncts.push_back(std::move(*node));
+            node.reset();
+            if (AcceptAny({"and", "&&", "&"}))
+                break;
+            if (!Combine(Op::And, current.conjuncts, current.first, current.disjuncts))
+                return std::nullopt;
+            if (AcceptAny({"or", "||", "|"}))
+                break;
+            if (!Combine(Op::Or, current.disjuncts, current.starts.back(), current.sides))
+                return std::nullopt;
+            if (Accept("->"))
+                break;
+            node = Implications(current.sides, current.starts);
+            current.sides.clear();
+            current.starts.clear();
+            if (!node || levels.size() == 1)
+                return node;
+            if (m_token.Is("U") && !current.before) {
+                current.before = std::move(node);
+                Advance();
+                break;
+            }
+            if (current.before) {
+                node = Until(std::move(*current.before), std::move(*node), current.open);
+                if (!node)
+                    return std::nullopt;
+            }
+            if (!Accept(")"))
+                return Expected("')'");
+            levels.pop_back();
+        }
+        if (!m_error.isEmpty())
             return std::nullopt;
-        sides.emplace_back(std::move(*disjunction), start);
-        if (!Accept("->"))
-            break;
     }
-    Node result = std::move(sides.back().first);
+}
+
+bool Parser::Combine(Op op, std::vector<Node>& operands, Where at, std::vector<Node>& into)
+{
+    if (operands.size() == 1) {
+        into.push_back(std::move(operands.front()));
+        operands.clear();
+        return true;
+    }
+    std::optional<Node> node = Make(op, std::exchange(operands, {}), at);
+    if (!node)
+        return false;
+    into.push_back(std::move(*node));
+    return true;
+}
+
+std::optional<Node> Parser::Implications(std::vector<Node>& sides, const std::vector<Where>& at)
+{
+    // Folded from the right: a -> (b -> c).
+    Node result = std::move(sides.back());
     for (size_t i = sides.size() - 1; i-- > 0;) {
         std::vector<Node> premise;
-        premise.push_back(std::move(sides[i].first));
-        std::optional<Node> negated = Make(Op::Not, std::move(premise), sides[i].second);
+        premise.push_back(std::move(sides[i]));
+        std::optional<Node> negated = Make(Op::Not, std::move(premise), at[i]);
         if (!negated)
             return std::nullopt;
         std::vector<Node> operands;
         operands.push_back(std::move(*negated));
         operands.push_back(std::move(result));
-        std::optional<Node> implication = Make(Op::Or, std::move(operands), sides[i].second);
+        std::optional<Node> implication = Make(Op::Or, std::move(operands), at[i]);
         if (!implication)
             return std::nullopt;
         result = std::move(*implication);
@@ -334,21 +443,17 @@ std::optional<Node> Parser::Formula()
     return result;
 }
 
-std::optional<Node> Parser::Unary()
+const Prefix* Parser::CurrentPrefix() const
 {
-    // The prefixes first, then what they apply to, innermost prefix first.
-    std::vector<std::pair<const Prefix*, Token>> prefixes;
-    while (true) {
-        const auto it = std::find_if(std::begin(Prefixes), std::end(Prefixes),
-                                     [this](const Prefix& prefix) { return m_token.Is(prefix.text); });
-        if (it == std::end(Prefixes))
-            break;
-        if (prefixes.size() >= size_t(CKFormula::MaxDepth))
-            return FailAt(m_token, QStringLiteral("the formula nests deeper than %1 levels").arg(CKFormula::MaxDepth));
-        prefixes.emplace_back(it, m_token);
-        Advance();
-    }
-    std::optional<Node> node = Primary();
+    const auto it = std::find_if(std::begin(Prefixes), std::end(Prefixes),
+                                 [this](const Prefix& prefix) { return m_token.Is(prefix.text); });
+    return it == std::end(Prefixes) ? nullptr : it;
+}
+
+std::optional<Node> Parser::Prefixed(std::optional<Node> node,
+                                     const std::vector<std::pair<const Prefix*, Where>>& prefixes)
+{
+    // The innermost prefix first.
     for (auto it = prefixes.rbegin(); node && it != prefixes.rend(); ++it) {
         if (it->first->second) {
             std::vector<Node> operand;
@@ -364,11 +469,9 @@ std::optional<Node> Parser::Unary()
     return node;
 }
 
-std::optional<Node> Parser::Primary()
+std::optional<Node> Parser::Atom()
 {
     const Token token = m_token;
-    if (Accept("("))
-        return Parenthesised();
     if (token.kind == Token::Word) {
         if (Accept("true") || Accept("false"))
             return Node{CKFormula::Constant(token.text == QLatin1String("true"))};
@@ -379,48 +482,33 @@ std::optional<Node> Parser::Primary()
         if (Accept("bound"))
             return Names(true);
         if (Keywords().contains(token.text))
-            return Expected(QStringLiteral("a formula"));
+            return Expected("a formula");
     }
-    if (token.kind == Token::Word || token.kind == Token::Quoted || token.kind == Token::Number || token.Is("-"))
+    if (token.kind == Token::Word || token.kind == Token::Quoted || token.kind == Token::Number ||
+        token.Is("-"))
         return Comparison();
-    return Expected(QStringLiteral("a formula"));
+    return Expected("a formula");
 }
 
-std::optional<Node> Parser::Parenthesised()
+std::optional<Node> Parser::Until(Node before, Node reach, Where open)
 {
-    if (++m_parentheses > CKFormula::MaxDepth)
-        return FailAt(m_previous, QStringLiteral("parentheses nest deeper than %1 levels").arg(CKFormula::MaxDepth));
-    const Token open = m_previous;
-    std::optional<Node> inner = Formula();
-    if (inner && m_token.Is("U")) {
-        Advance();
-        std::optional<Node> reach = Formula();
-        if (!reach)
-            return std::nullopt;
-        std::vector<Node> sides;
-        sides.push_back(std::move(*inner));
-        sides.push_back(std::move(*reach));
-        inner = Make(Op::Until, std::move(sides), open);
-    }
-    if (!inner)
-        return std::nullopt;
-    if (!Accept(")"))
-        return Expected(QStringLiteral("')'"));
-    --m_parentheses;
-    return inner;
+    std::vector<Node> sides;
+    sides.push_back(std::move(before));
+    sides.push_back(std::move(reach));
+    return Make(Op::Until, std::move(sides), open);
 }
 
 std::optional<Node> Parser::Names(bool places)
 {
     if (!Accept("("))
-        return Expected(QStringLiteral("'('"));
+        return Expected("'('");
     std::vector<int> indices;
     // An empty list is allowed: no transition may fire, and no place holds a token.
     if (Accept(")"))
         return Node{places ? CKFormula::MakeBound({}) : CKFormula::MakeFireable({})};
     do {
         if (m_token.kind != Token::Word && m_token.kind != Token::Quoted)
-            return Expected(places ? QStringLiteral("a place") : QStringLiteral("a transition"));
+            return Expected(places ? "a place" : "a transition");
         const std::optional<int> index = places ? ResolvePlace(m_token) : ResolveTransition(m_token);
         if (!index)
             return std::nullopt;
@@ -428,8 +516,9 @@ std::optional<Node> Parser::Names(bool places)
         Advance();
     } while (Accept(","));
     if (!Accept(")"))
-        return Expected(QStringLiteral("')'"));
-    return Node{places ? CKFormula::MakeBound(std::move(indices)) : CKFormula::MakeFireable(std::move(indices))};
+        return Expected("')'");
+    return Node{places ? CKFormula::MakeBound(std::move(indices))
+                       : CKFormula::MakeFireable(std::move(indices))};
 }
 
 std::optional<Node> Parser::Comparison()
@@ -440,7 +529,7 @@ std::optional<Node> Parser::Comparison()
     const auto it = std::find_if(std::begin(Compares), std::end(Compares),
                                  [this](const auto& compare) { return m_token.Is(compare.first); });
     if (it == std::end(Compares))
-        return Expected(QStringLiteral("a comparison"));
+        return Expected("a comparison");
     Advance();
     std::optional<CKIntExpr> right = Sum();
     if (!right)
@@ -473,9 +562,10 @@ bool Parser::Term(CKIntExpr& sum)
         return Number(sum, true);
     if (m_token.kind == Token::Number)
         return Number(sum, false);
-    const bool name = m_token.kind == Token::Quoted || (m_token.kind == Token::Word && !Keywords().contains(m_token.text));
+    const bool name =
+        m_token.kind == Token::Quoted || (m_token.kind == Token::Word && !Keywords().contains(m_token.text));
     if (!name) {
-        Expected(QStringLiteral("a place or a number"));
+        Expected("a place or a number");
         return false;
     }
     const std::optional<int> place = ResolvePlace(m_token);
@@ -489,7 +579,7 @@ bool Parser::Term(CKIntExpr& sum)
 bool Parser::Number(CKIntExpr& sum, bool negative)
 {
     if (m_token.kind != Token::Number) {
-        Expected(QStringLiteral("a number"));
+        Expected("a number");
         return false;
     }
     // One past the 64-bit range is allowed when negated, for the most negative value.
@@ -560,15 +650,19 @@ int Printer::Strength(const CKFormula& formula)
     if (list && formula.children.size() < 2)
         return formula.children.empty() ? 3 : Strength(formula.children.front());
     switch (formula.op) {
-    case Op::Or: return 0;
-    case Op::And: return 1;
+    case Op::Or:
+        return 0;
+    case Op::And:
+        return 1;
     case Op::Not:
     case Op::All:
     case Op::Exists:
     case Op::Next:
     case Op::Finally:
-    case Op::Globally: return 2;
-    default: return 3;
+    case Op::Globally:
+        return 2;
+    default:
+        return 3;
     }
 }
 
@@ -578,11 +672,21 @@ void Printer::Print(const CKFormula& formula, int binding)
     if (wrap)
         m_out += QLatin1Char('(');
     switch (formula.op) {
-    case Op::True: m_out += QLatin1String("true"); break;
-    case Op::False: m_out += QLatin1String("false"); break;
-    case Op::Deadlock: m_out += QLatin1String("deadlock"); break;
-    case Op::Fireable: List("fireable", formula.transitions, false); break;
-    case Op::Bound: List("bound", formula.lhs.places, true); break;
+    case Op::True:
+        m_out += QLatin1String("true");
+        break;
+    case Op::False:
+        m_out += QLatin1String("false");
+        break;
+    case Op::Deadlock:
+        m_out += QLatin1String("deadlock");
+        break;
+    case Op::Fireable:
+        List("fireable", formula.transitions, false);
+        break;
+    case Op::Bound:
+        List("bound", formula.lhs.places, true);
+        break;
     case Op::Compare: {
         Sum(formula.lhs);
         const auto it = std::find_if(std::begin(Compares), std::end(Compares),
@@ -634,10 +738,10 @@ void Printer::Print(const CKFormula& formula, int binding)
     case Op::Next:
     case Op::Finally:
     case Op::Globally:
-        m_out += QLatin1String(formula.op == Op::Not        ? "not "
-                               : formula.op == Op::Next     ? "X "
-                               : formula.op == Op::Finally  ? "F "
-                                                            : "G ");
+        m_out += QLatin1String(formula.op == Op::Not       ? "not "
+                               : formula.op == Op::Next    ? "X "
+                               : formula.op == Op::Finally ? "F "
+                                                           : "G ");
         Operand(formula.children.front());
         break;
     }
@@ -682,11 +786,15 @@ void Printer::List(const char* word, const std::vector<int>& indices, bool place
     m_out += QLatin1Char(')');
 }
 
-QString Printer::PlaceText(int place) const { return NameText(m_names.PlaceName(place)); }
+QString Printer::PlaceText(int place) const
+{
+    return NameText(m_names.PlaceName(place));
+}
 
 } // namespace
 
-std::optional<CKFormula> CKFormulaText::Parse(const QString& text, const CKFormulaNames& names, QString* error)
+std::optional<CKFormula> CKFormulaText::Parse(const QString& text, const CKFormulaNames& names,
+                                              QString* error)
 {
     if (text.size() > MaxLength) {
         if (error)

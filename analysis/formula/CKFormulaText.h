@@ -35,7 +35,6 @@
 #include "analysis/formula/CKFormula.h"
 
 #include <QString>
-
 #include <optional>
 
 class CKFormulaNames;
@@ -48,7 +47,8 @@ public:
     // The formula the text spells, with names resolved through the table; nothing, with a
     // one-line error "line:column: message", when the text is not a formula of the net. Formulas
     // and parentheses nested deeper than CKFormula::MaxDepth are refused.
-    static std::optional<CKFormula> Parse(const QString& text, const CKFormulaNames& names, QString* error = nullptr);
+    static std::optional<CKFormula> Parse(const QString& text, const CKFormulaNames& names,
+                                          QString* error = nullptr);
 
     // The formula as text, names from the table; an empty string for a formula nested deeper
     // than CKFormula::MaxDepth.

@@ -6,7 +6,6 @@
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
-
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -47,7 +46,7 @@ using Op = CKFormula::Op;
 
 // The operators with one operand, by element.
 constexpr std::pair<QLatin1StringView, Op> UnaryTags[] = {
-    {Tag::Negation, Op::Not},      {Tag::AllPaths, Op::All}, {Tag::ExistsPath, Op::Exists},
+    {Tag::Negation, Op::Not},      {Tag::AllPaths, Op::All},    {Tag::ExistsPath, Op::Exists},
     {Tag::Globally, Op::Globally}, {Tag::Finally, Op::Finally}, {Tag::Next, Op::Next},
 };
 
@@ -55,7 +54,8 @@ constexpr std::pair<QLatin1StringView, Op> UnaryTags[] = {
 QString Excerpt(QStringView text)
 {
     constexpr qsizetype Longest = 60;
-    const QString shown = text.size() > Longest ? text.left(Longest).toString() + QStringLiteral("...") : text.toString();
+    const QString shown =
+        text.size() > Longest ? text.left(Longest).toString() + QStringLiteral("...") : text.toString();
     return QLatin1Char('\'') + shown + QLatin1Char('\'');
 }
 
@@ -149,8 +149,11 @@ private:
     QString Where() const { return QStringLiteral("<%1>").arg(m_xml.name()); }
     // Reads to the end of the current element, giving its child elements to `child` (which
     // reads each whole) and refusing text.
-    template <class Child>
-    bool ReadChildren(Child child);
+    template <class Child> bool ReadChildren(QLatin1StringView owner, Child child);
+    // Fails with the text, in which {owner} stands for <owner>, {found} for the current element
+    // and {count} for the count. Out of line: ReadFormula and the functions it calls recurse
+    // once a level, and messages built in them would take room in every frame.
+    [[gnu::noinline]] bool FailAbout(const char* text, QLatin1StringView owner = {}, qsizetype count = 0);
     // Reads to the end of the current element, passing over whatever it holds.
     bool Skip();
 
@@ -160,16 +163,21 @@ private:
     std::optional<QString> ReadText();
     // The formula of the current element, one of the operators.
     std::optional<CKFormula> ReadFormula();
-    // The formulas that are the children of the current element.
-    bool ReadOperands(std::vector<CKFormula>& operands);
+    std::optional<CKFormula> ReadUnary(Op op, QLatin1StringView tag);
+    [[gnu::noinline]] std::optional<CKFormula> ReadJunction(Op op, QLatin1StringView tag);
+    [[gnu::noinline]] std::optional<CKFormula> ReadNamed(bool fireable);
+    [[gnu::noinline]] std::optional<CKFormula> ReadAtom(QLatin1StringView tag);
+    // The formulas that are the children of the current element, an `owner`.
+    bool ReadOperands(QLatin1StringView owner, std::vector<CKFormula>& operands);
     // The one formula that is the child of the current element.
-    std::optional<CKFormula> ReadOperand();
-    std::optional<CKFormula> ReadUntil();
-    std::optional<CKFormula> ReadComparison();
+    std::optional<CKFormula> ReadOperand(QLatin1StringView owner);
+    [[gnu::noinline]] std::optional<CKFormula> ReadUntil();
+    [[gnu::noinline]] std::optional<CKFormula> ReadComparison();
     std::optional<CKIntExpr> ReadIntExpr();
     // The place (or transition) children of the current element, as indices.
-    bool ReadNames(QLatin1StringView tag, std::vector<int>& indices);
-    bool Resolve(QLatin1StringView tag, const QString& name, qint64 line, qint64 column, std::vector<int>& indices);
+    bool ReadNames(QLatin1StringView tag, QLatin1StringView owner, std::vector<int>& indices);
+    bool Resolve(QLatin1StringView tag, const QString& name, qint64 line, qint64 column,
+                 std::vector<int>& indices);
 
     QXmlStreamReader m_xml;
     const CKFormulaNames& m_names;
@@ -187,7 +195,8 @@ bool Reader::Read(std::vector<CKProperty>& properties)
         if (token != QXmlStreamReader::StartElement)
             continue;
         if (!sawRoot && m_xml.name() == Tag::PropertySet && !Is(Tag::PropertySet))
-            return Fail(QStringLiteral("<property-set> is not in the namespace %1").arg(CKFormulaXml::Namespace));
+            return Fail(
+                QStringLiteral("<property-set> is not in the namespace %1").arg(CKFormulaXml::Namespace));
         if (sawRoot || !Is(Tag::PropertySet))
             return Fail(QStringLiteral("expected <property-set>, found %1").arg(Where()));
         sawRoot = true;
@@ -213,7 +222,8 @@ QXmlStreamReader::TokenType Reader::Next()
 {
     while (true) {
         switch (m_xml.readNext()) {
-        case QXmlStreamReader::Invalid: return QXmlStreamReader::Invalid;
+        case QXmlStreamReader::Invalid:
+            return QXmlStreamReader::Invalid;
         case QXmlStreamReader::DTD:
             Fail(QStringLiteral("document type and entity declarations are not accepted"));
             return QXmlStreamReader::Invalid;
@@ -227,13 +237,17 @@ QXmlStreamReader::TokenType Reader::Next()
                 return QXmlStreamReader::Invalid;
             }
             return QXmlStreamReader::StartElement;
-        case QXmlStreamReader::EndElement: --m_depth; return QXmlStreamReader::EndElement;
+        case QXmlStreamReader::EndElement:
+            --m_depth;
+            return QXmlStreamReader::EndElement;
         case QXmlStreamReader::Characters:
             if (m_xml.isWhitespace())
                 break;
             return QXmlStreamReader::Characters;
-        case QXmlStreamReader::EndDocument: return QXmlStreamReader::EndDocument;
-        default: break; // the start of the document, comments, processing instructions
+        case QXmlStreamReader::EndDocument:
+            return QXmlStreamReader::EndDocument;
+        default:
+            break; // the start of the document, comments, processing instructions
         }
     }
 }
@@ -259,21 +273,31 @@ bool Reader::Is(QLatin1StringView tag) const
     return m_xml.name() == tag && (space.isEmpty() || space == QLatin1StringView(CKFormulaXml::Namespace));
 }
 
-template <class Child>
-bool Reader::ReadChildren(Child child)
+template <class Child> bool Reader::ReadChildren(QLatin1StringView owner, Child child)
 {
-    const QString owner = Where();
     while (true) {
         switch (Next()) {
         case QXmlStreamReader::StartElement:
             if (!child())
                 return false;
             break;
-        case QXmlStreamReader::EndElement: return true;
-        case QXmlStreamReader::Characters: return Fail(QStringLiteral("unexpected text in %1").arg(owner));
-        default: return false; // the reader's error, or the end of a document it found cut short
+        case QXmlStreamReader::EndElement:
+            return true;
+        case QXmlStreamReader::Characters:
+            return FailAbout("unexpected text in {owner}", owner);
+        default:
+            return false; // the reader's error, or the end of a document it found cut short
         }
     }
+}
+
+bool Reader::FailAbout(const char* text, QLatin1StringView owner, qsizetype count)
+{
+    QString message = QLatin1String(text);
+    message.replace(QLatin1String("{owner}"), QLatin1Char('<') + owner + QLatin1Char('>'));
+    message.replace(QLatin1String("{found}"), Where());
+    message.replace(QLatin1String("{count}"), QString::number(count));
+    return Fail(message);
 }
 
 bool Reader::Skip()
@@ -286,8 +310,10 @@ bool Reader::Skip()
                 return true;
             break;
         case QXmlStreamReader::Invalid:
-        case QXmlStreamReader::EndDocument: return false;
-        default: break;
+        case QXmlStreamReader::EndDocument:
+            return false;
+        default:
+            break;
         }
     }
 }
@@ -295,7 +321,7 @@ bool Reader::Skip()
 bool Reader::ReadPropertySet(std::vector<CKProperty>& properties)
 {
     QSet<QString> ids;
-    return ReadChildren([&] {
+    return ReadChildren(Tag::PropertySet, [&] {
         if (!Is(Tag::Property))
             return Fail(QStringLiteral("expected <property>, found %1").arg(Where()));
         CKProperty property;
@@ -314,7 +340,7 @@ bool Reader::ReadProperty(CKProperty& property)
 {
     std::optional<QString> id;
     std::optional<CKFormula> formula;
-    const bool read = ReadChildren([&] {
+    const bool read = ReadChildren(Tag::Property, [&] {
         if (Is(Tag::Id)) {
             if (id)
                 return Fail(QStringLiteral("a property has a second <id>"));
@@ -324,7 +350,7 @@ bool Reader::ReadProperty(CKProperty& property)
         if (Is(Tag::Formula)) {
             if (formula)
                 return Fail(QStringLiteral("a property has a second <formula>"));
-            formula = ReadOperand();
+            formula = ReadOperand(Tag::Formula);
             return formula.has_value();
         }
         // A description, or whatever else a property may carry about itself.
@@ -347,17 +373,23 @@ std::optional<QString> Reader::ReadText()
     QString text;
     while (true) {
         switch (m_xml.readNext()) {
-        case QXmlStreamReader::Characters: text += m_xml.text(); break;
-        case QXmlStreamReader::EndElement: --m_depth; return text;
+        case QXmlStreamReader::Characters:
+            text += m_xml.text();
+            break;
+        case QXmlStreamReader::EndElement:
+            --m_depth;
+            return text;
         case QXmlStreamReader::Comment:
-        case QXmlStreamReader::ProcessingInstruction: break;
+        case QXmlStreamReader::ProcessingInstruction:
+            break;
         case QXmlStreamReader::StartElement:
             Fail(QStringLiteral("%1 holds an element; it takes text only").arg(owner));
             return std::nullopt;
         case QXmlStreamReader::EntityReference:
             Fail(QStringLiteral("entity references are not accepted"));
             return std::nullopt;
-        default: return std::nullopt; // the reader's error
+        default:
+            return std::nullopt; // the reader's error
         }
     }
 }
@@ -365,55 +397,70 @@ std::optional<QString> Reader::ReadText()
 std::optional<CKFormula> Reader::ReadFormula()
 {
     if (++m_operators > CKFormulaXml::MaxOperators) {
-        Fail(QStringLiteral("the file holds more than %1 operators").arg(CKFormulaXml::MaxOperators));
+        FailAbout("the file holds more than {count} operators", {}, CKFormulaXml::MaxOperators);
         return std::nullopt;
     }
     for (const auto& [tag, op] : UnaryTags)
-        if (Is(tag)) {
-            std::optional<CKFormula> operand = ReadOperand();
-            if (!operand)
-                return std::nullopt;
-            return CKFormula::Unary(op, std::move(*operand));
-        }
-    if (Is(Tag::Conjunction) || Is(Tag::Disjunction)) {
-        const Op op = Is(Tag::Conjunction) ? Op::And : Op::Or;
-        const QString owner = Where();
-        std::vector<CKFormula> operands;
-        if (!ReadOperands(operands))
-            return std::nullopt;
-        if (operands.empty()) {
-            Fail(QStringLiteral("%1 has no operand").arg(owner));
-            return std::nullopt;
-        }
-        if (operands.size() == 1)
-            return std::move(operands.front());
-        return CKFormula::Nary(op, std::move(operands));
-    }
+        if (Is(tag))
+            return ReadUnary(op, tag);
+    if (Is(Tag::Conjunction))
+        return ReadJunction(Op::And, Tag::Conjunction);
+    if (Is(Tag::Disjunction))
+        return ReadJunction(Op::Or, Tag::Disjunction);
     if (Is(Tag::Until))
         return ReadUntil();
     if (Is(Tag::IntegerLe))
         return ReadComparison();
-    if (Is(Tag::IsFireable) || Is(Tag::PlaceBound)) {
-        const bool fireable = Is(Tag::IsFireable);
-        std::vector<int> indices;
-        if (!ReadNames(fireable ? Tag::Transition : Tag::Place, indices))
-            return std::nullopt;
-        return fireable ? CKFormula::MakeFireable(std::move(indices)) : CKFormula::MakeBound(std::move(indices));
-    }
-    if (Is(Tag::Deadlock) || Is(Tag::True) || Is(Tag::False)) {
-        const CKFormula atom = Is(Tag::Deadlock) ? CKFormula::MakeDeadlock() : CKFormula::Constant(Is(Tag::True));
-        const QString owner = Where();
-        if (!ReadChildren([&] { return Fail(QStringLiteral("%1 takes no operand").arg(owner)); }))
-            return std::nullopt;
-        return atom;
-    }
-    Fail(QStringLiteral("expected a formula, found %1").arg(Where()));
+    if (Is(Tag::IsFireable) || Is(Tag::PlaceBound))
+        return ReadNamed(Is(Tag::IsFireable));
+    for (QLatin1StringView tag : {Tag::Deadlock, Tag::True, Tag::False})
+        if (Is(tag))
+            return ReadAtom(tag);
+    FailAbout("expected a formula, found {found}");
     return std::nullopt;
 }
 
-bool Reader::ReadOperands(std::vector<CKFormula>& operands)
+std::optional<CKFormula> Reader::ReadUnary(Op op, QLatin1StringView tag)
 {
-    return ReadChildren([&] {
+    std::optional<CKFormula> operand = ReadOperand(tag);
+    if (!operand)
+        return std::nullopt;
+    return CKFormula::Unary(op, std::move(*operand));
+}
+
+std::optional<CKFormula> Reader::ReadJunction(Op op, QLatin1StringView tag)
+{
+    std::vector<CKFormula> operands;
+    if (!ReadOperands(tag, operands))
+        return std::nullopt;
+    if (operands.empty()) {
+        FailAbout("{owner} has no operand", tag);
+        return std::nullopt;
+    }
+    if (operands.size() == 1)
+        return std::move(operands.front());
+    return CKFormula::Nary(op, std::move(operands));
+}
+
+std::optional<CKFormula> Reader::ReadNamed(bool fireable)
+{
+    std::vector<int> indices;
+    if (!ReadNames(fireable ? Tag::Transition : Tag::Place, fireable ? Tag::IsFireable : Tag::PlaceBound,
+                   indices))
+        return std::nullopt;
+    return fireable ? CKFormula::MakeFireable(std::move(indices)) : CKFormula::MakeBound(std::move(indices));
+}
+
+std::optional<CKFormula> Reader::ReadAtom(QLatin1StringView tag)
+{
+    if (!ReadChildren(tag, [&] { return FailAbout("{owner} takes no operand", tag); }))
+        return std::nullopt;
+    return tag == Tag::Deadlock ? CKFormula::MakeDeadlock() : CKFormula::Constant(tag == Tag::True);
+}
+
+bool Reader::ReadOperands(QLatin1StringView owner, std::vector<CKFormula>& operands)
+{
+    return ReadChildren(owner, [&] {
         std::optional<CKFormula> operand = ReadFormula();
         if (!operand)
             return false;
@@ -422,14 +469,13 @@ bool Reader::ReadOperands(std::vector<CKFormula>& operands)
     });
 }
 
-std::optional<CKFormula> Reader::ReadOperand()
+std::optional<CKFormula> Reader::ReadOperand(QLatin1StringView owner)
 {
-    const QString owner = Where();
     std::vector<CKFormula> operands;
-    if (!ReadOperands(operands))
+    if (!ReadOperands(owner, operands))
         return std::nullopt;
     if (operands.size() != 1) {
-        Fail(QStringLiteral("%1 takes one operand, not %2").arg(owner).arg(operands.size()));
+        FailAbout("{owner} takes one operand, not {count}", owner, qsizetype(operands.size()));
         return std::nullopt;
     }
     return std::move(operands.front());
@@ -439,20 +485,20 @@ std::optional<CKFormula> Reader::ReadUntil()
 {
     std::optional<CKFormula> before;
     std::optional<CKFormula> reach;
-    const bool read = ReadChildren([&] {
+    const bool read = ReadChildren(Tag::Until, [&] {
         const bool isBefore = Is(Tag::Before);
         if (!isBefore && !Is(Tag::Reach))
-            return Fail(QStringLiteral("expected <before> or <reach> in <until>, found %1").arg(Where()));
+            return FailAbout("expected <before> or <reach> in <until>, found {found}");
         std::optional<CKFormula>& side = isBefore ? before : reach;
         if (side)
-            return Fail(QStringLiteral("<until> has a second %1").arg(Where()));
-        side = ReadOperand();
+            return FailAbout("<until> has a second {found}");
+        side = ReadOperand(isBefore ? Tag::Before : Tag::Reach);
         return side.has_value();
     });
     if (!read)
         return std::nullopt;
     if (!before || !reach) {
-        Fail(QStringLiteral("<until> needs both <before> and <reach>"));
+        FailAbout("<until> needs both <before> and <reach>");
         return std::nullopt;
     }
     std::vector<CKFormula> sides;
@@ -464,7 +510,7 @@ std::optional<CKFormula> Reader::ReadUntil()
 std::optional<CKFormula> Reader::ReadComparison()
 {
     std::vector<CKIntExpr> sides;
-    const bool read = ReadChildren([&] {
+    const bool read = ReadChildren(Tag::IntegerLe, [&] {
         if (sides.size() == 2)
             return Fail(QStringLiteral("<integer-le> compares two values, found a third"));
         std::optional<CKIntExpr> side = ReadIntExpr();
@@ -485,7 +531,7 @@ std::optional<CKIntExpr> Reader::ReadIntExpr()
 {
     CKIntExpr expr;
     if (Is(Tag::TokensCount)) {
-        if (!ReadNames(Tag::Place, expr.places))
+        if (!ReadNames(Tag::Place, Tag::TokensCount, expr.places))
             return std::nullopt;
         return expr;
     }
@@ -501,18 +547,18 @@ std::optional<CKIntExpr> Reader::ReadIntExpr()
     bool ok = false;
     expr.constant = text->trimmed().toLongLong(&ok);
     if (!ok) {
-        FailAt(line, column, QStringLiteral("%1 is not an integer in the 64-bit range").arg(Excerpt(text->trimmed())));
+        FailAt(line, column,
+               QStringLiteral("%1 is not an integer in the 64-bit range").arg(Excerpt(text->trimmed())));
         return std::nullopt;
     }
     return expr;
 }
 
-bool Reader::ReadNames(QLatin1StringView tag, std::vector<int>& indices)
+bool Reader::ReadNames(QLatin1StringView tag, QLatin1StringView owner, std::vector<int>& indices)
 {
-    const QString owner = Where();
-    return ReadChildren([&] {
+    return ReadChildren(owner, [&] {
         if (!Is(tag))
-            return Fail(QStringLiteral("expected <%1> in %2, found %3").arg(tag, owner, Where()));
+            return Fail(QStringLiteral("expected <%1> in <%2>, found %3").arg(tag, owner, Where()));
         const qint64 line = m_xml.lineNumber();
         const qint64 column = m_xml.columnNumber();
         const std::optional<QString> name = ReadText();
@@ -520,10 +566,13 @@ bool Reader::ReadNames(QLatin1StringView tag, std::vector<int>& indices)
     });
 }
 
-bool Reader::Resolve(QLatin1StringView tag, const QString& name, qint64 line, qint64 column, std::vector<int>& indices)
+bool Reader::Resolve(QLatin1StringView tag, const QString& name, qint64 line, qint64 column,
+                     std::vector<int>& indices)
 {
     const bool place = tag == Tag::Place;
-    const auto find = [&](const QString& text) { return place ? m_names.Place(text) : m_names.Transition(text); };
+    const auto find = [&](const QString& text) {
+        return place ? m_names.Place(text) : m_names.Transition(text);
+    };
     // Names are taken as written; surrounding white space (an indented file) is dropped only
     // when no name has it.
     int index = find(name);
@@ -532,7 +581,8 @@ bool Reader::Resolve(QLatin1StringView tag, const QString& name, qint64 line, qi
     if (index == CKFormulaNames::Unknown)
         return FailAt(line, column, QStringLiteral("no %1 named %2").arg(tag, Excerpt(name.trimmed())));
     if (index == CKFormulaNames::Ambiguous)
-        return FailAt(line, column, QStringLiteral("several %1s are named %2").arg(tag, Excerpt(name.trimmed())));
+        return FailAt(line, column,
+                      QStringLiteral("several %1s are named %2").arg(tag, Excerpt(name.trimmed())));
     indices.push_back(index);
     return true;
 }
@@ -600,7 +650,8 @@ bool Writer::Fail(const QString& message)
 bool Writer::Start(QLatin1StringView tag)
 {
     if (++m_depth > CKFormula::MaxDepth)
-        return Fail(QStringLiteral("the formula would nest deeper than %1 levels in XML").arg(CKFormula::MaxDepth));
+        return Fail(
+            QStringLiteral("the formula would nest deeper than %1 levels in XML").arg(CKFormula::MaxDepth));
     m_xml.writeStartElement(tag);
     return true;
 }
@@ -624,7 +675,9 @@ bool Writer::Formula(const CKFormula& formula)
     case Op::True:
     case Op::False:
     case Op::Deadlock: {
-        if (!Start(formula.op == Op::Deadlock ? Tag::Deadlock : formula.op == Op::True ? Tag::True : Tag::False))
+        if (!Start(formula.op == Op::Deadlock ? Tag::Deadlock
+                   : formula.op == Op::True   ? Tag::True
+                                              : Tag::False))
             return false;
         End();
         return true;
@@ -634,7 +687,8 @@ bool Writer::Formula(const CKFormula& formula)
         // An empty conjunction is true and an empty disjunction false; the language has neither.
         if (formula.children.empty())
             return Formula(CKFormula::Constant(formula.op == Op::And));
-        if (!Start(formula.op == Op::And ? Tag::Conjunction : Tag::Disjunction) || !Children(formula.children))
+        if (!Start(formula.op == Op::And ? Tag::Conjunction : Tag::Disjunction) ||
+            !Children(formula.children))
             return false;
         End();
         return true;
@@ -651,16 +705,21 @@ bool Writer::Formula(const CKFormula& formula)
         End();
         return true;
     }
-    case Op::Compare: return Comparison(formula);
-    case Op::Fireable: return Names(Tag::IsFireable, formula.transitions);
-    case Op::Bound: return Names(Tag::PlaceBound, formula.lhs.places);
-    default: return Fail(QStringLiteral("an operator without an element"));
+    case Op::Compare:
+        return Comparison(formula);
+    case Op::Fireable:
+        return Names(Tag::IsFireable, formula.transitions);
+    case Op::Bound:
+        return Names(Tag::PlaceBound, formula.lhs.places);
+    default:
+        return Fail(QStringLiteral("an operator without an element"));
     }
 }
 
 bool Writer::Children(const std::vector<CKFormula>& children)
 {
-    return std::all_of(children.begin(), children.end(), [this](const CKFormula& child) { return Formula(child); });
+    return std::all_of(children.begin(), children.end(),
+                       [this](const CKFormula& child) { return Formula(child); });
 }
 
 bool Writer::Comparison(const CKFormula& formula)
@@ -675,11 +734,16 @@ bool Writer::Comparison(const CKFormula& formula)
     };
     const auto both = [&] { return LessEqual(a, b) && LessEqual(b, a); };
     switch (formula.compare) {
-    case CKCompare::LessEqual: return LessEqual(a, b);
-    case CKCompare::GreaterEqual: return LessEqual(b, a);
-    case CKCompare::Less: return wrapped(Tag::Negation, [&] { return LessEqual(b, a); });
-    case CKCompare::Greater: return wrapped(Tag::Negation, [&] { return LessEqual(a, b); });
-    case CKCompare::Equal: return wrapped(Tag::Conjunction, both);
+    case CKCompare::LessEqual:
+        return LessEqual(a, b);
+    case CKCompare::GreaterEqual:
+        return LessEqual(b, a);
+    case CKCompare::Less:
+        return wrapped(Tag::Negation, [&] { return LessEqual(b, a); });
+    case CKCompare::Greater:
+        return wrapped(Tag::Negation, [&] { return LessEqual(a, b); });
+    case CKCompare::Equal:
+        return wrapped(Tag::Conjunction, both);
     case CKCompare::NotEqual:
         return wrapped(Tag::Negation, [&] { return wrapped(Tag::Conjunction, both); });
     }
@@ -695,8 +759,8 @@ bool Writer::LessEqual(const CKIntExpr& left, const CKIntExpr& right)
     if (__builtin_sub_overflow(right.constant, left.constant, &toRight) ||
         __builtin_sub_overflow(left.constant, right.constant, &toLeft))
         return Fail(QStringLiteral("a comparison's constants differ by more than the 64-bit range"));
-    const auto integerLe = [this](const std::vector<int>& lowPlaces, int64_t low, const std::vector<int>& highPlaces,
-                                  int64_t high) {
+    const auto integerLe = [this](const std::vector<int>& lowPlaces, int64_t low,
+                                  const std::vector<int>& highPlaces, int64_t high) {
         if (!Start(Tag::IntegerLe) || !Side(lowPlaces, low) || !Side(highPlaces, high))
             return false;
         End();
@@ -718,9 +782,10 @@ bool Writer::LessEqual(const CKIntExpr& left, const CKIntExpr& right)
         End();
         return true;
     }
-    return Fail(QStringLiteral("a comparison with places on both sides and constants that differ by %1 cannot "
-                               "be written in the property language")
-                    .arg(toRight));
+    return Fail(
+        QStringLiteral("a comparison with places on both sides and constants that differ by %1 cannot "
+                       "be written in the property language")
+            .arg(toRight));
 }
 
 bool Writer::Side(const std::vector<int>& places, int64_t constant)
@@ -743,7 +808,8 @@ bool Writer::Names(QLatin1StringView tag, const std::vector<int>& indices)
         return false;
     for (int index : indices) {
         if (index < 0 || index >= count)
-            return Fail(QStringLiteral("%1 %2 is not in the net").arg(places ? "place" : "transition").arg(index));
+            return Fail(
+                QStringLiteral("%1 %2 is not in the net").arg(places ? "place" : "transition").arg(index));
         if (!Start(places ? Tag::Place : Tag::Transition))
             return false;
         m_xml.writeCharacters(places ? m_names.PlaceName(index) : m_names.TransitionName(index));
@@ -755,8 +821,8 @@ bool Writer::Names(QLatin1StringView tag, const std::vector<int>& indices)
 
 } // namespace
 
-bool CKFormulaXml::ReadFile(const QString& path, const CKFormulaNames& names, std::vector<CKProperty>& properties,
-                            QString* error)
+bool CKFormulaXml::ReadFile(const QString& path, const CKFormulaNames& names,
+                            std::vector<CKProperty>& properties, QString* error)
 {
     properties.clear();
     QFile file(path);
@@ -779,8 +845,8 @@ bool CKFormulaXml::ReadFile(const QString& path, const CKFormulaNames& names, st
     return Read(bytes, names, properties, error);
 }
 
-bool CKFormulaXml::Read(const QByteArray& xml, const CKFormulaNames& names, std::vector<CKProperty>& properties,
-                        QString* error)
+bool CKFormulaXml::Read(const QByteArray& xml, const CKFormulaNames& names,
+                        std::vector<CKProperty>& properties, QString* error)
 {
     properties.clear();
     const QString refusal = ScanMarkup(xml);
@@ -798,8 +864,8 @@ bool CKFormulaXml::Read(const QByteArray& xml, const CKFormulaNames& names, std:
     return false;
 }
 
-bool CKFormulaXml::Write(const std::vector<CKProperty>& properties, const CKFormulaNames& names, QByteArray& xml,
-                         QString* error)
+bool CKFormulaXml::Write(const std::vector<CKProperty>& properties, const CKFormulaNames& names,
+                         QByteArray& xml, QString* error)
 {
     xml.clear();
     Writer writer(xml, names);

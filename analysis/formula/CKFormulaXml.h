@@ -17,7 +17,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <vector>
 
 class CKFormulaNames;
@@ -36,8 +35,8 @@ public:
 
     // Reads every property of the file. False with a one-line error (without the file's name)
     // when the file cannot be read or is refused; properties is then left empty.
-    static bool ReadFile(const QString& path, const CKFormulaNames& names, std::vector<CKProperty>& properties,
-                         QString* error = nullptr);
+    static bool ReadFile(const QString& path, const CKFormulaNames& names,
+                         std::vector<CKProperty>& properties, QString* error = nullptr);
     // The same for a document in memory.
     static bool Read(const QByteArray& xml, const CKFormulaNames& names, std::vector<CKProperty>& properties,
                      QString* error = nullptr);

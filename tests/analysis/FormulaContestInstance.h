@@ -14,7 +14,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
-
 #include <memory>
 
 class FormulaContestInstance {
@@ -25,8 +24,10 @@ public:
         if (!QFileInfo::exists(archive) || !m_dir.isValid())
             return;
         QProcess tar;
-        tar.start(QStringLiteral("tar"), {QStringLiteral("-xzf"), archive, QStringLiteral("-C"), m_dir.path()});
-        m_unpacked = tar.waitForFinished(60000) && tar.exitCode() == 0 && QFileInfo::exists(File("model.pnml"));
+        tar.start(QStringLiteral("tar"),
+                  {QStringLiteral("-xzf"), archive, QStringLiteral("-C"), m_dir.path()});
+        m_unpacked =
+            tar.waitForFinished(60000) && tar.exitCode() == 0 && QFileInfo::exists(File("model.pnml"));
     }
 
     static QString Folder()
@@ -38,7 +39,10 @@ public:
     }
 
     bool Unpacked() const { return m_unpacked; }
-    QString File(const QString& file) const { return m_dir.path() + QLatin1Char('/') + m_name + QLatin1Char('/') + file; }
+    QString File(const QString& file) const
+    {
+        return m_dir.path() + QLatin1Char('/') + m_name + QLatin1Char('/') + file;
+    }
 
     // The ids of the net's places and transitions, in file order.
     CKFormulaNames Names() const

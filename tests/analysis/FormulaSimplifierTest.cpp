@@ -2,14 +2,12 @@
 // original formulas agree in every reachable state, for CTL under either reading of paths that
 // end in a deadlock.
 #include "AnalysisTestNet.h"
-
 #include "analysis/engines/CKStateGraph.h"
 #include "analysis/formula/CKFormulaNames.h"
 #include "analysis/formula/CKFormulaSimplifier.h"
 #include "analysis/formula/CKFormulaText.h"
 
 #include <gtest/gtest.h>
-
 #include <random>
 
 namespace {
@@ -40,7 +38,9 @@ struct RandomNet {
             for (int a = 0, inputs = std::uniform_int_distribution<int>(1, 2)(random); a < inputs; ++a) {
                 const int k = kind(random);
                 test.Arc(places[place(random)], transition, weight(random),
-                         k == 0 ? CKConnector::Inhibitor : k == 1 ? CKConnector::Test : CKConnector::Normal);
+                         k == 0   ? CKConnector::Inhibitor
+                         : k == 1 ? CKConnector::Test
+                                  : CKConnector::Normal);
             }
             for (int a = 0, outputs = std::uniform_int_distribution<int>(0, 2)(random); a < outputs; ++a)
                 test.Arc(transition, places[place(random)], weight(random));
@@ -90,16 +90,20 @@ public:
     {
         const int pick = Uniform(0, depth > 0 ? 9 : 5);
         switch (pick) {
-        case 0: return CKFormula::Constant(Uniform(0, 1) == 1);
-        case 1: return CKFormula::MakeDeadlock();
-        case 2: return CKFormula::MakeFireable(Places(0, 2, 3));
+        case 0:
+            return CKFormula::Constant(Uniform(0, 1) == 1);
+        case 1:
+            return CKFormula::MakeDeadlock();
+        case 2:
+            return CKFormula::MakeFireable(Places(0, 2, 3));
         case 3:
         case 4:
         case 5: {
             const CKCompare compare = CKCompare(Uniform(0, 5));
             return CKFormula::MakeCompare(Sum(), compare, Sum());
         }
-        case 6: return CKFormula::Unary(Op::Not, Predicate(depth - 1));
+        case 6:
+            return CKFormula::Unary(Op::Not, Predicate(depth - 1));
         default: {
             std::vector<CKFormula> operands;
             for (int i = Uniform(2, 3); i > 0; --i)
@@ -169,7 +173,10 @@ public:
             return value;
         }
         switch (formula.op) {
-        case Op::Not: value = Eval(formula.children.front()); value.flip(); return value;
+        case Op::Not:
+            value = Eval(formula.children.front());
+            value.flip();
+            return value;
         case Op::And:
         case Op::Or: {
             value.assign(n, formula.op == Op::And);
@@ -181,8 +188,11 @@ public:
             return value;
         }
         case Op::All:
-        case Op::Exists: return Path(formula.op == Op::All, formula.children.front());
-        default: ADD_FAILURE() << "not a CTL formula"; return value;
+        case Op::Exists:
+            return Path(formula.op == Op::All, formula.children.front());
+        default:
+            ADD_FAILURE() << "not a CTL formula";
+            return value;
         }
     }
 
@@ -217,21 +227,26 @@ private:
             return value;
         }
         case Op::Finally:
-            return fixpoint(std::vector<bool>(n, false), [&](const auto& z, size_t s) { return p[s] || next(z, s); });
+            return fixpoint(std::vector<bool>(n, false),
+                            [&](const auto& z, size_t s) { return p[s] || next(z, s); });
         case Op::Globally:
             // G: p here and, on the path, G further on; a path may end at a deadlock.
             return fixpoint(std::vector<bool>(n, true), [&](const auto& z, size_t s) {
                 const std::vector<int>& out = m_successors[s];
                 const bool further =
-                    out.empty() || (all ? std::all_of(out.begin(), out.end(), [&](int t) { return bool(z[t]); })
-                                        : std::any_of(out.begin(), out.end(), [&](int t) { return bool(z[t]); }));
+                    out.empty() ||
+                    (all ? std::all_of(out.begin(), out.end(), [&](int t) { return bool(z[t]); })
+                         : std::any_of(out.begin(), out.end(), [&](int t) { return bool(z[t]); }));
                 return p[s] && further;
             });
         case Op::Until: {
             const std::vector<bool> q = Eval(path.children[1]);
-            return fixpoint(std::vector<bool>(n, false), [&](const auto& z, size_t s) { return q[s] || (p[s] && next(z, s)); });
+            return fixpoint(std::vector<bool>(n, false),
+                            [&](const auto& z, size_t s) { return q[s] || (p[s] && next(z, s)); });
         }
-        default: ADD_FAILURE() << "a quantifier without a temporal operator"; return std::vector<bool>(n);
+        default:
+            ADD_FAILURE() << "a quantifier without a temporal operator";
+            return std::vector<bool>(n);
         }
     }
 
@@ -239,7 +254,10 @@ private:
     std::vector<std::vector<int>> m_successors;
 };
 
-std::string Text(const CKFormula& formula) { return CKFormulaText::Print(formula, Names()).toStdString(); }
+std::string Text(const CKFormula& formula)
+{
+    return CKFormulaText::Print(formula, Names()).toStdString();
+}
 
 } // namespace
 
@@ -287,9 +305,11 @@ TEST(FormulaSimplifierTest, AppliesEachRule)
     };
     for (const auto& c : cases) {
         QString error;
-        const std::optional<CKFormula> formula = CKFormulaText::Parse(QString::fromUtf8(c.formula), Names(), &error);
+        const std::optional<CKFormula> formula =
+            CKFormulaText::Parse(QString::fromUtf8(c.formula), Names(), &error);
         ASSERT_TRUE(formula) << c.formula << ": " << error.toStdString();
-        EXPECT_EQ(Text(CKFormulaSimplifier::Simplify(*formula, c.withBounds ? &bounds : nullptr)), c.simplified)
+        EXPECT_EQ(Text(CKFormulaSimplifier::Simplify(*formula, c.withBounds ? &bounds : nullptr)),
+                  c.simplified)
             << c.formula;
     }
 }
@@ -331,7 +351,8 @@ TEST(FormulaSimplifierTest, KeepsTheMeaningOfCtlWhateverADeadlockMeans)
             // What comes out is already in the one form: simplifying again changes nothing.
             ASSERT_TRUE(CKFormulaSimplifier::Simplify(simple, &net.exact) == simple) << Text(simple);
             for (const CtlChecker* checker : {&ending, &looping})
-                ASSERT_EQ(checker->Eval(simple), checker->Eval(formula)) << Text(formula) << " became " << Text(simple);
+                ASSERT_EQ(checker->Eval(simple), checker->Eval(formula))
+                    << Text(formula) << " became " << Text(simple);
         }
     }
 }

@@ -1,7 +1,6 @@
 // The text syntax for people: parsing and printing give back the same formula, errors say
 // where, and the contest's formulas pass through text and XML unchanged.
 #include "FormulaContestInstance.h"
-
 #include "analysis/formula/CKFormulaNames.h"
 #include "analysis/formula/CKFormulaText.h"
 #include "analysis/formula/CKFormulaXml.h"
@@ -27,7 +26,10 @@ std::optional<CKFormula> Parse(const QString& text, QString* error = nullptr)
     return CKFormulaText::Parse(text, Names(), error);
 }
 
-QString Print(const CKFormula& formula) { return CKFormulaText::Print(formula, Names()); }
+QString Print(const CKFormula& formula)
+{
+    return CKFormulaText::Print(formula, Names());
+}
 
 } // namespace
 
@@ -98,7 +100,8 @@ TEST(FormulaTextTest, ErrorsSayWhere)
         {QStringLiteral("P1 >= 1 P2"), "1:9: unexpected 'P2' after '1'"},
         {QStringLiteral("\"P1 >= 1"), "1:1: the quoted name has no closing '\"'"},
         {QStringLiteral("P1 >= 1 $"), "1:9: unexpected character '$'"},
-        {QStringLiteral("P1 >= 99999999999999999999"), "1:7: the number '99999999999999999999' is out of range"},
+        {QStringLiteral("P1 >= 99999999999999999999"),
+         "1:7: the number '99999999999999999999' is out of range"},
         {QStringLiteral("P1 + 9223372036854775807 + 1 >= 0"), "1:28: the sum's constant is out of range"},
         {QStringLiteral("P1 - P2 >= 0"), "1:6: expected a number after '-'"},
         {QStringLiteral("bound(P1,)"), "1:10: expected a place after ','"},
@@ -107,7 +110,8 @@ TEST(FormulaTextTest, ErrorsSayWhere)
         {QStringLiteral("not ").repeated(100000) + QStringLiteral("true"),
          "1:8001: the formula nests deeper than 2000 levels"},
         // Each two-letter form is two levels.
-        {QStringLiteral("AG ").repeated(1000) + QStringLiteral("true"), "1:1: the formula nests deeper than 2000 levels"},
+        {QStringLiteral("AG ").repeated(1000) + QStringLiteral("true"),
+         "1:1: the formula nests deeper than 2000 levels"},
     };
     for (const auto& c : cases) {
         QString error;
@@ -124,22 +128,25 @@ TEST(FormulaTextTest, ReadsAndPrintsUpToTheNestingLimit)
         if (i % 2 == 1)
             deep = CKFormula::Unary(Op::Not, std::move(deep));
         else
-            deep = CKFormula::Nary(i % 4 == 0 ? Op::And : Op::Or, {std::move(deep), CKFormula::MakeDeadlock()});
+            deep =
+                CKFormula::Nary(i % 4 == 0 ? Op::And : Op::Or, {std::move(deep), CKFormula::MakeDeadlock()});
     }
     ASSERT_EQ(deep.Depth(), CKFormula::MaxDepth);
     QString error;
     const std::optional<CKFormula> again = Parse(Print(deep), &error);
     ASSERT_TRUE(again) << error.toStdString();
     EXPECT_TRUE(*again == deep);
-    EXPECT_TRUE(Parse(QStringLiteral("(").repeated(2000) + QStringLiteral("true") + QStringLiteral(")").repeated(2000)));
+    EXPECT_TRUE(Parse(QStringLiteral("(").repeated(2000) + QStringLiteral("true") +
+                      QStringLiteral(")").repeated(2000)));
     EXPECT_EQ(Print(CKFormula::Unary(Op::Not, std::move(deep))), QString());
 }
 
 TEST(FormulaTextTest, ContestFormulasPassThroughTextAndXmlUnchanged)
 {
     const char* instances[] = {"AirplaneLD-PT-0010", "Peterson-PT-3", "TokenRing-PT-005"};
-    const char* files[] = {"ReachabilityCardinality", "ReachabilityFireability", "CTLCardinality", "CTLFireability",
-                           "LTLCardinality", "LTLFireability", "UpperBounds"};
+    const char* files[] = {
+        "ReachabilityCardinality", "ReachabilityFireability", "CTLCardinality", "CTLFireability",
+        "LTLCardinality",          "LTLFireability",          "UpperBounds"};
     int read = 0;
     for (const char* name : instances) {
         const FormulaContestInstance instance(QString::fromLatin1(name));
@@ -149,8 +156,8 @@ TEST(FormulaTextTest, ContestFormulasPassThroughTextAndXmlUnchanged)
         for (const char* file : files) {
             std::vector<CKProperty> properties;
             QString error;
-            ASSERT_TRUE(CKFormulaXml::ReadFile(instance.File(QString::fromLatin1(file) + QStringLiteral(".xml")), names,
-                                               properties, &error))
+            ASSERT_TRUE(CKFormulaXml::ReadFile(
+                instance.File(QString::fromLatin1(file) + QStringLiteral(".xml")), names, properties, &error))
                 << error.toStdString();
             for (const CKProperty& property : properties) {
                 // XML -> formula -> text -> formula.

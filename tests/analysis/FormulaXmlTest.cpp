@@ -1,16 +1,13 @@
 // The contest's property files: reading every element into formulas bound to a net, the
 // contest's own files, and the refusal of broken and hostile input.
 #include "FormulaContestInstance.h"
-
 #include "analysis/CKAnalysisNet.h"
 #include "analysis/formula/CKFormulaNames.h"
 #include "analysis/formula/CKFormulaXml.h"
 
-#include <gtest/gtest.h>
-
 #include <QTemporaryFile>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <set>
 
 namespace {
@@ -27,7 +24,8 @@ const CKFormulaNames& Names()
 
 QByteArray PropertySet(const QByteArray& formulas)
 {
-    return "<?xml version=\"1.0\"?>\n<property-set xmlns=\"http://mcc.lip6.fr/\">\n" + formulas + "</property-set>\n";
+    return "<?xml version=\"1.0\"?>\n<property-set xmlns=\"http://mcc.lip6.fr/\">\n" + formulas +
+           "</property-set>\n";
 }
 
 QByteArray Property(const QByteArray& id, const QByteArray& formula)
@@ -47,26 +45,37 @@ bool IsLtl(const CKFormula& formula)
 }
 
 // Writes the properties and reads them back.
-bool ReadBack(const std::vector<CKProperty>& properties, std::vector<CKProperty>& back, QString* error = nullptr)
+bool ReadBack(const std::vector<CKProperty>& properties, std::vector<CKProperty>& back,
+              QString* error = nullptr)
 {
     QByteArray xml;
-    return CKFormulaXml::Write(properties, Names(), xml, error) && CKFormulaXml::Read(xml, Names(), back, error);
+    return CKFormulaXml::Write(properties, Names(), xml, error) &&
+           CKFormulaXml::Read(xml, Names(), back, error);
 }
 
-CKIntExpr Places(std::vector<int> places) { return CKIntExpr{std::move(places), 0}; }
-CKIntExpr Number(int64_t value) { return CKIntExpr{{}, value}; }
+CKIntExpr Places(std::vector<int> places)
+{
+    return CKIntExpr{std::move(places), 0};
+}
+CKIntExpr Number(int64_t value)
+{
+    return CKIntExpr{{}, value};
+}
 
 } // namespace
 
 TEST(FormulaXmlTest, ReadsEveryElementOfTheLanguage)
 {
     const QByteArray xml = PropertySet(
-        Property("reach", "<exists-path><finally><conjunction>"
-                          "<integer-le><tokens-count><place>P1</place><place>P2</place><place>P1</place></tokens-count>"
-                          "<integer-constant>3</integer-constant></integer-le>"
-                          "<negation><is-fireable><transition>T1</transition><transition>T2</transition></is-fireable></negation>"
-                          "<disjunction><deadlock/></disjunction>"
-                          "</conjunction></finally></exists-path>") +
+        Property(
+            "reach",
+            "<exists-path><finally><conjunction>"
+            "<integer-le><tokens-count><place>P1</place><place>P2</place><place>P1</place></tokens-count>"
+            "<integer-constant>3</integer-constant></integer-le>"
+            "<negation><is-fireable><transition>T1</transition><transition>T2</transition></is-fireable></"
+            "negation>"
+            "<disjunction><deadlock/></disjunction>"
+            "</conjunction></finally></exists-path>") +
         Property("ctl", "<all-paths><until><before><true/></before><reach><disjunction><false/>"
                         "<all-paths><next><integer-le><integer-constant>-2</integer-constant><tokens-count>"
                         "<place> P3 </place></tokens-count></integer-le></next></all-paths>"
@@ -81,16 +90,21 @@ TEST(FormulaXmlTest, ReadsEveryElementOfTheLanguage)
     const CKFormula reach = CKFormula::Unary(
         Op::Exists,
         CKFormula::Unary(Op::Finally,
-                         CKFormula::Nary(Op::And, {CKFormula::MakeCompare(Places({0, 1, 0}), CKCompare::LessEqual, Number(3)),
+                         CKFormula::Nary(Op::And, {CKFormula::MakeCompare(Places({0, 1, 0}),
+                                                                          CKCompare::LessEqual, Number(3)),
                                                    CKFormula::Unary(Op::Not, CKFormula::MakeFireable({0, 1})),
                                                    CKFormula::MakeDeadlock()})));
     const CKFormula ctl = CKFormula::Unary(
         Op::All,
-        CKFormula::Nary(Op::Until,
-                        {CKFormula::Constant(true),
-                         CKFormula::Nary(Op::Or, {CKFormula::Constant(false),
-                                                  CKFormula::Unary(Op::All, CKFormula::Unary(Op::Next, CKFormula::MakeCompare(
-                                                                                Number(-2), CKCompare::LessEqual, Places({2}))))})}));
+        CKFormula::Nary(
+            Op::Until,
+            {CKFormula::Constant(true),
+             CKFormula::Nary(
+                 Op::Or,
+                 {CKFormula::Constant(false),
+                  CKFormula::Unary(Op::All, CKFormula::Unary(Op::Next, CKFormula::MakeCompare(
+                                                                           Number(-2), CKCompare::LessEqual,
+                                                                           Places({2}))))})}));
     const CKFormula ltl = CKFormula::Unary(
         Op::All, CKFormula::Unary(Op::Globally, CKFormula::Unary(Op::Finally, CKFormula::MakeFireable({}))));
     const CKFormula bound = CKFormula::MakeBound({1, 2});
@@ -114,9 +128,10 @@ TEST(FormulaXmlTest, WritesComparisonsWithLessEqualAloneAndTheSameMeaning)
 {
     // Every comparison of two sides from the list, each read back from its XML and evaluated on
     // every marking of three places with up to three tokens.
-    const CKIntExpr sides[] = {Number(-1), Number(2), Places({0}), CKIntExpr{{0}, 2}, CKIntExpr{{0, 1}, -1},
-                               Places({1, 2}), CKIntExpr{{1}, 1}, CKIntExpr{{2}, 5}};
-    const CKCompare compares[] = {CKCompare::Less, CKCompare::LessEqual, CKCompare::Equal,
+    const CKIntExpr sides[] = {
+        Number(-1),     Number(2),         Places({0}),      CKIntExpr{{0}, 2}, CKIntExpr{{0, 1}, -1},
+        Places({1, 2}), CKIntExpr{{1}, 1}, CKIntExpr{{2}, 5}};
+    const CKCompare compares[] = {CKCompare::Less,     CKCompare::LessEqual,    CKCompare::Equal,
                                   CKCompare::NotEqual, CKCompare::GreaterEqual, CKCompare::Greater};
     const CKAnalysisNet net;
     for (const CKIntExpr& left : sides)
@@ -128,7 +143,8 @@ TEST(FormulaXmlTest, WritesComparisonsWithLessEqualAloneAndTheSameMeaning)
                 if (!ReadBack({{"c", original}}, back, &error)) {
                     // Only places on both sides with constants too far apart cannot be written.
                     EXPECT_FALSE(left.places.empty() || right.places.empty()) << error.toStdString();
-                    EXPECT_TRUE(error.startsWith(QLatin1String("property 'c': a comparison with places on both sides")))
+                    EXPECT_TRUE(error.startsWith(
+                        QLatin1String("property 'c': a comparison with places on both sides")))
                         << error.toStdString();
                     continue;
                 }
@@ -139,14 +155,17 @@ TEST(FormulaXmlTest, WritesComparisonsWithLessEqualAloneAndTheSameMeaning)
             }
     // Equal constants cancel; constants one apart become a negation.
     std::vector<CKProperty> back;
-    ASSERT_TRUE(ReadBack({{"a", CKFormula::MakeCompare(CKIntExpr{{0}, 1}, CKCompare::LessEqual, CKIntExpr{{1}, 0})}},
-                         back));
-    EXPECT_TRUE(back.at(0).formula ==
-                CKFormula::Unary(Op::Not, CKFormula::MakeCompare(Places({1}), CKCompare::LessEqual, Places({0}))));
-    ASSERT_TRUE(ReadBack({{"b", CKFormula::MakeCompare(CKIntExpr{{0}, 2}, CKCompare::Equal, Number(5))}}, back));
-    EXPECT_TRUE(back.at(0).formula ==
-                CKFormula::Nary(Op::And, {CKFormula::MakeCompare(Places({0}), CKCompare::LessEqual, Number(3)),
-                                          CKFormula::MakeCompare(Number(3), CKCompare::LessEqual, Places({0}))}));
+    ASSERT_TRUE(ReadBack(
+        {{"a", CKFormula::MakeCompare(CKIntExpr{{0}, 1}, CKCompare::LessEqual, CKIntExpr{{1}, 0})}}, back));
+    EXPECT_TRUE(
+        back.at(0).formula ==
+        CKFormula::Unary(Op::Not, CKFormula::MakeCompare(Places({1}), CKCompare::LessEqual, Places({0}))));
+    ASSERT_TRUE(
+        ReadBack({{"b", CKFormula::MakeCompare(CKIntExpr{{0}, 2}, CKCompare::Equal, Number(5))}}, back));
+    EXPECT_TRUE(
+        back.at(0).formula ==
+        CKFormula::Nary(Op::And, {CKFormula::MakeCompare(Places({0}), CKCompare::LessEqual, Number(3)),
+                                  CKFormula::MakeCompare(Number(3), CKCompare::LessEqual, Places({0}))}));
 }
 
 TEST(FormulaXmlTest, RefusesToWriteWhatCannotBeReadBack)
@@ -182,7 +201,8 @@ TEST(FormulaXmlTest, RefusesToWriteWhatCannotBeReadBack)
 
 TEST(FormulaXmlTest, RefusesBrokenAndHostileInputInOneLine)
 {
-    const QByteArray deep = QByteArray("<negation>").repeated(100000) + "<true/>" + QByteArray("</negation>").repeated(100000);
+    const QByteArray deep =
+        QByteArray("<negation>").repeated(100000) + "<true/>" + QByteArray("</negation>").repeated(100000);
     QByteArray attributes = "<property-set xmlns=\"http://mcc.lip6.fr/\"";
     for (int i = 0; i < 100000; ++i)
         attributes += " a" + QByteArray::number(i) + "=\"\"";
@@ -194,7 +214,8 @@ TEST(FormulaXmlTest, RefusesBrokenAndHostileInputInOneLine)
     } cases[] = {
         {"unknown place", PropertySet(Property("a", "<place-bound>\n<place>P9</place></place-bound>")),
          "line 4, column 8: no place named 'P9'"},
-        {"unknown transition", PropertySet(Property("a", "<is-fireable><transition>P1</transition></is-fireable>")),
+        {"unknown transition",
+         PropertySet(Property("a", "<is-fireable><transition>P1</transition></is-fireable>")),
          "no transition named 'P1'"},
         {"shared name", PropertySet(Property("a", "<place-bound><place>Twin</place></place-bound>")),
          "several places are named 'Twin'"},
@@ -208,21 +229,28 @@ TEST(FormulaXmlTest, RefusesBrokenAndHostileInputInOneLine)
         {"many attributes", attributes, "line 1, column 1: an element has more than 64 attributes"},
         {"two operands", PropertySet(Property("a", "<negation><true/><false/></negation>")),
          "<negation> takes one operand, not 2"},
-        {"one side", PropertySet(Property("a", "<integer-le><integer-constant>1</integer-constant></integer-le>")),
+        {"one side",
+         PropertySet(Property("a", "<integer-le><integer-constant>1</integer-constant></integer-le>")),
          "<integer-le> compares two values, found 1"},
-        {"no number", PropertySet(Property("a", "<integer-le><integer-constant>1e3</integer-constant>"
-                                                "<tokens-count/></integer-le>")),
+        {"no number",
+         PropertySet(Property("a", "<integer-le><integer-constant>1e3</integer-constant>"
+                                   "<tokens-count/></integer-le>")),
          "'1e3' is not an integer"},
-        {"text", PropertySet(Property("a", "<negation>yes<true/></negation>")), "unexpected text in <negation>"},
-        {"misplaced", PropertySet(Property("a", "<tokens-count/>")), "expected a formula, found <tokens-count>"},
-        {"unknown operator", PropertySet(Property("a", "<integer-sum/>")), "expected a formula, found <integer-sum>"},
+        {"text", PropertySet(Property("a", "<negation>yes<true/></negation>")),
+         "unexpected text in <negation>"},
+        {"misplaced", PropertySet(Property("a", "<tokens-count/>")),
+         "expected a formula, found <tokens-count>"},
+        {"unknown operator", PropertySet(Property("a", "<integer-sum/>")),
+         "expected a formula, found <integer-sum>"},
         {"until", PropertySet(Property("a", "<until><before><true/></before></until>")),
          "<until> needs both <before> and <reach>"},
         {"root", "<pnml/>", "expected <property-set>, found <pnml>"},
-        {"namespace", "<property-set xmlns=\"http://example.org/\"/>", "not in the namespace http://mcc.lip6.fr/"},
+        {"namespace", "<property-set xmlns=\"http://example.org/\"/>",
+         "not in the namespace http://mcc.lip6.fr/"},
         {"no id", PropertySet("<property><formula><true/></formula></property>"), "a property has no <id>"},
         {"no formula", PropertySet("<property><id>a</id></property>"), "the property 'a' has no <formula>"},
-        {"same id", PropertySet(Property("a", "<true/>") + Property("a", "<true/>")), "a second property with the id 'a'"},
+        {"same id", PropertySet(Property("a", "<true/>") + Property("a", "<true/>")),
+         "a second property with the id 'a'"},
         {"empty", "", "line 1, column 1"},
     };
     for (const auto& c : cases) {
@@ -244,16 +272,37 @@ TEST(FormulaXmlTest, ReadsNestingUpToTheLimit)
                                QByteArray("</negation>").repeated(negations);
     std::vector<CKProperty> properties;
     QString error;
-    ASSERT_TRUE(CKFormulaXml::Read(PropertySet(Property("a", formula)), Names(), properties, &error)) << error.toStdString();
+    ASSERT_TRUE(CKFormulaXml::Read(PropertySet(Property("a", formula)), Names(), properties, &error))
+        << error.toStdString();
     EXPECT_EQ(properties.at(0).formula.Depth(), negations + 1);
     EXPECT_EQ(properties.at(0).formula.Classify(), CKFormula::Kind::StatePredicate);
+
+    // Every kind of operator in turn, to exactly the deepest file: three levels above the
+    // formula, three for the comparison (integer-le, tokens-count, place), two for an until
+    // (until, before), one for any other operator.
+    CKFormula deep = CKFormula::MakeCompare(Places({0}), CKCompare::LessEqual, Number(1));
+    static const Op ops[] = {Op::Not, Op::And, Op::Until, Op::Exists, Op::Or, Op::Globally};
+    for (int i = 0, levels = 6;; ++i) {
+        const Op op = ops[i % 6];
+        levels += op == Op::Until ? 2 : 1;
+        if (levels > CKFormula::MaxDepth)
+            break;
+        if (op == Op::And || op == Op::Or || op == Op::Until)
+            deep = CKFormula::Nary(op, {std::move(deep), CKFormula::MakeDeadlock()});
+        else
+            deep = CKFormula::Unary(op, std::move(deep));
+    }
+    const std::vector<CKProperty> written{{"a", deep}};
+    ASSERT_TRUE(ReadBack(written, properties, &error)) << error.toStdString();
+    EXPECT_TRUE(properties == written);
 }
 
 TEST(FormulaXmlTest, ChecksTheFileBeforeReadingIt)
 {
     std::vector<CKProperty> properties;
     QString error;
-    EXPECT_FALSE(CKFormulaXml::ReadFile(QStringLiteral("/nonexistent/formulas.xml"), Names(), properties, &error));
+    EXPECT_FALSE(
+        CKFormulaXml::ReadFile(QStringLiteral("/nonexistent/formulas.xml"), Names(), properties, &error));
     EXPECT_FALSE(error.isEmpty());
 
     // A sparse file one byte past the limit: refused by its size, without reading it.
@@ -284,8 +333,12 @@ TEST(FormulaXmlTest, ReadsTheContestFiles)
     const std::set<Kind> ltl{Kind::Ltl, Kind::Ctl, Kind::Reachability};
     const std::set<Kind> bound{Kind::Bound};
     const std::pair<const char*, const std::set<Kind>*> files[] = {
-        {"ReachabilityCardinality", &reachability}, {"ReachabilityFireability", &reachability},
-        {"CTLCardinality", &ctl}, {"CTLFireability", &ctl}, {"LTLCardinality", &ltl}, {"LTLFireability", &ltl},
+        {"ReachabilityCardinality", &reachability},
+        {"ReachabilityFireability", &reachability},
+        {"CTLCardinality", &ctl},
+        {"CTLFireability", &ctl},
+        {"LTLCardinality", &ltl},
+        {"LTLFireability", &ltl},
         {"UpperBounds", &bound},
     };
     int read = 0;
