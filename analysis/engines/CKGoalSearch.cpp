@@ -153,3 +153,52 @@ void CKGoalSearch::Climb(const CKAnalysisNet& net, CKSearchGoals& goals, const C
             return;
     }
 }
+
+void CKGoalSearch::Guide(const CKAnalysisNet& net, CKSearchGoals& goals, const CKBudget& budget, uint64_t seed,
+                         int maxDepth)
+{
+    std::mt19937_64 random(seed);
+    CKStubbornSets sets(net);
+    std::vector<int64_t> marking;
+    std::vector<int> trace;
+    std::vector<char> enabled(size_t(net.TransitionCount()));
+    std::vector<int> members;
+    uint64_t steps = 0;
+    for (int round = 0; !goals.Done(); ++round) {
+        std::vector<int> open;
+        for (int k = 0; k < goals.Count(); ++k)
+            if (!goals.At(k).isBound && goals.At(k).open)
+                open.push_back(k);
+        if (open.empty())
+            return;
+        const int target = open[size_t(round) % open.size()];
+        marking = net.m_initial;
+        trace.clear();
+        for (int depth = 0; depth <= maxDepth && goals.At(target).open; ++depth) {
+            if ((++steps & 255) == 0 && budget.TimeUp())
+                return;
+            if (goals.Visit(marking.data(), 0))
+                goals.TakeTraces([&trace](int64_t) { return trace; });
+            if (!goals.At(target).open)
+                break;
+            for (int t = 0; t < net.TransitionCount(); ++t)
+                enabled[size_t(t)] = net.Enabled(t, marking.data());
+            sets.Begin();
+            goals.SeedOne(target, marking.data(), enabled, sets);
+            members.clear();
+            sets.Close(marking.data(), enabled, members);
+            if (members.empty())
+                break;
+            const int t = members[size_t(random() % members.size())];
+            net.Fire(t, marking.data(), marking.data());
+            trace.push_back(t);
+            bool sane = true;
+            for (int64_t count : marking)
+                sane = sane && count < (int64_t(1) << 40) && count > -(int64_t(1) << 40);
+            if (!sane)
+                break;
+        }
+        if (budget.TimeUp())
+            return;
+    }
+}

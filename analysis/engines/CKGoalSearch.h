@@ -35,4 +35,11 @@ public:
     // often lie many firings deep, are met early. Like Walk, it only finds.
     static void Climb(const CKAnalysisNet& net, CKSearchGoals& goals, const CKBudget& budget, uint64_t seed,
                       int maxDepth = 100000);
+
+    // Walks in the stubborn-reduced graph of one open predicate at a time: each step fires a
+    // member of the predicate's stubborn set, a transition some path to the predicate needs,
+    // and a walk ends where the set has no enabled member (no goal is reachable from there).
+    // Like Walk, it only finds.
+    static void Guide(const CKAnalysisNet& net, CKSearchGoals& goals, const CKBudget& budget, uint64_t seed,
+                      int maxDepth = 100000);
 };

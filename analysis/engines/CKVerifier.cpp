@@ -50,6 +50,8 @@ constexpr double kSharedSearchShare = 0.25;
 // The one-answer examinations' walks: their searches rarely end on a large net, a walk may.
 constexpr double kSeekWalkShare = 0.15;
 constexpr double kSeekWalkSecondsAtMost = 10.0;
+// Guided walks turn to the next goal after this many firings.
+constexpr int kGuidedDepth = 20000;
 constexpr double kInvariantShare = 0.05;
 constexpr int64_t kInvariantMillisecondsAtMost = 2000;
 // The state equation's share of the time left, for all the formulas of a run together.
@@ -465,6 +467,9 @@ private:
         Fill(goals, index, m_reachability, false);
         if (!index.empty()) {
             CKGoalSearch::Walk(m_net, goals, Until(ShareOf(m_deadline, kWalkShare, kWalkSecondsAtMost), m_bytes), 1);
+            if (!goals.Done())
+                CKGoalSearch::Guide(m_net, goals, Until(ShareOf(m_deadline, kWalkShare, kWalkSecondsAtMost), m_bytes),
+                                    1, kGuidedDepth);
             SettleAll(goals, index, false, {kRandomWalk});
         }
         CKSearchGoals bounds(m_net);
@@ -626,8 +631,9 @@ private:
     std::vector<const char*> m_ceilingWords;             // and how it was found
 };
 
-// Searches the goals: a short look first, then `between` (the state equation, which may settle
-// the question itself and then returns true), random walks, and the explicit search.
+// Searches the goals: a short look first, random and guided walks, then `between` (the state
+// equation, which may settle the question itself and then returns true), and the explicit
+// search.
 CKGoalSearch::End Seek(const CKAnalysisNet& net, CKSearchGoals& goals, Clock::time_point deadline, uint64_t bytes,
                        CKGoalSearch::Stats& stats, bool& walked, const std::function<bool()>& between = {})
 {
@@ -637,11 +643,14 @@ CKGoalSearch::End Seek(const CKAnalysisNet& net, CKSearchGoals& goals, Clock::ti
             net, goals, Until(ShareOf(deadline, kFirstLookShare, kFirstLookSecondsAtMost), bytes), true, &stats);
         if (end == CKGoalSearch::End::Complete || end == CKGoalSearch::End::GoalsDone)
             return end;
-        if (between && between())
-            return CKGoalSearch::End::GoalsDone;
-        CKGoalSearch::Walk(net, goals, Until(ShareOf(deadline, kSeekWalkShare, kSeekWalkSecondsAtMost), bytes), 1);
+        CKGoalSearch::Walk(net, goals, Until(ShareOf(deadline, kSeekWalkShare / 2, kSeekWalkSecondsAtMost), bytes), 1);
+        if (!goals.Done())
+            CKGoalSearch::Guide(net, goals, Until(ShareOf(deadline, kSeekWalkShare / 2, kSeekWalkSecondsAtMost), bytes),
+                                1, kGuidedDepth);
         walked = goals.Done();
         if (walked)
+            return CKGoalSearch::End::GoalsDone;
+        if (between && between())
             return CKGoalSearch::End::GoalsDone;
         return CKGoalSearch::Explore(net, goals, Until(deadline, bytes), true, &stats);
     } catch (const std::bad_alloc&) {

@@ -387,9 +387,10 @@ TEST(VerifierTest, StateEquationAnswersWhatNoSearchCan)
     }
 }
 
-// Climbing walks meet a largest sum that lies hundreds of firings deep among forty cycles, and
-// its sequence replays to it; a bound formula closes there at the invariants' ceiling.
-TEST(VerifierTest, ClimbingWalksReachDeepBounds)
+// Climbing and guided walks meet a largest sum and a goal that lie hundreds of firings deep among
+// forty cycles, and their sequences replay there; a bound formula closes at the invariants'
+// ceiling.
+TEST(VerifierTest, WalksReachDeepBoundsAndGoals)
 {
     AnalysisTestNet test;
     CKPosition* pile = test.Place("pile", 500, std::numeric_limits<int>::max());
@@ -408,4 +409,12 @@ TEST(VerifierTest, ClimbingWalksReachDeepBounds)
     const std::vector<CKVerdict> verdicts = Check(net, {CKFormula::MakeBound({1})}, 1, 10);
     ASSERT_EQ(verdicts[0].value, Value::Number);
     EXPECT_EQ(verdicts[0].number, 500);
+
+    // A guided walk fires what the goal needs (load, 500 times) rather than the cycles.
+    CKSearchGoals deep(net);
+    const CKFormula full = AtLeast(1, 500);
+    deep.AddPredicate(full);
+    CKGoalSearch::Guide(net, deep, CKBudget::For(10, uint64_t(64) << 20), 7);
+    ASSERT_TRUE(deep.At(0).found);
+    EXPECT_TRUE(CKWitness::Reaches(net, deep.At(0).trace, full));
 }
