@@ -12,6 +12,7 @@
 #include "analysis/CKAnalysisNet.h"
 #include "analysis/engines/CKVerifier.h"
 #include "analysis/formula/CKFormulaNames.h"
+#include "analysis/formula/CKFormulaText.h"
 #include "analysis/formula/CKFormulaXml.h"
 #include "cli/Commands.h"
 #include "document/CTessellorDoc.h"
@@ -384,8 +385,16 @@ int RunVerify(const QStringList& args)
         for (CKProperty& property : read)
             properties.push_back(std::move(property));
     }
-    if (!options.queries.isEmpty())
-        return UsageError(QStringLiteral("--query is not available in this build"));
+    // Queries follow the file's formulas, named query-1, query-2, ... in the order given.
+    for (qsizetype q = 0; q < options.queries.size(); ++q) {
+        QString error;
+        std::optional<CKFormula> formula = CKFormulaText::Parse(options.queries[q], model.names, &error);
+        if (!formula) {
+            std::fputs(QStringLiteral("tessellor-cli: query %1: %2\n").arg(q + 1).arg(error).toUtf8().constData(), stderr);
+            return 2;
+        }
+        properties.push_back({QStringLiteral("query-%1").arg(q + 1).toStdString(), std::move(*formula)});
+    }
 
     const QString examination = options.examination ? QString::fromStdString(CKVerifier::NameOf(*options.examination))
                                                     : QStringLiteral("Query");

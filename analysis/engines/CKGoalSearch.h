@@ -29,4 +29,17 @@ public:
     // done or the budget ends. The seed fixes the walks.
     static void Walk(const CKAnalysisNet& net, CKSearchGoals& goals, const CKBudget& budget, uint64_t seed,
                      int maxDepth = 100000);
+
+    // Walks that climb: each takes one open bound in turn and fires, where it can, a transition
+    // that raises its sum (else one that keeps it, else any), so that the largest sums, which
+    // often lie many firings deep, are met early. Like Walk, it only finds.
+    static void Climb(const CKAnalysisNet& net, CKSearchGoals& goals, const CKBudget& budget, uint64_t seed,
+                      int maxDepth = 100000);
+
+    // Walks in the stubborn-reduced graph of one open predicate at a time: each step fires a
+    // member of the predicate's stubborn set, a transition some path to the predicate needs,
+    // and a walk ends where the set has no enabled member (no goal is reachable from there).
+    // Like Walk, it only finds.
+    static void Guide(const CKAnalysisNet& net, CKSearchGoals& goals, const CKBudget& budget, uint64_t seed,
+                      int maxDepth = 100000);
 };

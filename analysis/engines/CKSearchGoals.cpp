@@ -62,6 +62,13 @@ bool CKSearchGoals::Visit(const int64_t* marking, int64_t state)
     return changed;
 }
 
+void CKSearchGoals::SeedOne(int i, const int64_t* marking, const std::vector<char>& enabled, CKStubbornSets& sets)
+{
+    const Entry& entry = m_entries[size_t(i)];
+    if (entry.open && !entry.isBound)
+        UpSet(entry.goal, false, marking, enabled, sets);
+}
+
 void CKSearchGoals::Seed(const int64_t* marking, const std::vector<char>& enabled, CKStubbornSets& sets)
 {
     for (size_t i = 0; i < m_entries.size(); ++i) {

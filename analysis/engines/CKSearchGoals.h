@@ -49,6 +49,8 @@ public:
     bool Visit(const int64_t* marking, int64_t state);
     // Adds to the set the up-sets of every open entry in the marking, where none is satisfied.
     void Seed(const int64_t* marking, const std::vector<char>& enabled, CKStubbornSets& sets);
+    // The same for entry i alone (a predicate).
+    void SeedOne(int i, const int64_t* marking, const std::vector<char>& enabled, CKStubbornSets& sets);
     // Replaces every pending state by its firing sequence.
     template <class TraceOf> void TakeTraces(const TraceOf& traceOf)
     {

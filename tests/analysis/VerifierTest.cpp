@@ -209,7 +209,10 @@ TEST(VerifierTest, TimeLimitLeavesUnprovenFormulasUnknown)
     EXPECT_FALSE(verdicts[0].Known());
     // The witness of the second is four firings away and found all the same.
     EXPECT_EQ(verdicts[1].value, Value::True);
-    EXPECT_FALSE(verdicts[2].Known());
+    // The bound's largest sum (every cycle turned) is where a climbing walk goes, and the
+    // invariants' ceiling closes it there.
+    ASSERT_EQ(verdicts[2].value, Value::Number);
+    EXPECT_EQ(verdicts[2].number, 40);
 }
 
 namespace {
@@ -309,4 +312,109 @@ TEST(VerifierTest, StubbornSetsKeepGoalsReachable)
     // Most nets are compared, and the reduction does reduce on some of them.
     EXPECT_GT(compared, 150);
     EXPECT_GT(reducedSmaller, 0);
+}
+
+// Forty cycles that each pass a shared token through (2^40 markings), optionally with a transition that
+// needs both places of the first cycle at once.
+CKAnalysisNet HubCycles(AnalysisTestNet& test, bool withNever)
+{
+    CKPosition* hub = test.Place("hub", 1);
+    std::vector<CKPosition*> first;
+    for (int i = 0; i < 40; ++i) {
+        CKPosition* a = test.Place(QStringLiteral("a%1").arg(i), 1);
+        CKPosition* b = test.Place(QStringLiteral("b%1").arg(i), 0);
+        test.Fire(QStringLiteral("go%1").arg(i), {a, hub}, {b, hub});
+        test.Fire(QStringLiteral("back%1").arg(i), {b, hub}, {a, hub});
+        if (i == 0)
+            first = {a, b};
+    }
+    if (withNever)
+        test.Fire("never", {first[0], first[1]}, {first[0], first[1]});
+    return test.Net();
+}
+
+// Answers there, alone or as parts of a combination (stubborn sets may still see the end of a
+// goal's reduced graph; the state equation's own part is tested with CKLinearGoals).
+TEST(VerifierTest, StateEquationAnswersWhatNoSearchCan)
+{
+    AnalysisTestNet test;
+    const CKAnalysisNet cycles = HubCycles(test, false);
+    const int a = 1, b = 2; // the first cycle's places
+    struct Case {
+        const char* what;
+        CKFormula formula;
+        Value expected;
+    };
+    const CKFormula both = And(AtLeast(a, 1), AtLeast(b, 1));
+    const std::vector<Case> cases = {
+        {"AG a + b = 1", AG(Sum({a, b}, CKCompare::Equal, 1)), Value::True},
+        {"EF a + b >= 2", EF(Sum({a, b}, CKCompare::GreaterEqual, 2)), Value::False},
+        {"EF a and b", EF(both), Value::False},
+        {"not AG not (a and b)", Not(AG(Not(both))), Value::False},
+        {"AG a != b", AG(CKFormula::MakeCompare(CKIntExpr{{a}, 0}, CKCompare::NotEqual, CKIntExpr{{b}, 0})), Value::True},
+        {"EF b >= 1 and not EF a and b", And(EF(AtLeast(b, 1)), Not(EF(both))), Value::True},
+        {"AG a + b = 1 or EF a and b", Or(AG(Sum({a, b}, CKCompare::Equal, 1)), EF(both)), Value::True},
+        {"EF deadlock", EF(CKFormula::MakeDeadlock()), Value::False},
+    };
+    std::vector<CKFormula> formulas;
+    for (const Case& c : cases)
+        formulas.push_back(c.formula);
+    formulas.push_back(CKFormula::MakeBound({a, b, b}));
+    const std::vector<CKVerdict> verdicts = Check(cycles, formulas, 2, 4);
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(verdicts[i].value, cases[i].expected) << cases[i].what;
+    // b alone reaches 1 and the state equation caps a + 2b at 2: the bound is 2, at b = 1.
+    ASSERT_EQ(verdicts.back().value, Value::Number);
+    EXPECT_EQ(verdicts.back().number, 2);
+    EXPECT_TRUE(CKWitness::ReachesSum(cycles, verdicts.back().trace, {a, b, b}, 2));
+
+    // The one-answer examinations: no deadlock; with "never" (which needs a and b at once) a
+    // transition that cannot fire, so neither quasi-live nor live.
+    AnalysisTestNet withNever;
+    const CKAnalysisNet dead = HubCycles(withNever, true);
+    CKVerifier::Options options;
+    options.seconds = 4;
+    options.maxBytes = uint64_t(256) << 20;
+    using E = CKVerifier::Examination;
+    const std::tuple<const CKAnalysisNet*, E, Value> examinations[] = {
+        {&cycles, E::ReachabilityDeadlock, Value::False},
+        {&dead, E::QuasiLiveness, Value::False},
+        {&dead, E::Liveness, Value::False},
+    };
+    for (const auto& [net, examination, expected] : examinations) {
+        const CKVerdict verdict = CKVerifier::CheckNet(*net, examination, options);
+        EXPECT_EQ(verdict.value, expected) << CKVerifier::NameOf(examination);
+    }
+}
+
+// Climbing and guided walks meet a largest sum and a goal that lie hundreds of firings deep among
+// forty cycles, and their sequences replay there; a bound formula closes at the invariants'
+// ceiling.
+TEST(VerifierTest, WalksReachDeepBoundsAndGoals)
+{
+    AnalysisTestNet test;
+    CKPosition* pile = test.Place("pile", 500, std::numeric_limits<int>::max());
+    CKPosition* box = test.Place("box", 0, std::numeric_limits<int>::max());
+    test.Fire("load", {pile}, {box});
+    test.Fire("unload", {box}, {pile});
+    test.TwoPlaceCycles(40);
+    const CKAnalysisNet net = test.Net();
+    CKSearchGoals goals(net);
+    goals.AddBound({1}, 500);
+    CKGoalSearch::Climb(net, goals, CKBudget::For(10, uint64_t(64) << 20), 7);
+    ASSERT_TRUE(goals.At(0).hasTrace);
+    EXPECT_EQ(goals.At(0).best, 500);
+    EXPECT_TRUE(CKWitness::ReachesSum(net, goals.At(0).trace, {1}, 500));
+
+    const std::vector<CKVerdict> verdicts = Check(net, {CKFormula::MakeBound({1})}, 1, 10);
+    ASSERT_EQ(verdicts[0].value, Value::Number);
+    EXPECT_EQ(verdicts[0].number, 500);
+
+    // A guided walk fires what the goal needs (load, 500 times) rather than the cycles.
+    CKSearchGoals deep(net);
+    const CKFormula full = AtLeast(1, 500);
+    deep.AddPredicate(full);
+    CKGoalSearch::Guide(net, deep, CKBudget::For(10, uint64_t(64) << 20), 7);
+    ASSERT_TRUE(deep.At(0).found);
+    EXPECT_TRUE(CKWitness::Reaches(net, deep.At(0).trace, full));
 }

@@ -240,3 +240,36 @@ TEST_F(Verify, ContestInstanceMatchesTheAgreedAnswers)
             EXPECT_EQ(ours[i].split(' ').mid(0, 3), agreed[i].split(' ').mid(0, 3));
     }
 }
+
+TEST_F(Verify, QueriesInTheTextSyntax)
+{
+    WriteFile(Path("buffer.pnml"), BufferPnml());
+    // Ids are the PNML ids; each query gets its own line in the order given, no examination needed.
+    const CliRun run = RunCli({"verify", Path("buffer.pnml"), "--query", "EF (pFull >= 3)", "--query",
+                               "AG (pFree + pFull + pGone <= 3)", "--query", "bound(pGone)", "--query",
+                               "EF (fireable(tStop) and pOn >= 1)", "--trace"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    QList<QByteArray> answers;
+    for (const QByteArray& line : Lines(run.out))
+        if (line.startsWith("FORMULA"))
+            answers << line.split(' ').mid(1, 2).join(' ');
+    EXPECT_EQ(answers, QList<QByteArray>({"query-1 TRUE", "query-2 TRUE", "query-3 3", "query-4 FALSE"}));
+    EXPECT_TRUE(run.out.contains("TRACE query-1 tPut tPut tPut")) << run.out.toStdString();
+
+    struct Bad {
+        const char* query;
+        const char* message;
+    };
+    const Bad bad[] = {
+        {"EF (pFull >= ", "query 1: 1:14:"},
+        {"EF (nowhere >= 1)", "nowhere"},
+        {"AG (fireable(tNone))", "tNone"},
+    };
+    for (const Bad& b : bad) {
+        const CliRun failed = RunCli({"verify", Path("buffer.pnml"), "--query", b.query});
+        EXPECT_EQ(failed.status, 2) << b.query;
+        EXPECT_TRUE(failed.out.isEmpty());
+        EXPECT_EQ(failed.err.count('\n'), 1) << failed.err.toStdString();
+        EXPECT_TRUE(failed.err.contains(b.message)) << failed.err.toStdString();
+    }
+}
