@@ -27,6 +27,9 @@ bool LoadNet(CTessellorDoc& document, const QString& path);
 int FileError(const QString& path, const QString& reason);
 // Writes to standard output; a failure is remembered for FinishOutput.
 void WriteOutput(const QByteArray& bytes);
+// Flushes standard output now (answers printed before a long wait or an exit); a failure is
+// remembered for FinishOutput with its cause.
+void FlushOutput();
 // Flushes standard output. When anything written to it was lost (a full disk behind a
 // redirection, a closed stream), prints "tessellor-cli: standard output: reason" and returns 1;
 // otherwise returns 0.

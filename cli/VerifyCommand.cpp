@@ -26,15 +26,20 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <thread>
 
 namespace {
+
+// The longest time limit kept: a hundred days, as good as none.
+constexpr double kLongestLimit = 100.0 * 24 * 3600;
 
 // A run that overruns its time limit by this much (or by a tenth of it, when that is more) is
 // ended by the watchdog.
@@ -74,6 +79,8 @@ QString ParseOptions(const QStringList& args, VerifyOptions& options)
             const auto name = value();
             if (!name)
                 return QStringLiteral("--examination needs a name");
+            if (options.examination)
+                return QStringLiteral("--examination is given more than once");
             options.examination = CKVerifier::ExaminationNamed(name->toStdString());
             if (!options.examination)
                 return QStringLiteral("unknown examination \"%1\"").arg(*name);
@@ -88,10 +95,10 @@ QString ParseOptions(const QStringList& args, VerifyOptions& options)
                 return QStringLiteral("--query needs a formula");
             options.queries << *text;
         } else if (arg == QLatin1String("--time-limit")) {
-            const auto seconds = number(0.001, 1e7);
+            const auto seconds = number(0.001, std::numeric_limits<double>::max());
             if (!seconds)
                 return QStringLiteral("--time-limit needs a number of seconds above 0");
-            options.seconds = *seconds;
+            options.seconds = std::min(*seconds, kLongestLimit);
         } else if (arg == QLatin1String("--max-memory")) {
             const auto megabytes = number(1, double(int64_t(1) << 40));
             if (!megabytes)
@@ -212,7 +219,7 @@ public:
             PrintJson();
         else
             PrintLines();
-        std::fflush(stdout);
+        FlushOutput();
     }
     void ForStateSpace() { m_stateSpace = true; }
 
@@ -371,6 +378,11 @@ int RunVerify(const QStringList& args)
         options.queries.isEmpty())
         options.formulaFiles << QDir(options.model).filePath(QString::fromStdString(CKVerifier::NameOf(*options.examination)) +
                                                              QStringLiteral(".xml"));
+
+    if (options.examination && CKVerifier::HasFormulas(*options.examination) && options.formulaFiles.isEmpty() &&
+        options.queries.isEmpty())
+        return UsageError(QStringLiteral("%1 needs --formulas FILE, --query TEXT or a contest instance folder")
+                              .arg(QString::fromStdString(CKVerifier::NameOf(*options.examination))));
 
     Model model;
     if (!LoadModel(netPath, model))

@@ -82,11 +82,16 @@ void WriteOutput(const QByteArray& bytes)
         g_outputError = errno;
 }
 
+void FlushOutput()
+{
+    if (std::fflush(stdout) != 0 && g_outputError == 0)
+        g_outputError = errno;
+}
+
 int FinishOutput()
 {
     // Output is buffered, so a full disk often shows only when the buffer is flushed.
-    if (std::fflush(stdout) != 0 && g_outputError == 0)
-        g_outputError = errno;
+    FlushOutput();
     if (g_outputError == 0 && std::ferror(stdout))
         g_outputError = EIO;
     if (g_outputError == 0)

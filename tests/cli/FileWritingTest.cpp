@@ -95,6 +95,8 @@ TEST_F(FileWriting, AFullStandardOutputIsReported)
         {"analyse", Path("net.tlr")},
         {"simulate", Path("net.tlr"), "--steps", "3"},
         {"simulate", Path("net.tlr"), "--steps", "3", "--fast", "--save", Path("saved.tlr")},
+        {"verify", Path("net.tlr"), "--examination", "StateSpace"},
+        {"verify", Path("net.tlr"), "--query", "EF deadlock"},
         {"--help"},
         {"--version"},
     };

@@ -141,7 +141,9 @@ TEST_F(Verify, OneAnswerExaminationsBoundsAndStateSpace)
         {"Liveness", "FORMULA Liveness FALSE TECHNIQUES"},
     };
     for (const auto& c : cases) {
-        const CliRun run = RunCli({"verify", Path("buffer.pnml"), "--examination", c.examination});
+        // A limit beyond any run is as good as none, not an error.
+        const CliRun run = RunCli({"verify", Path("buffer.pnml"), "--examination", c.examination, "--time-limit",
+                                   "99999999999999999999"});
         EXPECT_EQ(run.status, 0);
         EXPECT_TRUE(run.out.startsWith(c.line)) << c.examination << ": " << run.out.toStdString();
     }
@@ -171,6 +173,9 @@ TEST_F(Verify, BadArgumentsAndUnreadableFiles)
         {"verify", Path("buffer.pnml"), "--examination", "OneSafe", "--max-memory", "x"},
         {"verify", Path("buffer.pnml"), "--examination", "OneSafe", "--formulas", Path("broken.xml")},
         {"verify", Path("buffer.pnml"), "--examination", "OneSafe", "extra"},
+        {"verify", Path("buffer.pnml"), "--examination", "OneSafe", "--examination", "Liveness"},
+        // Formulas come from a file, a query or an instance folder; a PNML file has none.
+        {"verify", Path("buffer.pnml"), "--examination", "UpperBounds"},
     };
     for (const QStringList& args : usage) {
         const CliRun run = RunCli(args);
