@@ -27,8 +27,8 @@ public:
     // One linear constraint over the marking: sum coeff[i] * M(place[i])  (<=|>=|==)  bound.
     struct Constraint {
         std::vector<std::pair<int, int64_t>> terms;
-        enum Sense { LessEqual, GreaterEqual, Equal } sense;
-        int64_t bound;
+        enum Sense { LessEqual, GreaterEqual, Equal } sense = LessEqual;
+        int64_t bound = 0;
     };
     enum class Answer { Infeasible, Feasible, Unknown };
 
