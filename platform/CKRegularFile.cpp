@@ -9,32 +9,46 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-bool CKRegularFile::Read(const QString& path, qint64 maxBytes, const QString& tooLarge, QByteArray& bytes,
-                         QString& error)
+namespace {
+
+// Opens the path without blocking and checks on the open file that it is a regular one; returns
+// the descriptor (the caller closes it) or -1 with the cause in error. size gets its length.
+int OpenRegular(const QString& path, qint64& size, QString& error)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         error = qt_error_string(errno);
-        return false;
+        return -1;
     }
-    const auto closer = qScopeGuard([fd] { ::close(fd); });
     struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        error = qt_error_string(errno);
-        return false;
+    const bool known = ::fstat(fd, &info) == 0;
+    if (!known || !S_ISREG(info.st_mode)) {
+        error = known ? QStringLiteral("not a regular file") : qt_error_string(errno);
+        ::close(fd);
+        return -1;
     }
-    if (!S_ISREG(info.st_mode)) {
-        error = QStringLiteral("not a regular file");
+    size = qint64(info.st_size);
+    return fd;
+}
+
+} // namespace
+
+bool CKRegularFile::Read(const QString& path, qint64 maxBytes, const QString& tooLarge, QByteArray& bytes,
+                         QString& error)
+{
+    qint64 size = 0;
+    const int fd = OpenRegular(path, size, error);
+    if (fd < 0)
         return false;
-    }
-    if (info.st_size > maxBytes) {
+    const auto closer = qScopeGuard([fd] { ::close(fd); });
+    if (size > maxBytes) {
         error = tooLarge;
         return false;
     }
     // The file may still grow while it is read; the limit holds for what is read.
     constexpr qsizetype kChunk = qsizetype(1) << 20;
     bytes.clear();
-    bytes.reserve(qsizetype(info.st_size));
+    bytes.reserve(qsizetype(size));
     for (;;) {
         const qsizetype have = bytes.size();
         if (have > maxBytes) {
@@ -59,20 +73,10 @@ bool CKRegularFile::Read(const QString& path, qint64 maxBytes, const QString& to
 
 bool CKRegularFile::IsRegular(const QString& path, QString& error)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = qt_error_string(errno);
+    qint64 size = 0;
+    const int fd = OpenRegular(path, size, error);
+    if (fd < 0)
         return false;
-    }
-    const auto closer = qScopeGuard([fd] { ::close(fd); });
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        error = qt_error_string(errno);
-        return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        error = QStringLiteral("not a regular file");
-        return false;
-    }
+    ::close(fd);
     return true;
 }
