@@ -85,8 +85,8 @@ CKTri CKCtlLocalChecker::Evaluate(int node, int state)
     case Kind::ExistsNext: return Next(node, state, false);
     case Kind::AllNext: return Next(node, state, true);
     case Kind::ExistsUntil: return ExistsUntil(node, state);
-    case Kind::AllUntil: return AllUntil(node, state);
-    case Kind::ExistsGlobally: return ExistsGlobally(node, state);
+    case Kind::AllUntil: return Walk(node, state, true);
+    case Kind::ExistsGlobally: return Walk(node, state, false);
     default: return CKTri::Unknown;
     }
 }
@@ -230,44 +230,6 @@ CKCtlLocalChecker::Entered CKCtlLocalChecker::EnterAllUntil(int node, int state)
     return Entered::Pushed;
 }
 
-CKTri CKCtlLocalChecker::AllUntil(int node, int state)
-{
-    std::vector<Frame>& frames = m_frames[size_t(node)];
-    frames.clear();
-    Entered entered = EnterAllUntil(node, state);
-    while (entered == Entered::Pushed || entered == Entered::True) {
-        if (frames.empty())
-            return Of(Mark(node, state) == kTrue);
-        if (Spent())
-            return CKTri::Unknown;
-        Frame& frame = frames.back();
-        const auto successors = m_graph.Successors(frame.state);
-        if (m_graph.Overflowed())
-            return CKTri::Unknown;
-        // A deadlock with a and without b ends a maximal path on which b never held.
-        if (successors.empty()) {
-            entered = Entered::False;
-            break;
-        }
-        if (size_t(frame.next) < successors.size()) {
-            const int target = successors[size_t(frame.next++)].target;
-            const int32_t mark = Mark(node, target);
-            if (mark == kTrue)
-                continue;
-            // A known counterexample, or a cycle of a-and-not-b states closed on the path.
-            entered = mark == kUnknown ? EnterAllUntil(node, target) : Entered::False;
-            continue;
-        }
-        // Every successor is true: so is the state.
-        Mark(node, frame.state) = kTrue;
-        frames.pop_back();
-    }
-    if (entered == Entered::Unknown)
-        return CKTri::Unknown;
-    SettlePath(node, kFalse);
-    return CKTri::False;
-}
-
 CKCtlLocalChecker::Entered CKCtlLocalChecker::EnterExistsGlobally(int node, int state)
 {
     const CKTri along = Evaluate(m_tree.At(node).children[0], state);
@@ -282,12 +244,21 @@ CKCtlLocalChecker::Entered CKCtlLocalChecker::EnterExistsGlobally(int node, int 
     return Entered::Pushed;
 }
 
-CKTri CKCtlLocalChecker::ExistsGlobally(int node, int state)
+// A[a U b] and EG a search the same way from opposite sides: depth first over the states where
+// the answer is still open, a state taking the settled value once every successor has it (true
+// for A[a U b], false for EG a), and the first found state (a counterexample to A[a U b], a
+// witness of EG a: a deadlock, a state known the other way, or a cycle closed on the path)
+// deciding every state on the path.
+CKTri CKCtlLocalChecker::Walk(int node, int state, bool allUntil)
 {
+    const int32_t settled = allUntil ? kTrue : kFalse;
+    const Entered goOn = allUntil ? Entered::True : Entered::False;
+    const Entered found = allUntil ? Entered::False : Entered::True;
+    const auto enter = [&](int at) { return allUntil ? EnterAllUntil(node, at) : EnterExistsGlobally(node, at); };
     std::vector<Frame>& frames = m_frames[size_t(node)];
     frames.clear();
-    Entered entered = EnterExistsGlobally(node, state);
-    while (entered == Entered::Pushed || entered == Entered::False) {
+    Entered entered = enter(state);
+    while (entered == Entered::Pushed || entered == goOn) {
         if (frames.empty())
             return Of(Mark(node, state) == kTrue);
         if (Spent())
@@ -296,26 +267,27 @@ CKTri CKCtlLocalChecker::ExistsGlobally(int node, int state)
         const auto successors = m_graph.Successors(frame.state);
         if (m_graph.Overflowed())
             return CKTri::Unknown;
-        // A maximal path of a-states that ends in a deadlock.
+        // A deadlock ends the maximal path here: with a and without b it is a counterexample to
+        // A[a U b]; with a it is a witness of EG a.
         if (successors.empty()) {
-            entered = Entered::True;
+            entered = found;
             break;
         }
         if (size_t(frame.next) < successors.size()) {
             const int target = successors[size_t(frame.next++)].target;
             const int32_t mark = Mark(node, target);
-            if (mark == kFalse)
+            if (mark == settled)
                 continue;
-            // A state known true, or a cycle of a-states closed on the path.
-            entered = mark == kUnknown ? EnterExistsGlobally(node, target) : Entered::True;
+            // A state known the other way, or a cycle closed on the path.
+            entered = mark == kUnknown ? enter(target) : found;
             continue;
         }
-        // No successor continues an a-path forever: the state is false.
-        Mark(node, frame.state) = kFalse;
+        // Every successor has the settled value: so has the state.
+        Mark(node, frame.state) = settled;
         frames.pop_back();
     }
     if (entered == Entered::Unknown)
         return CKTri::Unknown;
-    SettlePath(node, kTrue);
-    return CKTri::True;
+    SettlePath(node, allUntil ? kFalse : kTrue);
+    return allUntil ? CKTri::False : CKTri::True;
 }

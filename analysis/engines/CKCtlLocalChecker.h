@@ -52,8 +52,8 @@ private:
     CKTri Atom(int node, int state);
     CKTri Next(int node, int state, bool all);
     CKTri ExistsUntil(int node, int state);
-    CKTri AllUntil(int node, int state);
-    CKTri ExistsGlobally(int node, int state);
+    // A[a U b] (allUntil) or EG a.
+    CKTri Walk(int node, int state, bool allUntil);
     Entered EnterExistsUntil(int node, int state, int32_t& counter);
     Entered EnterAllUntil(int node, int state);
     Entered EnterExistsGlobally(int node, int state);
