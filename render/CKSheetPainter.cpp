@@ -26,6 +26,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 #include <cmath>
 #include <utility>
@@ -155,6 +156,57 @@ private:
     QPen m_pen;
     std::vector<QLine> m_lines;
     std::unordered_set<uint64_t> m_drawn;
+};
+
+// The labels of a crowded window that are left out: each label that would overlap one drawn
+// before it (in drawing order). Decided over the whole window, so that a part of it painted alone
+// leaves out the same labels as a paint of all of it.
+class CrowdedLabels {
+public:
+    // `objects` holds, in drawing order, at least every object meeting the window: the objects
+    // of a paint of the whole window, or those of the window asked for anew. Only labels whose
+    // rectangles meet the window take part, so both give the same answer.
+    CrowdedLabels(const std::vector<CKDrawObject*>& objects, const QRectF& window)
+    {
+        for (CKDrawObject* object : objects) {
+            if (!object->IsKindOf(RUNTIME_CLASS(CKLabel)))
+                continue;
+            auto* label = static_cast<CKLabel*>(object);
+            const QRectF rect = label->m_rect.ToQRectF();
+            const bool meets = rect.left() <= window.right() && rect.right() >= window.left() &&
+                               rect.top() <= window.bottom() && rect.bottom() >= window.top();
+            if (label->m_visible && meets && Overlaps(rect))
+                m_hidden.insert(label);
+        }
+    }
+
+    bool IsHidden(const CKDrawObject* label) const { return m_hidden.contains(label); }
+
+private:
+    // Cells of the grid the kept labels are filed in, in units: about a label's height.
+    static constexpr double Cell = 16.0;
+
+    // Whether the rectangle overlaps a kept one; files it as kept when it does not.
+    bool Overlaps(const QRectF& rect)
+    {
+        const int x0 = int(std::floor(rect.left() / Cell)), x1 = int(std::floor(rect.right() / Cell));
+        const int y0 = int(std::floor(rect.top() / Cell)), y1 = int(std::floor(rect.bottom() / Cell));
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (const auto cell = m_kept.find(Key(x, y)); cell != m_kept.end())
+                    for (const QRectF& kept : cell->second)
+                        if (kept.intersects(rect))
+                            return true;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                m_kept[Key(x, y)].push_back(rect);
+        return false;
+    }
+
+    static uint64_t Key(int x, int y) { return uint64_t(uint32_t(x)) | uint64_t(uint32_t(y)) << 32; }
+
+    std::unordered_map<uint64_t, std::vector<QRectF>> m_kept;
+    std::unordered_set<const CKDrawObject*> m_hidden;
 };
 
 // An arc as its polyline one pixel wide, without its end cap.
@@ -390,11 +442,22 @@ void CKSheetPainter::PaintSheet(QPainter& g, const QRectF& logicalClip, const Op
     // A crowded window's arcs: one pixel from the window's edge is enough to end a line.
     const double edge = 1.0 / std::max(scale, 1e-9);
     std::optional<PlainLines> plain;
-    if (options.crowded && !options.window.isEmpty())
+    std::optional<CrowdedLabels> crowdedLabels;
+    if (options.crowded && !options.window.isEmpty()) {
         plain.emplace(g, options.window.adjusted(-edge, -edge, edge, edge), linePen);
+        const QRectF& w = options.window;
+        if (!m_document.Settings().showLabels)
+            crowdedLabels.emplace(std::vector<CKDrawObject*>(), w);
+        else if (clip.contains(w))
+            crowdedLabels.emplace(near, w);
+        else
+            crowdedLabels.emplace(m_document.ObjectsMeeting(w.left(), w.top(), w.right(), w.bottom()), w);
+    }
     for (CKDrawObject* object : near) {
         // A hidden label draws nothing; an arc's labels are hidden unless asked for.
         if (IsLabel(object) && (!m_document.Settings().showLabels || !static_cast<CKLabel*>(object)->m_visible))
+            continue;
+        if (crowdedLabels && IsLabel(object) && crowdedLabels->IsHidden(object))
             continue;
         const bool arc = object->IsKindOf(RUNTIME_CLASS(CKConnector));
         if (arc ? ArcMisses(static_cast<CKConnector*>(object), clip, scale) : MemberMisses(object, clip, scale))
@@ -408,7 +471,15 @@ void CKSheetPainter::PaintSheet(QPainter& g, const QRectF& logicalClip, const Op
         switch (arc && options.crowded ? Detail::Line : DetailOf(object, scale)) {
         case Detail::Full:
             simplify(false);
-            PaintObject(g, object, resources);
+            // In a crowded window places and transitions lose their smoothing: their outlines,
+            // fills and tokens stay, at a fraction of the cost of antialiased edges.
+            if (plain && object->IsKindOf(RUNTIME_CLASS(CKNetMember))) {
+                g.setRenderHint(QPainter::Antialiasing, false);
+                PaintObject(g, object, resources);
+                g.setRenderHint(QPainter::Antialiasing, true);
+            } else {
+                PaintObject(g, object, resources);
+            }
             break;
         case Detail::Omitted:
             break;
