@@ -209,6 +209,75 @@ private:
     std::unordered_set<const CKDrawObject*> m_hidden;
 };
 
+// The places and transitions of a crowded window that look alike, drawn once each into an image
+// without smoothing and copied onto whole device pixels: an empty place, or a transition that is
+// neither enabled nor showing its timer, of one box size at one scale. Anything else is drawn as
+// it is, so tokens, enabled transitions and timers show as always.
+class MemberStamps {
+public:
+    explicit MemberStamps(double scale) : m_scale(scale) {}
+
+    // Copies the member's stamp onto the painter; false when the member needs drawing itself.
+    bool Paint(QPainter& g, CKNetMember* member, const DrawResources& resources)
+    {
+        Rect box;
+        int kind = 0;
+        if (member->IsKindOf(RUNTIME_CLASS(CKPosition))) {
+            auto* place = static_cast<CKPosition*>(member);
+            if (place->m_tokens != 0)
+                return false;
+            box = place->GetBox();
+        } else if (member->IsKindOf(RUNTIME_CLASS(CKTransition))) {
+            auto* transition = static_cast<CKTransition*>(member);
+            const bool timer = resources.simulation ? bool(transition->m_timerRunning) : transition->m_timingKind != 0;
+            if ((resources.simulation && transition->m_enabled) || timer)
+                return false;
+            box = transition->GetBox();
+            kind = 1;
+        } else {
+            return false;
+        }
+        // Wider than a sheet can be: a damaged size is drawn as it is.
+        if (box.width <= 0 || box.height <= 0 || box.width > MaxBox || box.height > MaxBox)
+            return false;
+        const QImage& stamp = Stamp(member, kind, box, resources);
+        const QTransform world = g.worldTransform();
+        const QPointF corner = world.map(QPointF(box.x - Margin, box.y - Margin));
+        g.setTransform(QTransform());
+        g.drawImage(QPoint(int(std::lround(corner.x())), int(std::lround(corner.y()))), stamp);
+        g.setTransform(world);
+        return true;
+    }
+
+private:
+    // Units around the box that the outline pen reaches into.
+    static constexpr int Margin = 2;
+    static constexpr int MaxBox = 4096;
+
+    const QImage& Stamp(CKNetMember* member, int kind, const Rect& box, const DrawResources& resources)
+    {
+        const uint64_t key = uint64_t(kind) | uint64_t(box.width) << 8 | uint64_t(box.height) << 32;
+        auto found = m_stamps.find(key);
+        if (found != m_stamps.end())
+            return found->second;
+        const int w = int(std::ceil((box.width + 2 * Margin) * m_scale)) + 1;
+        const int h = int(std::ceil((box.height + 2 * Margin) * m_scale)) + 1;
+        QImage stamp(w, h, QImage::Format_ARGB32_Premultiplied);
+        stamp.fill(Qt::transparent);
+        {
+            QPainter p(&stamp);
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.scale(m_scale, m_scale);
+            p.translate(Margin - box.x, Margin - box.y);
+            member->Draw(p, resources);
+        }
+        return m_stamps.emplace(key, std::move(stamp)).first->second;
+    }
+
+    double m_scale;
+    std::unordered_map<uint64_t, QImage> m_stamps;
+};
+
 // An arc as its polyline one pixel wide, without its end cap.
 void PaintLine(QPainter& g, CKConnector* arc)
 {
@@ -443,6 +512,7 @@ void CKSheetPainter::PaintSheet(QPainter& g, const QRectF& logicalClip, const Op
     const double edge = 1.0 / std::max(scale, 1e-9);
     std::optional<PlainLines> plain;
     std::optional<CrowdedLabels> crowdedLabels;
+    MemberStamps stamps(scale);
     if (options.crowded && !options.window.isEmpty()) {
         plain.emplace(g, options.window.adjusted(-edge, -edge, edge, edge), linePen);
         const QRectF& w = options.window;
@@ -474,6 +544,8 @@ void CKSheetPainter::PaintSheet(QPainter& g, const QRectF& logicalClip, const Op
             // In a crowded window places and transitions lose their smoothing: their outlines,
             // fills and tokens stay, at a fraction of the cost of antialiased edges.
             if (plain && object->IsKindOf(RUNTIME_CLASS(CKNetMember))) {
+                if (stamps.Paint(g, static_cast<CKNetMember*>(object), resources))
+                    break;
                 g.setRenderHint(QPainter::Antialiasing, false);
                 PaintObject(g, object, resources);
                 g.setRenderHint(QPainter::Antialiasing, true);
