@@ -310,12 +310,17 @@ void CKSpatialIndex::Renumber(const std::list<CKDrawObject*>& order)
 
 CKSpatialIndex::ObjectList CKSpatialIndex::Ordered(std::vector<uint32_t>& numbers) const
 {
-    std::sort(numbers.begin(), numbers.end(),
-              [this](uint32_t a, uint32_t b) { return m_slots[a].order < m_slots[b].order; });
-    ObjectList objects;
-    objects.reserve(numbers.size());
+    // Sorted by a copy of each order beside its object: a window of a dense net meets tens of
+    // thousands of objects, and comparing through the slots would miss the cache at every step.
+    std::vector<std::pair<uint64_t, CKDrawObject*>> ordered;
+    ordered.reserve(numbers.size());
     for (uint32_t number : numbers)
-        objects.push_back(m_slots[number].object);
+        ordered.emplace_back(m_slots[number].order, m_slots[number].object);
+    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    ObjectList objects;
+    objects.reserve(ordered.size());
+    for (const auto& entry : ordered)
+        objects.push_back(entry.second);
     return objects;
 }
 

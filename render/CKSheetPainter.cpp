@@ -26,6 +26,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 #include <cmath>
 #include <utility>
@@ -155,6 +156,126 @@ private:
     QPen m_pen;
     std::vector<QLine> m_lines;
     std::unordered_set<uint64_t> m_drawn;
+};
+
+// The labels of a crowded window that are left out: each label that would overlap one drawn
+// before it (in drawing order). Decided over the whole window, so that a part of it painted alone
+// leaves out the same labels as a paint of all of it.
+class CrowdedLabels {
+public:
+    // `objects` holds, in drawing order, at least every object meeting the window: the objects
+    // of a paint of the whole window, or those of the window asked for anew. Only labels whose
+    // rectangles meet the window take part, so both give the same answer.
+    CrowdedLabels(const std::vector<CKDrawObject*>& objects, const QRectF& window)
+    {
+        for (CKDrawObject* object : objects) {
+            if (!object->IsKindOf(RUNTIME_CLASS(CKLabel)))
+                continue;
+            auto* label = static_cast<CKLabel*>(object);
+            const QRectF rect = label->m_rect.ToQRectF();
+            const bool meets = rect.left() <= window.right() && rect.right() >= window.left() &&
+                               rect.top() <= window.bottom() && rect.bottom() >= window.top();
+            if (label->m_visible && meets && Overlaps(rect))
+                m_hidden.insert(label);
+        }
+    }
+
+    bool IsHidden(const CKDrawObject* label) const { return m_hidden.contains(label); }
+
+private:
+    // Cells of the grid the kept labels are filed in, in units: about a label's height.
+    static constexpr double Cell = 16.0;
+
+    // Whether the rectangle overlaps a kept one; files it as kept when it does not.
+    bool Overlaps(const QRectF& rect)
+    {
+        const int x0 = int(std::floor(rect.left() / Cell)), x1 = int(std::floor(rect.right() / Cell));
+        const int y0 = int(std::floor(rect.top() / Cell)), y1 = int(std::floor(rect.bottom() / Cell));
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (const auto cell = m_kept.find(Key(x, y)); cell != m_kept.end())
+                    for (const QRectF& kept : cell->second)
+                        if (kept.intersects(rect))
+                            return true;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                m_kept[Key(x, y)].push_back(rect);
+        return false;
+    }
+
+    static uint64_t Key(int x, int y) { return uint64_t(uint32_t(x)) | uint64_t(uint32_t(y)) << 32; }
+
+    std::unordered_map<uint64_t, std::vector<QRectF>> m_kept;
+    std::unordered_set<const CKDrawObject*> m_hidden;
+};
+
+// The places and transitions of a crowded window that look alike, drawn once each into an image
+// without smoothing and copied onto whole device pixels: an empty place, or a transition that is
+// neither enabled nor showing its timer, of one box size at one scale. Anything else is drawn as
+// it is, so tokens, enabled transitions and timers show as always.
+class MemberStamps {
+public:
+    explicit MemberStamps(double scale) : m_scale(scale) {}
+
+    // Copies the member's stamp onto the painter; false when the member needs drawing itself.
+    bool Paint(QPainter& g, CKNetMember* member, const DrawResources& resources)
+    {
+        Rect box;
+        int kind = 0;
+        if (member->IsKindOf(RUNTIME_CLASS(CKPosition))) {
+            auto* place = static_cast<CKPosition*>(member);
+            if (place->m_tokens != 0)
+                return false;
+            box = place->GetBox();
+        } else if (member->IsKindOf(RUNTIME_CLASS(CKTransition))) {
+            auto* transition = static_cast<CKTransition*>(member);
+            const bool timer = resources.simulation ? bool(transition->m_timerRunning) : transition->m_timingKind != 0;
+            if ((resources.simulation && transition->m_enabled) || timer)
+                return false;
+            box = transition->GetBox();
+            kind = 1;
+        } else {
+            return false;
+        }
+        // Wider than a sheet can be: a damaged size is drawn as it is.
+        if (box.width <= 0 || box.height <= 0 || box.width > MaxBox || box.height > MaxBox)
+            return false;
+        const QImage& stamp = Stamp(member, kind, box, resources);
+        const QTransform world = g.worldTransform();
+        const QPointF corner = world.map(QPointF(box.x - Margin, box.y - Margin));
+        g.setTransform(QTransform());
+        g.drawImage(QPoint(int(std::lround(corner.x())), int(std::lround(corner.y()))), stamp);
+        g.setTransform(world);
+        return true;
+    }
+
+private:
+    // Units around the box that the outline pen reaches into.
+    static constexpr int Margin = 2;
+    static constexpr int MaxBox = 4096;
+
+    const QImage& Stamp(CKNetMember* member, int kind, const Rect& box, const DrawResources& resources)
+    {
+        const uint64_t key = uint64_t(kind) | uint64_t(box.width) << 8 | uint64_t(box.height) << 32;
+        auto found = m_stamps.find(key);
+        if (found != m_stamps.end())
+            return found->second;
+        const int w = int(std::ceil((box.width + 2 * Margin) * m_scale)) + 1;
+        const int h = int(std::ceil((box.height + 2 * Margin) * m_scale)) + 1;
+        QImage stamp(w, h, QImage::Format_ARGB32_Premultiplied);
+        stamp.fill(Qt::transparent);
+        {
+            QPainter p(&stamp);
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.scale(m_scale, m_scale);
+            p.translate(Margin - box.x, Margin - box.y);
+            member->Draw(p, resources);
+        }
+        return m_stamps.emplace(key, std::move(stamp)).first->second;
+    }
+
+    double m_scale;
+    std::unordered_map<uint64_t, QImage> m_stamps;
 };
 
 // An arc as its polyline one pixel wide, without its end cap.
@@ -390,11 +511,23 @@ void CKSheetPainter::PaintSheet(QPainter& g, const QRectF& logicalClip, const Op
     // A crowded window's arcs: one pixel from the window's edge is enough to end a line.
     const double edge = 1.0 / std::max(scale, 1e-9);
     std::optional<PlainLines> plain;
-    if (options.crowded && !options.window.isEmpty())
+    std::optional<CrowdedLabels> crowdedLabels;
+    MemberStamps stamps(scale);
+    if (options.crowded && !options.window.isEmpty()) {
         plain.emplace(g, options.window.adjusted(-edge, -edge, edge, edge), linePen);
+        const QRectF& w = options.window;
+        if (!m_document.Settings().showLabels)
+            crowdedLabels.emplace(std::vector<CKDrawObject*>(), w);
+        else if (clip.contains(w))
+            crowdedLabels.emplace(near, w);
+        else
+            crowdedLabels.emplace(m_document.ObjectsMeeting(w.left(), w.top(), w.right(), w.bottom()), w);
+    }
     for (CKDrawObject* object : near) {
         // A hidden label draws nothing; an arc's labels are hidden unless asked for.
         if (IsLabel(object) && (!m_document.Settings().showLabels || !static_cast<CKLabel*>(object)->m_visible))
+            continue;
+        if (crowdedLabels && IsLabel(object) && crowdedLabels->IsHidden(object))
             continue;
         const bool arc = object->IsKindOf(RUNTIME_CLASS(CKConnector));
         if (arc ? ArcMisses(static_cast<CKConnector*>(object), clip, scale) : MemberMisses(object, clip, scale))
@@ -408,7 +541,17 @@ void CKSheetPainter::PaintSheet(QPainter& g, const QRectF& logicalClip, const Op
         switch (arc && options.crowded ? Detail::Line : DetailOf(object, scale)) {
         case Detail::Full:
             simplify(false);
-            PaintObject(g, object, resources);
+            // In a crowded window places and transitions lose their smoothing: their outlines,
+            // fills and tokens stay, at a fraction of the cost of antialiased edges.
+            if (plain && object->IsKindOf(RUNTIME_CLASS(CKNetMember))) {
+                if (stamps.Paint(g, static_cast<CKNetMember*>(object), resources))
+                    break;
+                g.setRenderHint(QPainter::Antialiasing, false);
+                PaintObject(g, object, resources);
+                g.setRenderHint(QPainter::Antialiasing, true);
+            } else {
+                PaintObject(g, object, resources);
+            }
             break;
         case Detail::Omitted:
             break;

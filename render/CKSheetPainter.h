@@ -61,8 +61,10 @@ public:
         // fire (the net view's; pictures and pages leave them out).
         bool fireableMarks = false;
         // More arcs cross the window than it can show apart (IsCrowded): arcs are drawn as plain
-        // lines one pixel wide, without end caps or smoothing. The view decides it for its whole
-        // window, so that a repaint of a part of it looks as that part does in a repaint of all.
+        // lines one pixel wide, without end caps or smoothing; places and transitions lose their
+        // smoothing too (the plain ones are copied from one image per look), and a label that would overlap a label drawn before it is left out. The
+        // view decides it for its whole window, so that a repaint of a part of it looks as that
+        // part does in a repaint of all.
         bool crowded = false;
         // The logical area of the whole window when crowded: the plain lines are cut to it and
         // their ends put on whole pixels of it, so that arcs running within a pixel of each other

@@ -1,6 +1,6 @@
 // The sheet painter: the grid in device pixels, skipping what lies outside the painted area,
-// painting dense polygons from fewer vertices without touching the net, plain lines in a window
-// crowded with arcs, and the SVG and PDF pictures.
+// painting dense polygons from fewer vertices without touching the net, plain lines and fewer
+// labels in a window crowded with arcs, and the SVG and PDF pictures.
 #include "render/CKGridPainter.h"
 #include "render/CKSheetPainter.h"
 #include "render/CKFillMask.h"
@@ -392,6 +392,68 @@ TEST_F(SheetPainterTest, CrowdedWindowPaintsPlainLinesTheSameInPartsAndWhole)
         else
             EXPECT_GT(colours.size(), 3) << "smoothed edges";
     }
+}
+
+// In a crowded window a label that would overlap one drawn before it is left out, decided for
+// the whole window: two overlapping labels across the line between two painted parts leave out
+// the same one in parts as whole. Places keep their tokens.
+TEST_F(SheetPainterTest, CrowdedWindowLeavesOutOverlappingLabelsTheSameInPartsAndWhole)
+{
+    const QRectF window(0, 0, 400, 300);
+    auto* hub = new CKPosition;
+    hub->m_center = Point(200, 150);
+    std::vector<CKDrawObject*> objects{hub};
+    constexpr int Arcs = 600;
+    for (int i = 0; i < Arcs; ++i) {
+        auto* end = new CKTransition;
+        const double angle = 2 * M_PI * i / Arcs;
+        end->m_center = Point(200 + int(3000 * std::cos(angle)), 150 + int(3000 * std::sin(angle)));
+        auto* arc = new CKConnector(hub->m_center);
+        arc->m_points = {hub->m_center, end->m_center};
+        arc->SetSource(hub, true);
+        arc->SetTarget(end, true);
+        arc->UpdateEnds();
+        objects.push_back(end);
+        objects.push_back(arc);
+    }
+    m_doc.AddObjects(objects);
+    CKPosition* first = AddPlace(QStringLiteral("Overlapping"), Point(190, 60));
+    CKPosition* second = AddPlace(QStringLiteral("Overlapping"), Point(210, 60));
+    CKPosition* marked = AddPlace(QStringLiteral("Lone"), Point(80, 240));
+    marked->m_tokens = 1;
+    ASSERT_TRUE(CKSheetPainter::IsCrowded(m_doc, window, 1.0));
+    ASSERT_TRUE(first->m_labels[0]->m_rect.ToQRectF().intersects(second->m_labels[0]->m_rect.ToQRectF()));
+
+    CKSheetPainter::Options options;
+    options.crowded = true;
+    options.window = window;
+    const auto paint = [&](const std::vector<QRectF>& parts) {
+        QImage image(window.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter g(&image);
+        for (const QRectF& part : parts) {
+            g.save();
+            g.setClipRect(part);
+            CKSheetPainter(m_doc).Paint(g, part, options);
+            g.restore();
+        }
+        return image;
+    };
+    const QImage whole = paint({window});
+    EXPECT_EQ(paint({QRectF(0, 0, 200, 150), QRectF(200, 0, 200, 150), QRectF(0, 150, 400, 150)}), whole);
+    EXPECT_EQ(whole.pixel(80, 240), qRgb(0xA9, 0xA9, 0xA9)) << "the token";
+
+    // The second label is the one left out: hiding it changes nothing, hiding the first does.
+    second->m_labels[0]->m_visible = false;
+    EXPECT_EQ(paint({window}), whole);
+    first->m_labels[0]->m_visible = false;
+    EXPECT_NE(paint({window}), whole);
+    // Not crowded, both labels are drawn.
+    options.crowded = false;
+    const QImage oneLabel = paint({window});
+    second->m_labels[0]->m_visible = true;
+    first->m_labels[0]->m_visible = true;
+    EXPECT_NE(paint({window}), oneLabel);
 }
 
 TEST_F(SheetPainterTest, DensePolygonIsPaintedAsBeforeAndKeepsItsVertices)
