@@ -716,9 +716,17 @@ void CTessellorView::OnInsertAtCaret()
         return;
     if (IsMemberTool()) {
         CKDrawObject* created = m_netObjectTool->CreateMemberAt(m_currentTool, GetKeyboardPosition());
-        if (auto* member = dynamic_cast<CKNetMember*>(created))
+        if (auto* member = dynamic_cast<CKNetMember*>(created)) {
+            // The next node made by key goes beside this one, not on top of it: the new node is
+            // selected, so the arrows walk the net until the selection is cleared.
+            const int step = std::max(m_document->Settings().gridSpacing, 5);
+            const int advance = (member->m_size / step + 3) * step;
+            const Rect sheet = GetSheetRect();
+            SetKeyboardPosition(Point(std::min(member->m_center.x() + advance, std::max(sheet.x, sheet.Right() - 1)),
+                                      member->m_center.y()));
             Announce(created, (m_currentTool == ID_TOOL_TRANSITION ? tr("Transition %1 created") : tr("Place %1 created"))
                                   .arg(member->m_name));
+        }
         return;
     }
     if (m_currentTool != ID_TOOL_ARC)

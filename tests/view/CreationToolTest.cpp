@@ -206,6 +206,12 @@ TEST_F(CreationToolTest, InsertOrEnterCreatesAtTheKeyboardPositionThatTheArrowsM
         EXPECT_EQ(dynamic_cast<CKTransition*>(member) != nullptr, c.transition);
         EXPECT_EQ(member->m_center, expected);
         EXPECT_EQ(Selection(), DrawObjectList{member});
+        // The keyboard position moves on beside the new node, on the grid, so that the next one
+        // does not land on it.
+        expected = m_view->GetKeyboardPosition();
+        EXPECT_EQ(expected.y(), member->m_center.y());
+        EXPECT_GE(expected.x(), member->m_center.x() + member->m_size + 10);
+        EXPECT_EQ((expected.x() - member->m_center.x()) % 10, 0);
         EXPECT_EQ(m_doc.UndoText(), c.transition ? QStringLiteral("Undo Create Transition") : QStringLiteral("Undo Create Place"));
     }
     // One step each: undo takes the last one away whole.
