@@ -3,6 +3,7 @@
 #include "analysis/engines/CKExplorer.h"
 #include "analysis/engines/CKStubbornSets.h"
 
+#include <algorithm>
 #include <memory>
 #include <random>
 
@@ -27,6 +28,14 @@ bool Attempt(const CKAnalysisNet& net, CKSearchGoals& goals, const CKBudget& bud
     case E::OutOfMemory: end = CKGoalSearch::End::OutOfMemory; break;
     }
     return true;
+}
+
+// Whether every count stays far inside any search's cells; a walk whose counts run beyond starts
+// afresh rather than overflow.
+bool WithinCells(const std::vector<int64_t>& marking)
+{
+    constexpr int64_t kFar = int64_t(1) << 40;
+    return std::all_of(marking.begin(), marking.end(), [](int64_t count) { return count < kFar && count > -kFar; });
 }
 
 } // namespace
@@ -73,11 +82,7 @@ void CKGoalSearch::Walk(const CKAnalysisNet& net, CKSearchGoals& goals, const CK
             const int t = enabled[size_t(random() % enabled.size())];
             net.Fire(t, marking.data(), marking.data());
             trace.push_back(t);
-            // Counts far beyond any search's cells: start afresh rather than overflow.
-            bool sane = true;
-            for (int64_t count : marking)
-                sane = sane && count < (int64_t(1) << 40) && count > -(int64_t(1) << 40);
-            if (!sane)
+            if (!WithinCells(marking))
                 break;
         }
         if (budget.TimeUp())
@@ -143,10 +148,7 @@ void CKGoalSearch::Climb(const CKAnalysisNet& net, CKSearchGoals& goals, const C
             const int t = from[size_t(random() % from.size())];
             net.Fire(t, marking.data(), marking.data());
             trace.push_back(t);
-            bool sane = true;
-            for (int64_t count : marking)
-                sane = sane && count < (int64_t(1) << 40) && count > -(int64_t(1) << 40);
-            if (!sane)
+            if (!WithinCells(marking))
                 break;
         }
         if (budget.TimeUp())
@@ -192,10 +194,7 @@ void CKGoalSearch::Guide(const CKAnalysisNet& net, CKSearchGoals& goals, const C
             const int t = members[size_t(random() % members.size())];
             net.Fire(t, marking.data(), marking.data());
             trace.push_back(t);
-            bool sane = true;
-            for (int64_t count : marking)
-                sane = sane && count < (int64_t(1) << 40) && count > -(int64_t(1) << 40);
-            if (!sane)
+            if (!WithinCells(marking))
                 break;
         }
         if (budget.TimeUp())
